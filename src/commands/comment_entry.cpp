@@ -1,0 +1,31 @@
+#include "commands/comment_entry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/text_stream.h"
+
+int get_new_kem_comment(text_block** comment_pp) {
+  printf("Enter comment lines. A blank line terminates.\n");
+  *comment_pp = nullptr;
+  text_block** tail_pp = comment_pp;
+  char line[TEXT_LINE_SIZE];
+  for (;;) {
+    bool continued = false;
+    int length = console_read_line(line, sizeof line, continued);
+    if (length < 0) break;
+    // The bare line end behind a piece cut at 99 characters is not an empty line.
+    if (length == 0) {
+      if (continued) continue;
+      break;
+    }
+    text_block* block = text_block_new();
+    if (block == nullptr) return 1;
+    strcpy(block->text, line);
+    block->next_p = nullptr;
+    *tail_pp = block;
+    tail_pp = &block->next_p;
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+#include "commands/create_command.h"
+
+#include "commands/comment_entry.h"
+#include "commands/output_file.h"
+#include "commands/questionnaire.h"
+#include "model/kem_info.h"
+
+int create_new_kem() {
+  kem_info out_kem = {};
+  fill_kem_defaults(out_kem);
+  int sts = get_new_kem_info(out_kem);
+  if (sts != 0) return sts;
+  get_new_kem_comment(&out_kem.comment_p);  // after a failed allocation: the lines so far
+  sts = save_kem_file(out_kem);
+  free_text_chain(out_kem.comment_p);
+  return sts;
+}

@@ -1,0 +1,88 @@
+// The platform questions of the questionnaire (hardware, firmware kind and version, number of
+// sides) and the question convention that every question follows.
+
+#include <cstdio>
+
+#include "commands/questionnaire.h"
+#include "platform/console.h"
+#include "platform/number_scan.h"
+#include "platform/text_stream.h"
+
+question_step answer_question(char* inbuf, int& value, int lowest, int highest) {
+  bool continued = false;
+  int length = console_read_line(inbuf, TEXT_LINE_SIZE, continued);
+  bool in_range = value >= lowest && value <= highest;
+  if (length < 0) return in_range ? QUESTION_ENDS : QUESTION_STOPS;
+
+  long long number = 0;
+  if (scan_decimal(inbuf, number) != nullptr) {
+    if (number < -32768 || number > 32767) return QUESTION_REPEATS;
+    value = static_cast<int>(number);
+    in_range = value >= lowest && value <= highest;
+  }
+  return in_range ? QUESTION_ENDS : QUESTION_REPEATS;
+}
+
+int stop_at_end_of_input() {
+  printf("\nError: unexpected end of input\n");
+  return QUESTIONNAIRE_INPUT_ENDED;
+}
+
+namespace {
+
+void print_flushed_line(const char* text) {
+  printf("%s\n", text);
+  fflush(stdout);
+}
+
+}  // namespace
+
+int get_new_kem_info(kem_info& new_kem) {
+  char inbuf[TEXT_LINE_SIZE];
+  question_step step;
+
+  int hw_type = RTR_HW_STICK;
+  do {
+    print_flushed_line("What is the router hardware platform?");
+    print_flushed_line("   1 - Quorix Router Module");
+    print_flushed_line("   2 - CRM-7 Router Core Module");
+    print_flushed_line("   3 - Protodeck 3.00 or prevous Router");
+    print_flushed_line("   4 - Protodeck 3.01 or later Router");
+    printf("[%d]: ", hw_type);
+    step = answer_question(inbuf, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
+    if (step == QUESTION_STOPS) return stop_at_end_of_input();
+  } while (step != QUESTION_ENDS);
+  new_kem.hw_type = static_cast<router_hw_type>(hw_type);
+
+  int firmware_type = FLEXIBLE;
+  if (hw_type == RTR_HW_MODULE) {
+    do {
+      firmware_type = FLEXIBLE;
+      printf("What type of firmware is used? (1 - Repeater Only,\n"
+             "                                2 - Flexible Router) [%d]: ",
+             firmware_type);
+      step = answer_question(inbuf, firmware_type, REPEATER, FLEXIBLE);
+      if (step == QUESTION_STOPS) return stop_at_end_of_input();
+    } while (step != QUESTION_ENDS);
+  }
+  new_kem.firmware_type = static_cast<router_fw_type>(firmware_type);
+
+  int firmware_version = 3;
+  do {
+    printf("What is the router firmware version? (3 or greater) [%d]: ", firmware_version);
+    step = answer_question(inbuf, firmware_version, 3, 32767);
+    if (step == QUESTION_STOPS) return stop_at_end_of_input();
+  } while (step != QUESTION_ENDS);
+
+  int num_sides = 2;
+  do {
+    printf("Are you defining one or two sides? [%d]: ", num_sides);
+    step = answer_question(inbuf, num_sides, 1, 2);
+    if (step == QUESTION_STOPS) return stop_at_end_of_input();
+  } while (step != QUESTION_ENDS);
+  new_kem.side_b_defined = num_sides == 2 ? 1 : 0;
+
+  const platform_answers answers = {new_kem.hw_type, new_kem.firmware_type, firmware_version,
+                                    num_sides};
+  return get_new_kem_sides(new_kem, answers, inbuf);
+}

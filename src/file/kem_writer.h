@@ -1,0 +1,13 @@
+// Writer of router description files: eleven fixed lines and one line per comment, every
+// line ended by CR LF.
+#pragma once
+
+#include <cstdio>
+
+#include "model/kem_info.h"
+
+// Writes info to the open stream, naming outfile_name in the header line. Writes whatever the
+// record holds: "FLEXIBLE" for any firmware kind but REPEATER, side B for any non-zero
+// side_b_defined. Returns 0; write errors stay in the stream's error flag.
+int write_kem_file(FILE* outfile, const char* outfile_name, const kem_info& info,
+                   const char* prog_name, int prog_ver_maj, int prog_ver_min, int kem_version);

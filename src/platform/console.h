@@ -1,0 +1,12 @@
+// The console: prompts go to standard output, answers come from standard input one line at a
+// time, read with the same text rules as description files.
+#pragma once
+
+// Flushes pending output, then reads the next piece of a line of standard input into line
+// (at most size - 1 characters) and removes its line end. Returns the number of characters
+// left in line, or -1 when standard input had ended before a first character. continued is
+// set when this piece is the rest of a line whose start an earlier read took.
+int console_read_line(char* line, int size, bool& continued);
+
+// Standard input is read from this descriptor from now on (the tests feed their own input).
+void console_attach_input(int fd);

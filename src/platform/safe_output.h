@@ -1,0 +1,25 @@
+// The output file is never half-written: the description goes to a new temporary file in the
+// current directory, which replaces the real name only after every write, the flush and the
+// close succeeded. On any failure the temporary file is removed and an existing file of the
+// real name keeps its exact bytes.
+#pragma once
+
+#include <cstdio>
+
+struct safe_output {
+  FILE* file;              // where the description is written; null when not open
+  char temp_name[64];      // the temporary file, in the current directory
+  const char* final_name;  // the name the file gets when it is committed
+};
+
+// Opens a temporary file for final_name. Refuses a final name that is a directory or an existing
+// file the user may not write. Returns 0 with out.file open, or 1 with nothing left behind.
+int safe_output_open(safe_output& out, const char* final_name);
+
+// Closes the stream and gives the file its final name: a replaced file's permission bits are
+// kept, a new file gets those of a plain creation. Returns 0, or 1 after removing the
+// temporary file.
+int safe_output_commit(safe_output& out);
+
+// Closes and removes the temporary file without touching the final name.
+void safe_output_discard(safe_output& out);

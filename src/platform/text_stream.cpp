@@ -1,0 +1,144 @@
+// Line input over a file descriptor with its own buffer, so that CRs and Ctrl-Z are handled
+// byte by byte without a locked stdio call per character.
+
+#include "platform/text_stream.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+
+// Refills the buffer. Returns false when the stream has ended.
+bool fill(text_stream& stream) {
+  if (stream.ended || stream.fd < 0) {
+    stream.ended = true;
+    return false;
+  }
+  for (;;) {
+    ssize_t n = read(stream.fd, stream.buf, sizeof stream.buf);
+    if (n > 0) {
+      stream.pos = 0;
+      stream.len = static_cast<size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    stream.ended = true;  // end of file, and a read error counts as one
+    return false;
+  }
+}
+
+// Opens the file whose name matches the last component of path in every letter but case,
+// within the directory path names. Returns the descriptor, or -1.
+int open_ignoring_case(const char* path) {
+  const char* slash = strrchr(path, '/');
+  const char* leaf = slash ? slash + 1 : path;
+  if (*leaf == '\0') return -1;
+
+  char dir_path[4096];
+  if (slash == nullptr) {
+    strcpy(dir_path, ".");
+  } else {
+    size_t dir_len = static_cast<size_t>(slash - path);
+    if (dir_len + 1 >= sizeof dir_path) return -1;
+    memcpy(dir_path, path, dir_len);
+    dir_path[dir_len == 0 ? 1 : dir_len] = '\0';
+    if (dir_len == 0) dir_path[0] = '/';
+  }
+
+  DIR* dir = opendir(dir_path);
+  if (dir == nullptr) return -1;
+  char best[256] = "";
+  bool found = false;
+  while (const dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, leaf) != 0) continue;
+    if (strlen(entry->d_name) >= sizeof best) continue;
+    if (!found || strcmp(entry->d_name, best) < 0) {
+      strcpy(best, entry->d_name);
+      found = true;
+    }
+  }
+  closedir(dir);
+  if (!found) return -1;
+
+  char full[4096 + 256];
+  if (slash == nullptr)
+    strcpy(full, best);
+  else
+    snprintf(full, sizeof full, "%s/%s", strcmp(dir_path, "/") == 0 ? "" : dir_path, best);
+  return open(full, O_RDONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void text_stream_attach(text_stream& stream, int fd) {
+  stream.fd = fd;
+  stream.ended = false;
+  stream.cut_line = false;
+  stream.owns_fd = false;
+  stream.pos = 0;
+  stream.len = 0;
+}
+
+int text_stream_open(text_stream& stream, const char* path) {
+  char host_path[4096];
+  size_t path_len = strlen(path);
+  if (path_len == 0 || path_len >= sizeof host_path) return 1;
+  for (size_t i = 0; i <= path_len; ++i) host_path[i] = path[i] == '\\' ? '/' : path[i];
+
+  int fd = open(host_path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = open_ignoring_case(host_path);
+  if (fd < 0) return 1;
+  text_stream_attach(stream, fd);
+  stream.owns_fd = true;
+  return 0;
+}
+
+int text_stream_read_line(text_stream& stream, char* line, int size) {
+  int count = 0;
+  int limit = size - 1;
+  while (count < limit) {
+    if (stream.pos == stream.len && !fill(stream)) break;
+    // Copy a run of ordinary bytes at once, then deal with the byte that stopped it.
+    const char* from = stream.buf + stream.pos;
+    size_t avail = stream.len - stream.pos;
+    size_t room = static_cast<size_t>(limit - count);
+    size_t run = 0;
+    size_t max_run = avail < room ? avail : room;
+    while (run < max_run) {
+      char c = from[run];
+      if (c == '\n' || c == '\r' || c == CTRL_Z) break;
+      ++run;
+    }
+    memcpy(line + count, from, run);
+    count += static_cast<int>(run);
+    stream.pos += run;
+    if (run == max_run) continue;
+    char c = from[run];
+    stream.pos++;
+    if (c == '\r') continue;
+    if (c == CTRL_Z) {
+      stream.ended = true;
+      stream.pos = stream.len;
+      break;
+    }
+    line[count++] = '\n';
+    break;
+  }
+  line[count] = '\0';
+  stream.cut_line = count == limit && count > 0 && line[count - 1] != '\n';
+  return count;
+}
+
+void text_stream_close(text_stream& stream) {
+  if (stream.owns_fd && stream.fd >= 0) close(stream.fd);
+  stream.fd = -1;
+  stream.ended = true;
+}

@@ -1,0 +1,34 @@
+// Text input the way DOS text mode delivered it: every CR byte is dropped, a Ctrl-Z byte ends
+// the stream, and a line is taken in pieces of at most 99 characters. Description files and
+// standard input are read through the same stream.
+#pragma once
+
+#include <cstddef>
+
+// A line buffer: at most 99 characters of text and the terminating zero.
+constexpr int TEXT_LINE_SIZE = 100;
+
+struct text_stream {
+  int fd;             // -1 when closed
+  bool ended;         // end of file, Ctrl-Z or a read error seen: nothing more comes
+  bool cut_line;      // the last piece stopped at the length limit, before its line end
+  bool owns_fd;       // close the descriptor on text_stream_close
+  size_t pos;         // next unread byte in buf
+  size_t len;         // bytes held in buf
+  char buf[65536];
+};
+
+// Reads from an open descriptor, which the stream does not close.
+void text_stream_attach(text_stream& stream, int fd);
+
+// Opens a description file for reading. '\' separates directories like '/', and when no file
+// of exactly that name exists, a file in the same directory whose name differs only in letter
+// case is opened (the first in byte order). Returns 0, or 1 when nothing could be opened.
+int text_stream_open(text_stream& stream, const char* path);
+
+// Reads the next piece of a line into line, as fgets does: up to and including the line feed,
+// but never more than size - 1 characters, then a terminating zero. Returns the number of
+// characters stored; 0 means the stream has ended before a first character.
+int text_stream_read_line(text_stream& stream, char* line, int size);
+
+void text_stream_close(text_stream& stream);
