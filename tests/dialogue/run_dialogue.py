@@ -9,7 +9,9 @@ A case folder holds:
   NAME.golden     for every file the run must leave in its directory: its expected bytes
   files/          files copied into the run directory first (inputs of JOIN)
 
-The run happens in a fresh temporary directory with SOURCE_DATE_EPOCH and TZ fixed. Every
+The run happens in a fresh temporary directory with SOURCE_DATE_EPOCH and TZ fixed. The
+environment variable KEMFORGE_TEST_WRAPPER may name a command to run the program under
+(valgrind, say); anything it prints on standard error fails the case. Every
 file in the directory afterwards must have a golden or be an unchanged copy from files/;
 nothing else may appear. With --update the goldens are rewritten from the run instead.
 """
@@ -74,12 +76,14 @@ def main():
 
         env = dict(os.environ)
         env.update(FIXED_ENV)
+        wrapper = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
+        timeout = TIMEOUT_SECONDS * (10 if wrapper else 1)
         try:
-            run = subprocess.run([program] + prog_args, input=stdin_bytes, cwd=run_dir, env=env,
+            run = subprocess.run(wrapper + [program] + prog_args, input=stdin_bytes, cwd=run_dir, env=env,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 timeout=TIMEOUT_SECONDS)
+                                 timeout=timeout)
         except subprocess.TimeoutExpired:
-            print("FAIL: no end within %d seconds (a question asked forever?)" % TIMEOUT_SECONDS)
+            print("FAIL: no end within %d seconds (a question asked forever?)" % timeout)
             return 1
 
         left = directory_files(run_dir)

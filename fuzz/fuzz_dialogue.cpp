@@ -1,0 +1,44 @@
+// Arbitrary bytes as standard input to the CREATE command, in process. The dialogue must end
+// whatever the bytes, and a file it writes must be one the reader accepts.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command_line.h"
+#include "commands/create_command.h"
+#include "file/kem_reader.h"
+#include "platform/console.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static char dir[] = "/tmp/fuzz-dialogue-XXXXXX";
+  if (mkdtemp(dir) == nullptr || chdir(dir) != 0) abort();
+  if (freopen("/dev/null", "w", stdout) == nullptr) abort();
+  strcpy(outfile_name, "FUZZ.KEM");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  int fd = memfd_create("answers", 0);
+  if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size) || lseek(fd, 0, SEEK_SET) != 0)
+    abort();
+  console_attach_input(fd);
+  int sts = create_new_kem();
+  close(fd);
+  console_attach_input(-1);
+
+  bool written = access("FUZZ.KEM", F_OK) == 0;
+  if (written != (sts == 0)) abort();
+  if (written) {
+    kem_info info = {};
+    int version = 0;
+    if (read_kem_file(info, "FUZZ.KEM", version) != 0) abort();
+    free_text_chain(info.comment_p);
+    unlink("FUZZ.KEM");
+  }
+  return 0;
+}

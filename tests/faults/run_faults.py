@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Fault-injection checks of the built kemforge, one check per run:
+
+    run_faults.py KEMFORGE CHECK [ALLOC_SHIM]
+
+Each check provokes a fault a user can meet and asserts the message, the exit status 1 and
+that nothing was lost: an existing output file keeps its exact bytes and no temporary file is
+left behind. Exit status 77 means the check cannot run on this machine (the reason is
+printed); CTest reports it as skipped.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+TIMEOUT = 120
+ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C")
+ANSWERS = b"1\n\n\n1\n2\ncomment one\ncomment two\ncomment three\n\n"
+OLD = b"old description, must stay\r\n"
+BANNER_LINES = 3
+
+
+class Skip(Exception):
+    pass
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def run(program, args, cwd, stdin=b"", env=None, preexec=None, wrapper=()):
+    result = subprocess.run(list(wrapper) + [program] + args, input=stdin, cwd=cwd,
+                            env=env or ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=TIMEOUT, preexec_fn=preexec)
+    return result
+
+
+def last_line(result):
+    lines = result.stdout.decode("latin-1").splitlines()
+    return lines[-1] if lines else ""
+
+
+def files_in(directory):
+    return sorted(os.listdir(directory))
+
+
+def make_description(program, workdir, name, answers=ANSWERS):
+    result = run(program, [name], workdir, answers)
+    expect(result.returncode == 0, "could not make an input file: %r" % result.stdout[-200:])
+
+
+def as_nobody():
+    """A wrapper that drops root, whose rights would hide permission faults."""
+    if os.geteuid() != 0:
+        return ()
+    if shutil.which("setpriv") is None:
+        raise Skip("running as root and setpriv is missing: permission bits would not bite")
+    return ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--")
+
+
+def expect_write_refused(result, workdir, before):
+    expect(result.returncode == 1, "exit status %d, expected 1" % result.returncode)
+    expect(last_line(result) == "Error writing output file: LAB1.KEM",
+           "last line was %r" % last_line(result))
+    expect(files_in(workdir) == sorted(before), "files now %r, before %r"
+           % (files_in(workdir), sorted(before)))
+    for name, data in before.items():
+        if data is not None:
+            with open(os.path.join(workdir, name), "rb") as f:
+                expect(f.read() == data, "%s was changed" % name)
+
+
+# ---- the output cannot be written ----
+
+def check_write_error(program, workdir, shim):
+    """A write that fails (file size limit 0, SIGXFSZ ignored) must not replace the file."""
+    import resource
+    with open(os.path.join(workdir, "LAB1.KEM"), "wb") as f:
+        f.write(OLD)
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+    result = run(program, ["lab1"], workdir, ANSWERS, preexec=limit)
+    expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
+
+
+def check_full_device(program, workdir, shim):
+    """An output on a file system with no room left."""
+    if os.geteuid() != 0 or shutil.which("unshare") is None:
+        raise Skip("needs root and unshare for a private tmpfs")
+    script = (
+        'set -e; mount -t tmpfs -o size=64k tmpfs "$1"; cd "$1"; '
+        'printf "old description, must stay\\r\\n" > LAB1.KEM; '
+        'dd if=/dev/zero of=filler bs=4k 2>/dev/null || true; '
+        'printf "%s" "$3" | "$2" lab1 > "$4/out.txt" || echo "status $?" >> "$4/out.txt"; '
+        'rm filler; cat "$4/out.txt"; ls -A; od -c LAB1.KEM | head -3')
+    probe = subprocess.run(["unshare", "-m", "true"], stderr=subprocess.PIPE)
+    if probe.returncode != 0:
+        raise Skip("unshare -m is not permitted here: %s" % probe.stderr.decode().strip())
+    mount_dir = os.path.join(workdir, "small")
+    os.mkdir(mount_dir)
+    result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", mount_dir, program,
+                             ANSWERS.decode(), workdir], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=ENV, timeout=TIMEOUT)
+    text = result.stdout.decode("latin-1")
+    expect(result.returncode == 0, "the script failed: %s %s" % (text, result.stderr))
+    expect("Error writing output file: LAB1.KEM\nstatus 1\n" in text, "no error: %s" % text)
+    expect("status 1\nLAB1.KEM\n0000000" in text, "stray files: %s" % text)
+    expect("o   l   d" in text, "the old file was damaged: %s" % text)
+
+
+def check_directory_as_output(program, workdir, shim):
+    os.mkdir(os.path.join(workdir, "LAB1.KEM"))
+    result = run(program, ["lab1"], workdir, ANSWERS)
+    expect_write_refused(result, workdir, {"LAB1.KEM": None})
+
+
+def check_read_only_output(program, workdir, shim):
+    """An existing file the user may not write is refused, not replaced."""
+    wrapper = as_nobody()
+    os.chmod(workdir, 0o777)
+    path = os.path.join(workdir, "LAB1.KEM")
+    with open(path, "wb") as f:
+        f.write(OLD)
+    os.chmod(path, 0o444)
+    result = run(program, ["lab1"], workdir, ANSWERS, wrapper=wrapper)
+    expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
+
+
+def check_immutable_output(program, workdir, shim):
+    """Even root cannot replace a file marked immutable."""
+    if os.geteuid() != 0 or shutil.which("chattr") is None:
+        raise Skip("needs root and chattr")
+    path = os.path.join(workdir, "LAB1.KEM")
+    with open(path, "wb") as f:
+        f.write(OLD)
+    if subprocess.run(["chattr", "+i", path], stderr=subprocess.DEVNULL).returncode != 0:
+        raise Skip("this file system has no immutable flag")
+    try:
+        result = run(program, ["lab1"], workdir, ANSWERS)
+        expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
+    finally:
+        subprocess.run(["chattr", "-i", path])
+
+
+def check_unwritable_directory(program, workdir, shim):
+    wrapper = as_nobody()
+    path = os.path.join(workdir, "LAB1.KEM")
+    with open(path, "wb") as f:
+        f.write(OLD)
+    os.chmod(path, 0o666)
+    os.chmod(workdir, 0o555)
+    try:
+        result = run(program, ["lab1"], workdir, ANSWERS, wrapper=wrapper)
+        expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
+    finally:
+        os.chmod(workdir, 0o755)
+
+
+def check_interrupted_write_leaves_no_file(program, workdir, shim):
+    """SIGTERM while the answers are still coming: nothing may appear."""
+    proc = subprocess.Popen([program, "lab1"], cwd=workdir, env=ENV, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc.stdin.write(b"1\n\n\n1\n2\nfirst comment\n")
+    proc.stdin.flush()
+    proc.terminate()
+    proc.communicate(timeout=TIMEOUT)
+    expect(files_in(workdir) == [], "files left: %r" % files_in(workdir))
+
+
+# ---- standard input ----
+
+def check_stdin_closed(program, workdir, shim):
+    def close_stdin():
+        os.close(0)
+    result = subprocess.run([program, "lab1"], cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=TIMEOUT, preexec_fn=close_stdin,
+                            stdin=subprocess.DEVNULL)
+    expect(result.returncode == 1, "exit status %d" % result.returncode)
+    expect(result.stdout.endswith(b"    :\nError: unexpected end of input\n"),
+           "ending was %r" % result.stdout[-80:])
+    expect(files_in(workdir) == [], "files left: %r" % files_in(workdir))
+
+    make_description(program, workdir, "lab1")
+    result = subprocess.run([program, "lab1", "lab1", "both"], cwd=workdir, env=ENV,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                            preexec_fn=close_stdin, stdin=subprocess.DEVNULL)
+    expect(result.returncode == 0, "join with stdin closed: exit status %d" % result.returncode)
+    expect(os.path.exists(os.path.join(workdir, "BOTH.KEM")), "BOTH.KEM not written")
+
+
+def check_garbage_on_stdin(program, workdir, shim):
+    """Random bytes, NULs, Ctrl-Z and megabyte lines: the questionnaire always ends."""
+    import random
+    rng = random.Random(20261222)
+    inputs = [bytes(rng.randrange(256) for _ in range(4096)) for _ in range(30)]
+    inputs += [b"\0" * 1000, b"1\0\n\0\n\0\n1\n2\n\0text\n\n", b"1\n\x1a2\n",
+               b"x" * 3000000 + b"\n", b"1\n\n\n1\n2\n" + b"c" * 2000000 + b"\n\n",
+               b"\r\r\r1\r\n\r\n\r\n1\r\n2\r\n\r\n"]
+    for number, data in enumerate(inputs):
+        case_dir = os.path.join(workdir, "case%d" % number)
+        os.mkdir(case_dir)
+        result = run(program, ["lab1"], case_dir, data)
+        expect(result.returncode in (0, 1), "input %d: exit status %d" % (number, result.returncode))
+        expect(result.stderr == b"", "input %d: %r" % (number, result.stderr[:300]))
+        left = files_in(case_dir)
+        expect(left in ([], ["LAB1.KEM"]), "input %d: files %r" % (number, left))
+        expect((result.returncode == 0) == (left == ["LAB1.KEM"]),
+               "input %d: status and file disagree" % number)
+        if left:
+            check = run(program, ["lab1", "lab1", "both"], case_dir, b"\n")
+            expect(check.returncode == 0, "input %d: the file written cannot be read back: %r"
+                   % (number, check.stdout[-200:]))
+
+
+# ---- input files ----
+
+def check_unreadable_inputs(program, workdir, shim):
+    make_description(program, workdir, "good")
+    os.mkdir(os.path.join(workdir, "DIR.KEM"))
+    open(os.path.join(workdir, "EMPTY.KEM"), "wb").close()
+    with open(os.path.join(workdir, "GOOD.KEM"), "rb") as f:
+        good = f.read()
+    with open(os.path.join(workdir, "SECRET.KEM"), "wb") as f:
+        f.write(good)
+    os.chmod(os.path.join(workdir, "SECRET.KEM"), 0o000)
+    os.chmod(workdir, 0o777)
+    cases = [("dir", "good", "dir.KEM", ()), ("empty", "good", "empty.KEM", ()),
+             ("good", "empty", "empty.KEM", ())]
+    try:
+        cases.append(("secret", "good", "secret.KEM", as_nobody()))
+    except Skip as reason:
+        print("not checked: an unreadable file (%s)" % reason)
+    for first, second, shown, wrapper in cases:
+        result = run(program, [first, second, "out"], workdir, b"\n", wrapper=wrapper)
+        expect(result.returncode == 1, "%s: exit status %d" % (first, result.returncode))
+        expect(last_line(result) == "Error reading input file: %s" % shown,
+               "%s: last line %r" % (first, last_line(result)))
+        expect(not os.path.exists(os.path.join(workdir, "OUT.KEM")), "OUT.KEM was written")
+
+
+def check_huge_input(program, workdir, shim):
+    """Hundreds of MB of comment lines: JOIN still reads both inputs and writes its file."""
+    make_description(program, workdir, "small")
+    with open(os.path.join(workdir, "SMALL.KEM"), "rb") as f:
+        head = f.read()
+    line = b'"' + b"k" * 96 + b"\r\n"
+    chunk = line * 10000
+    size = int(os.environ.get("KEMFORGE_HUGE_MB", "300")) * 1000000
+    with open(os.path.join(workdir, "HUGE.KEM"), "wb") as f:
+        f.write(head)
+        for _ in range(size // len(chunk)):
+            f.write(chunk)
+    result = run(program, ["huge", "small", "both"], workdir, b"typed\n\n")
+    expect(result.returncode == 0, "exit status %d: %r" % (result.returncode, result.stdout[-200:]))
+    with open(os.path.join(workdir, "BOTH.KEM"), "rb") as f:
+        both = f.read()
+    expect(both.endswith(b'\r\n"typed\r\n') and len(both) < 1000, "unexpected output")
+
+
+# ---- the heap ----
+
+def check_allocation_failure(program, workdir, shim):
+    if not shim:
+        raise Skip("no allocation shim in this build (sanitizers replace the allocator)")
+    env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_BLOCK_SIZE=os.environ.get(
+        "KEMFORGE_BLOCK_SIZE", "112"), KEMFORGE_SHIM_FAIL_AFTER="2")
+    result = run(program, ["lab1"], workdir, ANSWERS, env=env)
+    expect(result.returncode == 0, "create: exit status %d" % result.returncode)
+    with open(os.path.join(workdir, "LAB1.KEM"), "rb") as f:
+        data = f.read()
+    expect(data.endswith(b'\r\n"comment one\r\n"comment two\r\n'),
+           "create: the lines before the failure were not written: %r" % data[-80:])
+
+    # The reader: the third comment block of the first input cannot be had.
+    result = run(program, ["lab1", "lab1", "both"], workdir, b"\n", env=env)
+    expect(result.returncode == 1, "join: exit status %d" % result.returncode)
+    expect(last_line(result) == "Error reading input file: lab1.KEM",
+           "join: last line %r" % last_line(result))
+    expect(not os.path.exists(os.path.join(workdir, "BOTH.KEM")), "join wrote BOTH.KEM")
+
+    # The comment entry of JOIN: reading takes two blocks, the comments get none.
+    env["KEMFORGE_SHIM_FAIL_AFTER"] = "4"
+    os.remove(os.path.join(workdir, "LAB1.KEM"))
+    make_description(program, workdir, "one", b"1\n\n\n1\n2\n\n")
+    result = run(program, ["one", "one", "both"], workdir, b"typed one\ntyped two\n\n", env=env)
+    expect(result.returncode == 0, "join comments: exit status %d" % result.returncode)
+
+
+CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[2] not in CHECKS:
+        print("usage: run_faults.py KEMFORGE CHECK [ALLOC_SHIM]; checks: " + " ".join(CHECKS))
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    shim = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else ""
+    workdir = tempfile.mkdtemp(prefix="kemforge-fault-")
+    os.chmod(workdir, 0o755)
+    try:
+        CHECKS[sys.argv[2]](program, workdir, shim)
+    except Skip as reason:
+        print("SKIPPED: %s" % reason)
+        return SKIP
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    finally:
+        subprocess.run(["chmod", "-R", "u+rwx", workdir], stderr=subprocess.DEVNULL)
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
