@@ -66,8 +66,7 @@ int write_kem_file(FILE* outfile, const char* outfile_name, const kem_info& info
 
   for (const text_block* block = info.comment_p; block != nullptr; block = block->next_p) {
     text_put(outfile, "\"");
-    text_put(outfile, block->text);
-    text_put(outfile, "\n");
+    text_put_line(outfile, block->text);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <stdio_ext.h>
 
 #include "platform/text_stream.h"
 
@@ -28,7 +29,7 @@ void console_attach_input(int fd) {
 }
 
 int console_read_line(char* line, int size, bool& continued) {
-  fflush(stdout);
+  if (__fpending(stdout) > 0) fflush(stdout);  // a prompt is shown before the program waits
   text_stream& in = console_stream();
   continued = in.cut_line;
   int count = text_stream_read_line(in, line, size);

@@ -86,6 +86,7 @@ int safe_output_open(safe_output& out, const char* final_name) {
     drop_temp(out);
     return 1;
   }
+  setvbuf(out.file, nullptr, _IOFBF, 1 << 16);  // a large description in few writes
   return 0;
 }
 

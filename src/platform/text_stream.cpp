@@ -106,17 +106,18 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
   int limit = size - 1;
   while (count < limit) {
     if (stream.pos == stream.len && !fill(stream)) break;
-    // Copy a run of ordinary bytes at once, then deal with the byte that stopped it.
+    // Copy a run of ordinary bytes at once, then deal with the byte that stopped it. The
+    // run ends at the line feed, or earlier at a CR or Ctrl-Z.
     const char* from = stream.buf + stream.pos;
     size_t avail = stream.len - stream.pos;
     size_t room = static_cast<size_t>(limit - count);
-    size_t run = 0;
     size_t max_run = avail < room ? avail : room;
-    while (run < max_run) {
-      char c = from[run];
-      if (c == '\n' || c == '\r' || c == CTRL_Z) break;
-      ++run;
-    }
+    const char* stop = static_cast<const char*>(memchr(from, '\n', max_run));
+    size_t run = stop ? static_cast<size_t>(stop - from) : max_run;
+    if (const char* cr = static_cast<const char*>(memchr(from, '\r', run)))
+      run = static_cast<size_t>(cr - from);
+    if (const char* ctrl_z = static_cast<const char*>(memchr(from, CTRL_Z, run)))
+      run = static_cast<size_t>(ctrl_z - from);
     memcpy(line + count, from, run);
     count += static_cast<int>(run);
     stream.pos += run;

@@ -16,6 +16,11 @@ void text_put(FILE* stream, const char* text) {
   }
 }
 
+void text_put_line(FILE* stream, const char* text) {
+  text_put(stream, text);
+  fwrite("\r\n", 1, 2, stream);
+}
+
 void text_printf(FILE* stream, const char* format, ...) {
   char line[TEXT_PRINTF_MAX + 1];
   va_list args;

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Benchmarks of kemforge against the physical floor, measured side by side in one run.
+
+    bench/run_bench.py [KEMFORGE]     (default: build/release/src/kemforge)
+
+Builds its minimal C programs with the system's C compiler, then prints, for each goal, the
+median of several repetitions and the ratio to the floor:
+  1. start-up (usage text to /dev/null) against /usr/bin/true and a C program printing the same
+     bytes, in wall time and in instructions (callgrind);
+  2. JOIN of two files of 200,000 comment lines against a minimal C reader, with wc -l as the
+     floor, and the cost of doubling the lines;
+  3. CREATE with 200,000 comment lines piped after the answers against a minimal C writer;
+  4. peak resident memory of the typical run and of the large JOIN.
+"""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPEATS = 7
+ANSWERS = b"1\n\n\n1\n2\n"
+BLOCK_BYTES = 112  # one comment block: the link and the 100-character text
+
+
+def build(workdir, name):
+    exe = os.path.join(workdir, name)
+    subprocess.run(["cc", "-O2", "-o", exe, os.path.join(HERE, name + ".c")], check=True)
+    return exe
+
+
+def run_timed(argv, stdin_bytes=None, cwd=None, count=1):
+    """Wall time of `count` runs; standard input is a file, so no pipe writer is timed."""
+    with tempfile.TemporaryFile() as stdin:
+        if stdin_bytes is not None:
+            stdin.write(stdin_bytes)
+        start = time.perf_counter()
+        for _ in range(count):
+            stdin.seek(0)
+            subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, cwd=cwd)
+        return time.perf_counter() - start
+
+
+def median_time(argv, stdin_bytes=None, cwd=None, count=1):
+    return statistics.median(run_timed(argv, stdin_bytes, cwd, count) for _ in range(REPEATS))
+
+
+def peak_rss(peak_tool, argv, stdin_bytes, cwd):
+    """Peak resident size in KiB, as the kernel counts it for the command alone."""
+    result = subprocess.run([peak_tool] + argv, input=stdin_bytes, cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(re.search(rb"peak_rss_kib (\d+)", result.stderr).group(1))
+
+
+def instructions(argv):
+    if shutil.which("valgrind") is None:
+        return None
+    result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] +
+                            argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    match = re.search(rb"Collected : (\d+)", result.stderr)
+    return int(match.group(1)) if match else None
+
+
+def description_with_comments(kemforge, workdir, name, lines):
+    subprocess.run([kemforge, name], input=ANSWERS + b"\n", cwd=workdir,
+                   stdout=subprocess.DEVNULL, check=True)
+    path = os.path.join(workdir, name.upper() + ".KEM")
+    comment = b'"' + b"comment line of a large description, as a user might keep" + b"\r\n"
+    with open(path, "ab") as f:
+        f.write(comment * lines)
+    return path
+
+
+def line(label, value, floor, goal=None):
+    ratio = value / floor
+    verdict = "" if goal is None else ("  (goal %.2fx: %s)" % (goal, "met" if ratio <= goal else "MISSED"))
+    print("  %-44s %10.4f s   %6.2fx%s" % (label, value, ratio, verdict))
+
+
+def main():
+    kemforge = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                               os.path.join(HERE, "..", "build", "release", "src", "kemforge"))
+    workdir = tempfile.mkdtemp(prefix="kemforge-bench-")
+    try:
+        usage_c = build(workdir, "minimal_usage")
+        reader_c = build(workdir, "minimal_reader")
+        create_c = build(workdir, "minimal_create")
+        peak_tool = build(workdir, "peak_rss")
+        print("kemforge: %s" % kemforge)
+        print("median of %d repetitions\n" % REPEATS)
+
+        print("1. start-up, 200 runs each")
+        t_true = median_time(["/usr/bin/true"], count=200)
+        t_c = median_time([usage_c], count=200)
+        t_k = median_time([kemforge], count=200)
+        print("  %-44s %10.4f s" % ("/usr/bin/true", t_true))
+        line("minimal C usage printer vs true", t_c, t_true)
+        line("kemforge vs true", t_k, t_true, 1.3)
+        line("kemforge vs minimal C", t_k, t_c)
+        i_true, i_c, i_k = instructions(["/usr/bin/true"]), instructions([usage_c]), instructions([kemforge])
+        if None not in (i_true, i_c, i_k):
+            print("  instructions: true %d, minimal C %d, kemforge %d" % (i_true, i_c, i_k))
+            print("  %-44s %17.2fx  (goal 1.50x: %s)" % ("kemforge vs true, instructions", i_k / i_true,
+                  "met" if i_k / i_true <= 1.5 else "MISSED"))
+
+        print("\n2. JOIN of two files of 200,000 comment lines")
+        results = {}
+        for lines in (200000, 400000):
+            a = description_with_comments(kemforge, workdir, "a%d" % lines, lines)
+            b = description_with_comments(kemforge, workdir, "b%d" % lines, lines)
+            t_wc = median_time(["wc", "-l", a, b])
+            t_r = median_time([reader_c, a, b])
+            t_j = median_time([kemforge, a, b, "both"], b"\n", cwd=workdir)
+            if not os.path.exists(os.path.join(workdir, "BOTH.KEM")):
+                sys.exit("JOIN did not write its file")
+            os.remove(os.path.join(workdir, "BOTH.KEM"))
+            results[lines] = (t_wc, t_r, t_j)
+        t_wc, t_r, t_j = results[200000]
+        print("  %-44s %10.4f s" % ("wc -l (floor)", t_wc))
+        line("minimal C reader vs wc -l", t_r, t_wc)
+        line("kemforge JOIN vs minimal C reader", t_j, t_r, 1.5)
+        line("kemforge JOIN, 400,000 lines vs 200,000", results[400000][2], t_j, 2.2)
+
+        print("\n3. CREATE with 200,000 comment lines piped after the answers")
+        comments = b"comment line typed into the questionnaire, one of many\n" * 200000
+        t_cc = median_time([create_c, "OUT.KEM"], comments + b"\n", cwd=workdir)
+        t_ck = median_time([kemforge, "lab1"], ANSWERS + comments + b"\n", cwd=workdir)
+        print("  %-44s %10.4f s" % ("minimal C writer", t_cc))
+        line("kemforge CREATE vs minimal C writer", t_ck, t_cc, 1.5)
+
+        print("\n4. peak resident memory")
+        typical = ANSWERS + b"Backbone to lab segment\n\n"
+        rss_c = peak_rss(peak_tool, [create_c, "OUT.KEM"], b"Backbone to lab segment\n\n", workdir)
+        rss_k = peak_rss(peak_tool, [kemforge, "lab1"], typical, workdir)
+        print("  typical run: kemforge %d KiB, minimal C %d KiB: %.2fx (goal 2.00x: %s)"
+              % (rss_k, rss_c, rss_k / rss_c, "met" if rss_k <= 2 * rss_c else "MISSED"))
+        a = os.path.join(workdir, "A200000.KEM")
+        b = os.path.join(workdir, "B200000.KEM")
+        rss_j = peak_rss(peak_tool, [kemforge, a, b, "both"], b"\n", workdir)
+        kept = 2 * 200000 * BLOCK_BYTES / 1024
+        limit = 1.25 * kept + 4096
+        print("  large JOIN: %d KiB; comment blocks kept %d KiB; limit 1.25x + 4 MiB = %d KiB: %s"
+              % (rss_j, kept, limit, "met" if rss_j <= limit else "MISSED"))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
