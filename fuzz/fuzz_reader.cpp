@@ -36,7 +36,8 @@ size_t chain_length(const text_block* block) {
 
 bool buffer_line_fits(const kem_side_info& side) {
   int length = 0;
-  for (uint16_t v : side.buffer_vals) length += snprintf(nullptr, 0, "%d ", v >= 32768 ? v - 65536 : v);
+  for (uint16_t v : side.buffer_vals)
+    length += snprintf(nullptr, 0, "%d ", v >= 32768 ? v - 65536 : v);
   return length <= 98;
 }
 

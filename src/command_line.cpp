@@ -35,9 +35,9 @@ size_t input_path_length(const char* arg) {
   return strchr(arg, '.') == nullptr ? length + 4 : length;
 }
 
+// Copies an input argument that was checked to fit, with ".KEM" added when it holds no '.'.
 void copy_input_path(char* buffer, const char* arg) {
-  strcpy(buffer, arg);
-  if (strchr(buffer, '.') == nullptr) strcat(buffer, ".KEM");
+  snprintf(buffer, PATH_BUFFER_SIZE, "%s%s", arg, strchr(arg, '.') == nullptr ? ".KEM" : "");
 }
 
 // Prints the refusal for the first argument that does not fit its buffer. Returns 1 then.
@@ -72,12 +72,12 @@ int process_args(int argc, char** argv, kemforge_cmd& cmd) {
 
   if (argc == 2) {
     cmd = CREATE;
-    strcpy(outfile_path, argv[1]);
+    snprintf(outfile_path, sizeof outfile_path, "%s", argv[1]);
   } else {
     cmd = JOIN;
     copy_input_path(infile_path_a, argv[1]);
     copy_input_path(infile_path_b, argv[2]);
-    strcpy(outfile_path, argv[3]);
+    snprintf(outfile_path, sizeof outfile_path, "%s", argv[3]);
   }
   name_from_path(outfile_name, outfile_path);
   return 0;
@@ -92,12 +92,9 @@ void name_from_path(char* name, const char* path) {
   const char* dot = strchr(component, '.');
   size_t base_length = dot ? static_cast<size_t>(dot - component) : strlen(component);
   if (base_length > 8) base_length = 8;
-  memcpy(name, component, base_length);
-  name[base_length] = '\0';
-  if (dot != nullptr)
-    strncat(name, dot, 4);
-  else
-    strcat(name, ".KEM");
+  // At most 8 characters, then at most 4 from the dot on: never more than 12 in all.
+  snprintf(name, OUTFILE_NAME_SIZE, "%.*s%.4s", static_cast<int>(base_length), component,
+           dot != nullptr ? dot : ".KEM");
 
   for (char* p = name; *p != '\0'; ++p)
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');

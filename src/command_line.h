@@ -14,8 +14,8 @@ constexpr int prog_ver_maj = KEMFORGE_VERSION_MAJOR;
 constexpr int prog_ver_min = KEMFORGE_VERSION_MINOR;
 constexpr int kem_version = 1;  // format version written into every file header
 
-constexpr int PATH_BUFFER_SIZE = 80;     // 79 characters and the terminator
-constexpr int OUTFILE_NAME_SIZE = 13;    // an 8.3 name and the terminator
+constexpr int PATH_BUFFER_SIZE = 80;   // 79 characters and the terminator
+constexpr int OUTFILE_NAME_SIZE = 13;  // an 8.3 name and the terminator
 
 // Filled once by process_args before a command runs, then only read.
 extern char infile_path_a[PATH_BUFFER_SIZE];  // JOIN: side A input, ".KEM" added without a '.'

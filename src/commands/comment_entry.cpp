@@ -22,7 +22,7 @@ int get_new_kem_comment(text_block** comment_pp) {
     }
     text_block* block = text_block_new();
     if (block == nullptr) return 1;
-    strcpy(block->text, line);
+    memcpy(block->text, line, static_cast<size_t>(length) + 1);  // at most 99 and the zero
     block->next_p = nullptr;
     *tail_pp = block;
     tail_pp = &block->next_p;

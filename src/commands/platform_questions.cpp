@@ -58,9 +58,10 @@ int get_new_kem_info(kem_info& new_kem) {
   if (hw_type == RTR_HW_MODULE) {
     do {
       firmware_type = FLEXIBLE;
-      printf("What type of firmware is used? (1 - Repeater Only,\n"
-             "                                2 - Flexible Router) [%d]: ",
-             firmware_type);
+      printf(
+          "What type of firmware is used? (1 - Repeater Only,\n"
+          "                                2 - Flexible Router) [%d]: ",
+          firmware_type);
       step = answer_question(inbuf, firmware_type, REPEATER, FLEXIBLE);
       if (step == QUESTION_STOPS) return stop_at_end_of_input();
     } while (step != QUESTION_ENDS);

@@ -31,8 +31,9 @@ int ask_transceiver(char letter, char* inbuf) {
 int ask_custom_comm_mode(xcvr_data_entry& custom_entry, char* inbuf) {
   for (;;) {
     int medium = 0;
-    printf("What comm mode does the custom transceiver use?\n"
-           "     (1 - Single-Ended, 2 - Differential, 3 - Special Purpose): ");
+    printf(
+        "What comm mode does the custom transceiver use?\n"
+        "     (1 - Single-Ended, 2 - Differential, 3 - Special Purpose): ");
     question_step step = answer_question(inbuf, medium, 1, 3);
     custom_entry.medium = static_cast<medium_type>(medium + 3);
     if (step == QUESTION_ENDS) return 0;
@@ -64,9 +65,9 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
                              xcvr_type == RADIO_XCVR_TYPE
                          ? 2
                          : 1;
-    bool fixed = answers.hw_type == RTR_HW_MODULE ||
-                 (xcvr_id != CUSTOM_XCVR_ID &&
-                  (bit_rate == COMM_RATE_1250KB || bit_rate >= COMM_RATE_4KB));
+    bool fixed =
+        answers.hw_type == RTR_HW_MODULE ||
+        (xcvr_id != CUSTOM_XCVR_ID && (bit_rate == COMM_RATE_1250KB || bit_rate >= COMM_RATE_4KB));
     if (fixed) {
       printf("Clock speed for side %c is %s\n", letter, clock_rate == 1 ? "10MHz" : "5MHz");
       return clock_rate;
@@ -127,8 +128,9 @@ int get_side(kem_info& new_kem, const platform_answers& answers, int side_index,
     return stop_at_end_of_input();
 
   if (entry.alt_rates == nullptr) {
-    printf("%s rate for side %c is %s\n", entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit",
-           letter, rate_names[entry.rate]);
+    printf("%s rate for side %c is %s\n",
+           entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit", letter,
+           rate_names[entry.rate]);
   } else {
     const alt_struct& chosen = ask_bit_rate(entry.alt_rates, letter, inbuf);
     bit_rate = chosen.rate;

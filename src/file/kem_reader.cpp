@@ -5,8 +5,8 @@
 
 #include "file/kem_reader.h"
 
-#include <cstring>
 #include <strings.h>
+#include <cstring>
 
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
@@ -142,8 +142,7 @@ bool read_fixed_lines(text_stream& in, kem_info& info) {
   if (text_stream_read_line(in, line, sizeof line) == 0 || !parse_parameters(line, side_a))
     return false;
   if (text_stream_read_line(in, line, sizeof line) == 0) return false;
-  if (info.side_b_defined != 0 && !parse_parameters(line, side_b)) return false;
-  return true;
+  return info.side_b_defined == 0 || parse_parameters(line, side_b);
 }
 
 // Comment lines from line 12 on, as long as each begins with a double quote. Returns false
@@ -155,7 +154,7 @@ bool read_comments(text_stream& in, text_block** tail_pp) {
     text_block* block = text_block_new();
     if (block == nullptr) return false;
     if (line[length - 1] == '\n') line[--length] = '\0';
-    strcpy(block->text, line + 1);
+    memcpy(block->text, line + 1, static_cast<size_t>(length));  // the text and its zero
     block->next_p = nullptr;
     *tail_pp = block;
     tail_pp = &block->next_p;

@@ -23,13 +23,13 @@ struct text_block {
 };
 
 struct kem_side_info {
-  uint8_t progid[8];        // program identifier of the side's firmware, byte 0 first
-  uint16_t buffer_vals[15]; // buffer configuration, written as the signed reading of 16 bits
-  int16_t tavic_model;      // processor model code
-  int16_t clock_rate;       // clock code: 5 = 10 MHz down to 1 = 0.625 MHz
-  int16_t bit_rate;         // a comm_rate code
-  int16_t medium;           // a medium_type value
-  int16_t system_rev;       // firmware version, 3 or greater
+  uint8_t progid[8];         // program identifier of the side's firmware, byte 0 first
+  uint16_t buffer_vals[15];  // buffer configuration, written as the signed reading of 16 bits
+  int16_t tavic_model;       // processor model code
+  int16_t clock_rate;        // clock code: 5 = 10 MHz down to 1 = 0.625 MHz
+  int16_t bit_rate;          // a comm_rate code
+  int16_t medium;            // a medium_type value
+  int16_t system_rev;        // firmware version, 3 or greater
   int16_t internal_ram;
   int16_t external_ram;
 };

@@ -3,41 +3,52 @@
 #include <iterator>
 
 const alt_struct rs485_rates[5] = {
-    {COMM_RATE_39KB, 5}, {COMM_RATE_78KB, 12}, {COMM_RATE_625KB, 10}, {COMM_RATE_1250KB, 11},
-    {COMM_RATE_NONE, -1},
+    {COMM_RATE_39KB, 5},    {COMM_RATE_78KB, 12}, {COMM_RATE_625KB, 10},
+    {COMM_RATE_1250KB, 11}, {COMM_RATE_NONE, -1},
 };
 
 const alt_struct lp_rates[3] = {
-    {COMM_RATE_78KB, 4}, {COMM_RATE_19KB, 6}, {COMM_RATE_NONE, -1},
+    {COMM_RATE_78KB, 4},
+    {COMM_RATE_19KB, 6},
+    {COMM_RATE_NONE, -1},
 };
 
 const alt_struct dc_rates[4] = {
-    {COMM_RATE_1250KB, 29}, {COMM_RATE_625KB, 28}, {COMM_RATE_78KB, 27}, {COMM_RATE_NONE, -1},
+    {COMM_RATE_1250KB, 29},
+    {COMM_RATE_625KB, 28},
+    {COMM_RATE_78KB, 27},
+    {COMM_RATE_NONE, -1},
 };
 
 // Every rate in code order, all with the custom id.
 const alt_struct custom_rates[13] = {
-    {COMM_RATE_1250KB, CUSTOM_XCVR_ID}, {COMM_RATE_625KB, CUSTOM_XCVR_ID},
-    {COMM_RATE_312KB, CUSTOM_XCVR_ID},  {COMM_RATE_156KB, CUSTOM_XCVR_ID},
-    {COMM_RATE_78KB, CUSTOM_XCVR_ID},   {COMM_RATE_39KB, CUSTOM_XCVR_ID},
-    {COMM_RATE_19KB, CUSTOM_XCVR_ID},   {COMM_RATE_9KB, CUSTOM_XCVR_ID},
-    {COMM_RATE_4KB, CUSTOM_XCVR_ID},    {COMM_RATE_2KB, CUSTOM_XCVR_ID},
-    {COMM_RATE_1KB, CUSTOM_XCVR_ID},    {COMM_RATE_610B, CUSTOM_XCVR_ID},
+    {COMM_RATE_1250KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_625KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_312KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_156KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_78KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_39KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_19KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_9KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_4KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_2KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_1KB, CUSTOM_XCVR_ID},
+    {COMM_RATE_610B, CUSTOM_XCVR_ID},
     {COMM_RATE_NONE, -1},
 };
 
 xcvr_data_entry xcvr_data[XCVR_COUNT] = {
-    {COMM_RATE_1250KB, nullptr, 3, TWISTED_PAIR, 5},                   // TW-A1
-    {COMM_RATE_78KB, nullptr, 1, TWISTED_PAIR, 4},                     // TW-A2
-    {COMM_RATE_39KB, rs485_rates, 5, USER_SINGLE_ENDED, 4},            // TW-B1
-    {COMM_RATE_4KB, nullptr, 7, RADIO_FREQUENCY, 4},                   // RD-C1
-    {COMM_RATE_625KB, nullptr, 9, USER_SPECIAL_PURPOSE, 4},            // PW-D1
-    {COMM_RATE_156KB, nullptr, 16, USER_SPECIAL_PURPOSE, 2},           // PW-D2
-    {COMM_RATE_156KB, nullptr, 17, USER_SPECIAL_PURPOSE, 2},           // PW-D3
-    {COMM_RATE_625KB, nullptr, 18, USER_SPECIAL_PURPOSE, 4},           // PW-D4
-    {COMM_RATE_78KB, lp_rates, 4, USER_SINGLE_ENDED, 4},               // LK-E1
-    {COMM_RATE_1250KB, nullptr, 24, USER_SINGLE_ENDED, 5},             // OP-F1
-    {COMM_RATE_1250KB, dc_rates, 29, DIRECT_CONNECT, 5},               // DX-G1
+    {COMM_RATE_1250KB, nullptr, 3, TWISTED_PAIR, 5},                         // TW-A1
+    {COMM_RATE_78KB, nullptr, 1, TWISTED_PAIR, 4},                           // TW-A2
+    {COMM_RATE_39KB, rs485_rates, 5, USER_SINGLE_ENDED, 4},                  // TW-B1
+    {COMM_RATE_4KB, nullptr, 7, RADIO_FREQUENCY, 4},                         // RD-C1
+    {COMM_RATE_625KB, nullptr, 9, USER_SPECIAL_PURPOSE, 4},                  // PW-D1
+    {COMM_RATE_156KB, nullptr, 16, USER_SPECIAL_PURPOSE, 2},                 // PW-D2
+    {COMM_RATE_156KB, nullptr, 17, USER_SPECIAL_PURPOSE, 2},                 // PW-D3
+    {COMM_RATE_625KB, nullptr, 18, USER_SPECIAL_PURPOSE, 4},                 // PW-D4
+    {COMM_RATE_78KB, lp_rates, 4, USER_SINGLE_ENDED, 4},                     // LK-E1
+    {COMM_RATE_1250KB, nullptr, 24, USER_SINGLE_ENDED, 5},                   // OP-F1
+    {COMM_RATE_1250KB, dc_rates, 29, DIRECT_CONNECT, 5},                     // DX-G1
     {COMM_RATE_1250KB, custom_rates, CUSTOM_XCVR_ID, USER_DIFFERENTIAL, 2},  // Custom
 };
 

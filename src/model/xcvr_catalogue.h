@@ -42,11 +42,11 @@ struct alt_struct {
 };
 
 struct xcvr_data_entry {
-  comm_rate rate;              // the rate of option 1 when there is an alternative list
-  const alt_struct* alt_rates; // rate menu, ended by a COMM_RATE_NONE row; null: fixed rate
-  int16_t id;                  // transceiver id at the row's own rate
+  comm_rate rate;               // the rate of option 1 when there is an alternative list
+  const alt_struct* alt_rates;  // rate menu, ended by a COMM_RATE_NONE row; null: fixed rate
+  int16_t id;                   // transceiver id at the row's own rate
   medium_type medium;
-  int16_t min_clock;           // lowest clock code allowed: the clock menu offers 6 - min_clock
+  int16_t min_clock;  // lowest clock code allowed: the clock menu offers 6 - min_clock
 };
 
 // Menu number k selects row k - 1. Only the custom row's medium is ever written: the custom

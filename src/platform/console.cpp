@@ -3,8 +3,8 @@
 
 #include "platform/console.h"
 
-#include <cstdio>
 #include <stdio_ext.h>
+#include <cstdio>
 
 #include "platform/text_stream.h"
 

@@ -24,7 +24,7 @@ void remove_temp_on_signal(int signo) {
 }
 
 void watch_signals(const char* temp_name) {
-  strcpy(pending_temp, temp_name);
+  snprintf(pending_temp, sizeof pending_temp, "%s", temp_name);
   temp_pending = 1;
   struct sigaction action;
   memset(&action, 0, sizeof action);

@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -44,7 +44,7 @@ int open_ignoring_case(const char* path) {
 
   char dir_path[4096];
   if (slash == nullptr) {
-    strcpy(dir_path, ".");
+    snprintf(dir_path, sizeof dir_path, ".");
   } else {
     size_t dir_len = static_cast<size_t>(slash - path);
     if (dir_len + 1 >= sizeof dir_path) return -1;
@@ -61,7 +61,7 @@ int open_ignoring_case(const char* path) {
     if (strcasecmp(entry->d_name, leaf) != 0) continue;
     if (strlen(entry->d_name) >= sizeof best) continue;
     if (!found || strcmp(entry->d_name, best) < 0) {
-      strcpy(best, entry->d_name);
+      snprintf(best, sizeof best, "%s", entry->d_name);
       found = true;
     }
   }
@@ -70,7 +70,7 @@ int open_ignoring_case(const char* path) {
 
   char full[4096 + 256];
   if (slash == nullptr)
-    strcpy(full, best);
+    snprintf(full, sizeof full, "%s", best);
   else
     snprintf(full, sizeof full, "%s/%s", strcmp(dir_path, "/") == 0 ? "" : dir_path, best);
   return open(full, O_RDONLY | O_CLOEXEC);

@@ -9,12 +9,12 @@
 constexpr int TEXT_LINE_SIZE = 100;
 
 struct text_stream {
-  int fd;             // -1 when closed
-  bool ended;         // end of file, Ctrl-Z or a read error seen: nothing more comes
-  bool cut_line;      // the last piece stopped at the length limit, before its line end
-  bool owns_fd;       // close the descriptor on text_stream_close
-  size_t pos;         // next unread byte in buf
-  size_t len;         // bytes held in buf
+  int fd;         // -1 when closed
+  bool ended;     // end of file, Ctrl-Z or a read error seen: nothing more comes
+  bool cut_line;  // the last piece stopped at the length limit, before its line end
+  bool owns_fd;   // close the descriptor on text_stream_close
+  size_t pos;     // next unread byte in buf
+  size_t len;     // bytes held in buf
   char buf[65536];
 };
 

@@ -1,6 +1,5 @@
 #include "platform/text_write.h"
 
-#include <cstdarg>
 #include <cstring>
 
 void text_put(FILE* stream, const char* text) {
@@ -19,13 +18,4 @@ void text_put(FILE* stream, const char* text) {
 void text_put_line(FILE* stream, const char* text) {
   text_put(stream, text);
   fwrite("\r\n", 1, 2, stream);
-}
-
-void text_printf(FILE* stream, const char* format, ...) {
-  char line[TEXT_PRINTF_MAX + 1];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  text_put(stream, line);
 }

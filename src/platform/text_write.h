@@ -4,14 +4,7 @@
 
 #include <cstdio>
 
-// Longest text that text_printf formats; every fixed-format line of a description fits.
-constexpr int TEXT_PRINTF_MAX = 511;
-
 void text_put(FILE* stream, const char* text);
 
 // Writes text and then a line end.
 void text_put_line(FILE* stream, const char* text);
-
-// Formats like fprintf, then writes the result as text_put does. Meant for the fixed-format
-// lines; texts of any length go through text_put.
-void text_printf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

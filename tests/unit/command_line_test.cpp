@@ -19,11 +19,11 @@ TEST(NameFromPath, DerivesUpperCaseEightDotThreeName) {
       {"router.txt", "ROUTER.TXT"},
       {"dir\\", ".KEM"},
       {"dir/", ".KEM"},
-      {"out/lab1", "LAB1.KEM"},       // '/' separates too: the file stays in this directory
+      {"out/lab1", "LAB1.KEM"},  // '/' separates too: the file stays in this directory
       {"a\\b/c.txt", "C.TXT"},
       {"/etc/../passwd", "PASSWD.KEM"},
-      {"..", ".."},                   // the dot and what follows it, whatever it is
-      {"a:b:c", "B:C.KEM"},           // only the first ':' ends a drive
+      {"..", ".."},          // the dot and what follows it, whatever it is
+      {"a:b:c", "B:C.KEM"},  // only the first ':' ends a drive
       {"", ".KEM"},
       {"lab1", "LAB1.KEM"},
       {"abcdefghij", "ABCDEFGH.KEM"},

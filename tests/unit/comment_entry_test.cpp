@@ -46,7 +46,9 @@ TEST(CommentEntry, ChainsLinesUntilAnEmptyLineOrTheEnd) {
       {"CR LF typed", "one\r\n\r\n", {"one"}},
       {"99 characters do not end the entry", s99 + "\nnext\n\n", {s99, "next"}},
       {"100 characters are split", s100 + "\n\n", {std::string(99, 'b'), "b"}},
-      {"198 characters are two lines", s198 + "\nx\n\n", {std::string(99, 'c'), std::string(99, 'c'), "x"}},
+      {"198 characters are two lines",
+       s198 + "\nx\n\n",
+       {std::string(99, 'c'), std::string(99, 'c'), "x"}},
       {"Ctrl-Z ends the input", "one\n\x1Atwo\n", {"one"}},
   };
   for (const entry& c : cases) {

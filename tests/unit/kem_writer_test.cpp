@@ -136,8 +136,8 @@ TEST(Clock, TakesSourceDateEpochOnlyWhenItIsAPlainNumber) {
   char now[CLOCK_TEXT_SIZE];
   unsetenv("SOURCE_DATE_EPOCH");
   clock_local_time_text(now);
-  const char* ignored[] = {"", "-5", "+5", "12x", " 12", "0x10", "253402300800",
-                           "99999999999999999999999"};
+  const char* ignored[] = {"",    "-5",   "+5",           "12x",
+                           " 12", "0x10", "253402300800", "99999999999999999999999"};
   for (const char* value : ignored) {
     SCOPED_TRACE(value);
     setenv("SOURCE_DATE_EPOCH", value, 1);

@@ -36,9 +36,11 @@ class Platform : public testing::Test {
 TEST_F(Platform, TextStreamDropsCarriageReturnsAndStopsAtCtrlZ) {
   using pieces = std::vector<std::string>;
   EXPECT_EQ((pieces{"one\n", "two\n", "last"}), pieces_of("one\r\ntwo\nlast"));
-  EXPECT_EQ((pieces{"abc\n", "d"}), pieces_of("a\rb\r\rc\r\nd\x1A" "after\n"));
+  EXPECT_EQ((pieces{"abc\n", "d"}), pieces_of("a\rb\r\rc\r\nd\x1A"
+                                              "after\n"));
   EXPECT_EQ((pieces{"\n", "\n"}), pieces_of("\r\n\n\x1A\n"));
-  EXPECT_EQ((pieces{}), pieces_of("\x1A" "text"));
+  EXPECT_EQ((pieces{}), pieces_of("\x1A"
+                                  "text"));
   EXPECT_EQ((pieces{}), pieces_of(""));
 }
 
@@ -49,7 +51,8 @@ TEST_F(Platform, TextStreamSplitsLinesAtNinetyNineCharacters) {
   EXPECT_EQ((pieces{s99, "\n", "next\n"}), pieces_of(s99 + "\nnext\n"));
   EXPECT_EQ((pieces{std::string(99, 'z'), std::string(51, 'z') + "\n"}), pieces_of(s150 + "\n"));
   // CRs do not count towards the limit.
-  EXPECT_EQ((pieces{s98 + "\n"}), pieces_of(std::string(49, 'x') + "\r\r" + std::string(49, 'x') + "\r\n"));
+  EXPECT_EQ((pieces{s98 + "\n"}),
+            pieces_of(std::string(49, 'x') + "\r\r" + std::string(49, 'x') + "\r\n"));
 }
 
 TEST_F(Platform, TextStreamFindsANameThatDiffersOnlyInCase) {
@@ -62,14 +65,11 @@ TEST_F(Platform, TextStreamFindsANameThatDiffersOnlyInCase) {
     const char* first_line;  // null: cannot be opened
   };
   const lookup cases[] = {
-      {"lab1.KEM", "upper\n"},
-      {"LAB1.KEM", "upper\n"},
-      {"./lab1.kem", "upper\n"},
-      {"Sub\\side.kem", "first in byte order\n"},
-      {"Sub/Side.Kem", "sub\n"},           // an exact name wins
-      {"sub/side.kem", nullptr},           // directories are used as typed
-      {"lab2.KEM", nullptr},
-      {"", nullptr},
+      {"lab1.KEM", "upper\n"},   {"LAB1.KEM", "upper\n"},
+      {"./lab1.kem", "upper\n"}, {"Sub\\side.kem", "first in byte order\n"},
+      {"Sub/Side.Kem", "sub\n"},  // an exact name wins
+      {"sub/side.kem", nullptr},  // directories are used as typed
+      {"lab2.KEM", nullptr},     {"", nullptr},
   };
   for (const lookup& c : cases) {
     SCOPED_TRACE(c.path);
@@ -95,11 +95,12 @@ TEST(NumberScan, ReadsLikePercentDWithoutWrapping) {
     const char* rest;
   };
   const scan cases[] = {
-      {"  2", true, 2, ""},        {"+2 x", true, 2, " x"},  {"-1", true, -1, ""},
-      {"007", true, 7, ""},        {"9x", true, 9, "x"},     {"\t\v\f 5", true, 5, ""},
-      {"", false, 0, nullptr},     {"word", false, 0, nullptr}, {"- 5", false, 0, nullptr},
-      {"+-5", false, 0, nullptr},  {"32768", true, 32768, ""},
-      {"99999999999999999999999", true, 1000000000000LL, ""},
+      {"  2", true, 2, ""},       {"+2 x", true, 2, " x"},
+      {"-1", true, -1, ""},       {"007", true, 7, ""},
+      {"9x", true, 9, "x"},       {"\t\v\f 5", true, 5, ""},
+      {"", false, 0, nullptr},    {"word", false, 0, nullptr},
+      {"- 5", false, 0, nullptr}, {"+-5", false, 0, nullptr},
+      {"32768", true, 32768, ""}, {"99999999999999999999999", true, 1000000000000LL, ""},
   };
   for (const scan& c : cases) {
     SCOPED_TRACE(c.text);

@@ -22,8 +22,19 @@ TEST(XcvrCatalogue, RateMenusHaveTheirOptionsInOrder) {
       {3, {{5, 5}, {4, 12}, {1, 10}, {0, 11}}},
       {9, {{4, 4}, {6, 6}}},
       {11, {{0, 29}, {1, 28}, {4, 27}}},
-      {12, {{0, 30}, {1, 30}, {2, 30}, {3, 30}, {4, 30}, {5, 30}, {6, 30}, {7, 30}, {8, 30},
-            {9, 30}, {10, 30}, {11, 30}}},
+      {12,
+       {{0, 30},
+        {1, 30},
+        {2, 30},
+        {3, 30},
+        {4, 30},
+        {5, 30},
+        {6, 30},
+        {7, 30},
+        {8, 30},
+        {9, 30},
+        {10, 30},
+        {11, 30}}},
   };
   for (const menu& m : menus) {
     SCOPED_TRACE(m.row);
@@ -49,7 +60,8 @@ TEST(XcvrCatalogue, IdsNameOneTransceiverAtOneRate) {
     if (entry.alt_rates == nullptr) {
       ids.push_back(entry.id);
     } else {
-      for (const alt_struct* o = entry.alt_rates; o->rate != COMM_RATE_NONE; ++o) ids.push_back(o->id);
+      for (const alt_struct* o = entry.alt_rates; o->rate != COMM_RATE_NONE; ++o)
+        ids.push_back(o->id);
     }
     for (int id : ids) {
       if (row == XCVR_COUNT - 1) {
