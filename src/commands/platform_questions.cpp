@@ -35,6 +35,18 @@ void print_flushed_line(const char* text) {
   fflush(stdout);
 }
 
+// Asks a one-line question that shows the current value in brackets, until the answer is in
+// lowest..highest. A rejected number stays in value and so in the brackets. Returns 0, or 1
+// when the input ended first.
+int ask_with_default(const char* prompt, int& value, int lowest, int highest, char* inbuf) {
+  for (;;) {
+    printf("%s[%d]: ", prompt, value);
+    question_step step = answer_question(inbuf, value, lowest, highest);
+    if (step == QUESTION_ENDS) return 0;
+    if (step == QUESTION_STOPS) return 1;
+  }
+}
+
 }  // namespace
 
 int get_new_kem_info(kem_info& new_kem) {
@@ -69,18 +81,13 @@ int get_new_kem_info(kem_info& new_kem) {
   new_kem.firmware_type = static_cast<router_fw_type>(firmware_type);
 
   int firmware_version = 3;
-  do {
-    printf("What is the router firmware version? (3 or greater) [%d]: ", firmware_version);
-    step = answer_question(inbuf, firmware_version, 3, 32767);
-    if (step == QUESTION_STOPS) return stop_at_end_of_input();
-  } while (step != QUESTION_ENDS);
+  if (ask_with_default("What is the router firmware version? (3 or greater) ", firmware_version, 3,
+                       32767, inbuf) != 0)
+    return stop_at_end_of_input();
 
   int num_sides = 2;
-  do {
-    printf("Are you defining one or two sides? [%d]: ", num_sides);
-    step = answer_question(inbuf, num_sides, 1, 2);
-    if (step == QUESTION_STOPS) return stop_at_end_of_input();
-  } while (step != QUESTION_ENDS);
+  if (ask_with_default("Are you defining one or two sides? ", num_sides, 1, 2, inbuf) != 0)
+    return stop_at_end_of_input();
   new_kem.side_b_defined = num_sides == 2 ? 1 : 0;
 
   const platform_answers answers = {new_kem.hw_type, new_kem.firmware_type, firmware_version,

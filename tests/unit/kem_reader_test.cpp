@@ -66,12 +66,7 @@ read_result read_bytes(const std::string& bytes) {
   return result;
 }
 
-class KemReader : public testing::Test {
- protected:
-  void SetUp() override { scratch_dir_enter(dir); }
-  void TearDown() override { scratch_dir_leave(dir); }
-  scratch_dir dir;
-};
+using KemReader = ScratchDirTest;
 
 }  // namespace
 

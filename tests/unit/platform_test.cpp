@@ -24,12 +24,7 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   return pieces;
 }
 
-class Platform : public testing::Test {
- protected:
-  void SetUp() override { scratch_dir_enter(dir); }
-  void TearDown() override { scratch_dir_leave(dir); }
-  scratch_dir dir;
-};
+using Platform = ScratchDirTest;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Helpers shared by the unit tests: fixtures as files, captured streams, a scratch directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "model/kem_info.h"
@@ -12,6 +14,14 @@ struct scratch_dir {
 };
 void scratch_dir_enter(scratch_dir& dir);
 void scratch_dir_leave(scratch_dir& dir);
+
+// A test that runs in a scratch directory of its own.
+class ScratchDirTest : public testing::Test {
+ protected:
+  void SetUp() override { scratch_dir_enter(dir); }
+  void TearDown() override { scratch_dir_leave(dir); }
+  scratch_dir dir;
+};
 
 // Writes bytes to a file, exactly as given.
 void write_file(const std::string& path, const std::string& bytes);
