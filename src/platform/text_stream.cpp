@@ -42,18 +42,14 @@ int open_ignoring_case(const char* path) {
   const char* leaf = slash ? slash + 1 : path;
   if (*leaf == '\0') return -1;
 
-  char dir_path[4096];
-  if (slash == nullptr) {
-    snprintf(dir_path, sizeof dir_path, ".");
-  } else {
-    size_t dir_len = static_cast<size_t>(slash - path);
-    if (dir_len + 1 >= sizeof dir_path) return -1;
-    memcpy(dir_path, path, dir_len);
-    dir_path[dir_len == 0 ? 1 : dir_len] = '\0';
-    if (dir_len == 0) dir_path[0] = '/';
-  }
+  // The directory as typed, with its closing '/'; empty for the current directory.
+  char dir_prefix[4096];
+  size_t prefix_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+  if (prefix_length >= sizeof dir_prefix) return -1;
+  memcpy(dir_prefix, path, prefix_length);
+  dir_prefix[prefix_length] = '\0';
 
-  DIR* dir = opendir(dir_path);
+  DIR* dir = opendir(prefix_length > 0 ? dir_prefix : ".");
   if (dir == nullptr) return -1;
   char best[256] = "";
   bool found = false;
@@ -69,10 +65,7 @@ int open_ignoring_case(const char* path) {
   if (!found) return -1;
 
   char full[4096 + 256];
-  if (slash == nullptr)
-    snprintf(full, sizeof full, "%s", best);
-  else
-    snprintf(full, sizeof full, "%s/%s", strcmp(dir_path, "/") == 0 ? "" : dir_path, best);
+  snprintf(full, sizeof full, "%s%s", dir_prefix, best);
   return open(full, O_RDONLY | O_CLOEXEC);
 }
 
