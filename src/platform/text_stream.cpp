@@ -1,5 +1,5 @@
-// Line input over a file descriptor with its own buffer, so that CRs and Ctrl-Z are handled
-// byte by byte without a locked stdio call per character.
+// Line input over a file descriptor with its own buffer: line ends, CRs and Ctrl-Z are found
+// with memchr over runs of bytes, never with a stdio call per character.
 
 #include "platform/text_stream.h"
 
@@ -51,11 +51,10 @@ int open_ignoring_case(const char* path) {
 
   DIR* dir = opendir(prefix_length > 0 ? dir_prefix : ".");
   if (dir == nullptr) return -1;
-  char best[256] = "";
+  char best[sizeof(dirent::d_name)] = "";
   bool found = false;
   while (const dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, leaf) != 0) continue;
-    if (strlen(entry->d_name) >= sizeof best) continue;
     if (!found || strcmp(entry->d_name, best) < 0) {
       snprintf(best, sizeof best, "%s", entry->d_name);
       found = true;
