@@ -64,7 +64,8 @@ bool help_requested(int argc, char** argv) {
 
 int process_args(int argc, char** argv, kemforge_cmd& cmd) {
   print_banner();
-  if (argc == 1 || argc == 3 || argc > 4 || help_requested(argc, argv)) {
+  // argc 0 is possible too: a program started with an empty argument vector.
+  if (argc < 2 || argc == 3 || argc > 4 || help_requested(argc, argv)) {
     print_usage();
     return 1;
   }

@@ -4,8 +4,10 @@
 #include "commands/output_file.h"
 #include "commands/questionnaire.h"
 #include "model/kem_info.h"
+#include "platform/heap.h"
 
 int create_new_kem() {
+  heap_reserve_hold();  // for writing the file once the lines have taken what they may
   kem_info out_kem = {};
   fill_kem_defaults(out_kem);
   int sts = get_new_kem_info(out_kem);

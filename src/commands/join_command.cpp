@@ -10,6 +10,7 @@
 #include "commands/output_file.h"
 #include "file/kem_reader.h"
 #include "model/kem_info.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int join_checked(kem_info& in_kem_a, kem_info& in_kem_b) {
 }  // namespace
 
 int join_kem_halves() {
+  heap_reserve_hold();  // for writing the file once the lines have taken what they may
   kem_info in_kem_a = {};
   kem_info in_kem_b = {};
   int sts = join_checked(in_kem_a, in_kem_b);

@@ -10,3 +10,8 @@ int console_read_line(char* line, int size, bool& continued);
 
 // Standard input is read from this descriptor from now on (the tests feed their own input).
 void console_attach_input(int fd);
+
+// Makes sure descriptors 0, 1 and 2 are open (on the null device where one was closed), so
+// that no file the program opens later can take the place of standard input, output or error
+// and receive a message. Called once, before anything else.
+void console_guard_descriptors();

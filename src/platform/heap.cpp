@@ -3,8 +3,16 @@
 #include <cstdlib>
 
 namespace {
+
 long allocations_left = -1;  // -1: never fail on purpose
-}
+
+// Large enough that the C library serves it from a mapping of its own, which is given back to
+// the system whole on release, and larger than the unit in which the library maps new heap
+// when the ordinary heap cannot grow.
+constexpr size_t RESERVE_SIZE = 4u << 20;
+void* reserve = nullptr;
+
+}  // namespace
 
 void* heap_alloc(size_t size) {
   if (allocations_left == 0) return nullptr;
@@ -15,3 +23,12 @@ void* heap_alloc(size_t size) {
 void heap_free(void* block) { free(block); }
 
 void heap_fail_after(long successes) { allocations_left = successes; }
+
+void heap_reserve_hold() {
+  if (reserve == nullptr) reserve = malloc(RESERVE_SIZE);
+}
+
+void heap_reserve_release() {
+  free(reserve);
+  reserve = nullptr;
+}

@@ -9,3 +9,10 @@ void heap_free(void* block);
 
 // Lets the next `successes` allocations succeed and every later one fail; -1 disarms.
 void heap_fail_after(long successes);
+
+// A reserve for writing the output file. The comment chain may take every byte the system
+// gives; what the file needs afterwards (its stream, the time zone of the header) must still
+// be there. A command holds the reserve before it gathers lines and releases it just before
+// the output is opened. Holding twice keeps one reserve; releasing without one does nothing.
+void heap_reserve_hold();
+void heap_reserve_release();

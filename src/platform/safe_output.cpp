@@ -1,3 +1,7 @@
+// The replace sequence: mkstemp (0600, exclusive), fchown and fchmod to the final owner and
+// mode, the writes, fflush, fsync, fclose, rename over the final name, and an fsync of the
+// directory so that the new name survives a power loss as well.
+
 #include "platform/safe_output.h"
 
 #include <fcntl.h>
@@ -6,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -16,6 +21,9 @@ char pending_temp[64];
 volatile sig_atomic_t temp_pending = 0;
 const int cleanup_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 struct sigaction saved_actions[sizeof cleanup_signals / sizeof cleanup_signals[0]];
+
+// The stream's buffer lives here, so that writing takes nothing from the heap but the stream.
+char output_buffer[1 << 16];
 
 void remove_temp_on_signal(int signo) {
   if (temp_pending) unlink(pending_temp);
@@ -44,7 +52,36 @@ void drop_temp(safe_output& out) {
   if (out.file != nullptr) fclose(out.file);
   out.file = nullptr;
   unlink(out.temp_name);
+  out.temp_name[0] = '\0';
   unwatch_signals();
+}
+
+// The permission bits a plain creation gives: 0666 less the umask.
+mode_t plain_creation_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the temporary file the owner, group and mode that the final name will have. The owner
+// is kept where the system allows it; the mode must take.
+bool give_final_attributes(int fd, const struct stat* existing) {
+  if (existing == nullptr) return fchmod(fd, plain_creation_mode()) == 0;
+  struct stat own;
+  if (fstat(fd, &own) != 0) return false;
+  if ((own.st_uid != existing->st_uid || own.st_gid != existing->st_gid) &&
+      fchown(fd, existing->st_uid, existing->st_gid) != 0 && errno != EPERM)
+    return false;
+  return fchmod(fd, existing->st_mode & 07777) == 0;  // after fchown, which may clear set-id bits
+}
+
+// Makes a completed rename durable. The name is in place already, so a directory that cannot
+// be synced (some file systems refuse) changes nothing about the result.
+void sync_current_directory() {
+  int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  fsync(dir_fd);
+  close(dir_fd);
 }
 
 }  // namespace
@@ -55,9 +92,12 @@ int safe_output_open(safe_output& out, const char* final_name) {
   out.temp_name[0] = '\0';
 
   struct stat existing;
-  if (stat(final_name, &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return 1;
-    if (access(final_name, W_OK) != 0) return 1;
+  bool replacing = stat(final_name, &existing) == 0;
+  if (replacing && (S_ISDIR(existing.st_mode) || access(final_name, W_OK) != 0)) return 1;
+  if (snprintf(out.temp_name, sizeof out.temp_name, ".%s.XXXXXX", final_name) >=
+      static_cast<int>(sizeof out.temp_name)) {
+    out.temp_name[0] = '\0';
+    return 1;
   }
 
   // Blocked while the name is taken, so an interrupt cannot leave the file unnoticed.
@@ -65,28 +105,23 @@ int safe_output_open(safe_output& out, const char* final_name) {
   sigemptyset(&block);
   for (int signo : cleanup_signals) sigaddset(&block, signo);
   sigprocmask(SIG_BLOCK, &block, &previous);
-
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    snprintf(out.temp_name, sizeof out.temp_name, ".kemforge-%ld-%d.tmp",
-             static_cast<long>(getpid()), attempt);
-    fd = open(out.temp_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  int fd = mkstemp(out.temp_name);
   if (fd < 0) {
+    out.temp_name[0] = '\0';
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return 1;
   }
   watch_signals(out.temp_name);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-  out.file = fdopen(fd, "w");
-  if (out.file == nullptr) {
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (!give_final_attributes(fd, replacing ? &existing : nullptr) ||
+      (out.file = fdopen(fd, "w")) == nullptr) {
     close(fd);
     drop_temp(out);
     return 1;
   }
-  setvbuf(out.file, nullptr, _IOFBF, 1 << 16);  // a large description in few writes
+  setvbuf(out.file, output_buffer, _IOFBF, sizeof output_buffer);
   return 0;
 }
 
@@ -94,10 +129,6 @@ int safe_output_commit(safe_output& out) {
   if (out.file == nullptr) return 1;
   int fd = fileno(out.file);
   bool ok = fflush(out.file) == 0 && ferror(out.file) == 0;
-
-  struct stat existing;
-  if (ok && stat(out.final_name, &existing) == 0 && S_ISREG(existing.st_mode))
-    ok = fchmod(fd, existing.st_mode & 07777) == 0;
   // Reach the disk before the rename, so a crash cannot leave an empty file under the name.
   if (ok && fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
 
@@ -106,13 +137,12 @@ int safe_output_commit(safe_output& out) {
   if (fclose(file) != 0) ok = false;
   if (ok && rename(out.temp_name, out.final_name) != 0) ok = false;
   if (!ok) {
-    unlink(out.temp_name);
-    out.temp_name[0] = '\0';
-    unwatch_signals();
+    drop_temp(out);
     return 1;
   }
   out.temp_name[0] = '\0';
   unwatch_signals();
+  sync_current_directory();
   return 0;
 }
 

@@ -2,6 +2,11 @@
 // current directory, which replaces the real name only after every write, the flush and the
 // close succeeded. On any failure the temporary file is removed and an existing file of the
 // real name keeps its exact bytes.
+//
+// The temporary file is named after the output, ".LAB1.KEM.XXXXXX" with six random
+// characters, and is created exclusively, so runs never collide and a file left by a killed
+// run never blocks a later one (and is never removed by it). It holds its final permission
+// bits, owner and group before the first byte is written.
 #pragma once
 
 #include <cstdio>
@@ -14,11 +19,11 @@ struct safe_output {
 
 // Opens a temporary file for final_name. Refuses a final name that is a directory or an existing
 // file the user may not write. Returns 0 with out.file open, or 1 with nothing left behind.
+// Needs a little heap for the stream: a caller short of memory releases its reserve first.
 int safe_output_open(safe_output& out, const char* final_name);
 
-// Closes the stream and gives the file its final name: a replaced file's permission bits are
-// kept, a new file gets those of a plain creation. Returns 0, or 1 after removing the
-// temporary file.
+// Flushes the stream to the disk, closes it and gives the file its final name, then makes the
+// new name itself durable. Returns 0, or 1 after removing the temporary file.
 int safe_output_commit(safe_output& out);
 
 // Closes and removes the temporary file without touching the final name.

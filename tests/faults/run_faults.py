@@ -178,6 +178,118 @@ def check_interrupted_write_leaves_no_file(program, workdir, shim):
     expect(files_in(workdir) == [], "files left: %r" % files_in(workdir))
 
 
+# ---- the temporary file ----
+
+def check_stale_temporary_files(program, workdir, shim):
+    """Files left by killed runs neither block a later run nor are removed by it, also where
+    the program always has the same process id (PID 1 in a namespace of its own)."""
+    stale = {".LAB1.KEM.%06d" % n: b"partial\r\n" for n in range(20)}
+    stale.update({".kemforge-1-%d.tmp" % n: b"s\n" for n in range(100)})
+    for name, data in stale.items():
+        with open(os.path.join(workdir, name), "wb") as f:
+            f.write(data)
+    wrapper = ()
+    if os.geteuid() == 0 and shutil.which("unshare") and subprocess.run(
+            ["unshare", "-pf", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        wrapper = ("unshare", "-pf", "--")
+    else:
+        print("not checked: the same process id every run (needs root and unshare -p)")
+    for _ in range(3):
+        result = run(program, ["lab1"], workdir, ANSWERS, wrapper=wrapper)
+        expect(result.returncode == 0, "exit status %d: %r" % (result.returncode, last_line(result)))
+    expect(files_in(workdir) == sorted(list(stale) + ["LAB1.KEM"]),
+           "files now %r" % [n for n in files_in(workdir) if n not in stale])
+    for name, data in stale.items():
+        with open(os.path.join(workdir, name), "rb") as f:
+            expect(f.read() == data, "%s was changed" % name)
+
+
+def traced_calls(program, args, workdir, stdin, close_fds=()):
+    """Runs the program under strace; returns its system calls, one text each."""
+    if shutil.which("strace") is None:
+        raise Skip("strace is not installed")
+    log = os.path.join(workdir, "..", os.path.basename(workdir) + ".strace")
+    def close_them():
+        for fd in close_fds:
+            os.close(fd)
+    result = subprocess.run(
+        ["strace", "-qq", "-o", log, "-e",
+         "trace=openat,open,fchmod,fchown,write,fsync,rename,renameat,renameat2,close"]
+        + [program] + args, input=stdin, cwd=workdir, stdout=subprocess.PIPE,
+        env=dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":detect_leaks=0"),  # not traceable
+        stderr=subprocess.PIPE, timeout=TIMEOUT, preexec_fn=close_them)
+    with open(log) as f:
+        calls = [line.strip() for line in f]
+    os.remove(log)
+    if result.returncode != 0 and any("PTRACE" in c or "ptrace" in c for c in calls):
+        raise Skip("strace cannot trace here")
+    expect(result.returncode == 0, "exit status %d: %r" % (result.returncode, result.stderr[-300:]))
+    return calls
+
+
+def temp_descriptor(calls):
+    """The descriptor of the temporary file, and the index of the call that made it."""
+    import re
+    for index, call in enumerate(calls):
+        match = re.match(r'openat\(AT_FDCWD, "\.LAB1\.KEM\.[^"]{6}", ([^,]+), (\d+)\) = (\d+)', call)
+        if match:
+            return int(match.group(3)), index, match.group(1), match.group(2)
+    raise Failure("no temporary file was created: %r" % calls)
+
+
+def check_replace_sequence(program, workdir, shim):
+    """A replaced file: the temporary file is made exclusively with 0600, gets the old file's
+    mode before its first byte, reaches the disk before the rename, and the directory is
+    synced after it."""
+    path = os.path.join(workdir, "LAB1.KEM")
+    with open(path, "wb") as f:
+        f.write(OLD)
+    os.chmod(path, 0o600)
+    calls = traced_calls(program, ["lab1"], workdir, ANSWERS)
+    fd, made, flags, mode = temp_descriptor(calls)
+    expect("O_EXCL" in flags and mode == "0600", "temporary file opened as %s, %s" % (flags, mode))
+    def first(prefix, start=made):
+        for index in range(start, len(calls)):
+            if calls[index].startswith(prefix):
+                return index
+        raise Failure("no %s after the temporary file: %r" % (prefix, calls[made:]))
+    chmod, write = first("fchmod(%d, 0600)" % fd), first("write(%d," % fd)
+    fsync, rename = first("fsync(%d)" % fd), first("rename")
+    expect(chmod < write < fsync < rename, "order: chmod %d write %d fsync %d rename %d"
+           % (chmod, write, fsync, rename))
+    directory = first('openat(AT_FDCWD, ".", ', rename)
+    dir_fd = int(calls[directory].rsplit("= ", 1)[1])
+    first("fsync(%d)" % dir_fd, directory)
+    expect(os.stat(path).st_mode & 0o7777 == 0o600, "the mode was not kept")
+
+
+def check_closed_standard_descriptors(program, workdir, shim):
+    """With standard output (or all three standard descriptors) closed, no file the program
+    opens becomes descriptor 0, 1 or 2, and the file written is the usual one."""
+    make_description(program, workdir, "usual")
+    with open(os.path.join(workdir, "USUAL.KEM"), "rb") as f:
+        usual = f.read().replace(b"USUAL.KEM", b"LAB1.KEM")
+    for closed in ((1,), (0, 1, 2)):
+        stdin = ANSWERS if 0 not in closed else b""
+        if 0 in closed:
+            args = ["usual", "usual", "lab1"]
+        else:
+            args = ["lab1"]
+        calls = traced_calls(program, args, workdir, stdin, closed)
+        fd, _, _, _ = temp_descriptor(calls)
+        expect(fd > 2, "with %r closed the temporary file became descriptor %d" % (closed, fd))
+        for call in calls:  # the program's own files: the loader's come before main
+            if call.startswith("openat(AT_FDCWD, \"") and not call.startswith('openat(AT_FDCWD, "/'):
+                opened = call.rsplit("= ", 1)[1].split()[0]
+                expect(opened.startswith("-") or int(opened) > 2, "%s took a standard place" % call)
+        with open(os.path.join(workdir, "LAB1.KEM"), "rb") as f:
+            data = f.read()
+        if 0 not in closed:
+            expect(data == usual, "the file differs from the usual one: %r" % data[-120:])
+        else:
+            expect(data.endswith(b"\r\n") and b"Enter comment" not in data, "%r" % data[-120:])
+
+
 # ---- standard input ----
 
 def check_stdin_closed(program, workdir, shim):
@@ -269,6 +381,32 @@ def check_huge_input(program, workdir, shim):
 
 
 # ---- the heap ----
+
+def check_out_of_memory(program, workdir, shim):
+    """The comment lines take every byte the address space limit leaves: the file is written
+    all the same, with the lines gathered before the heap ran out."""
+    import resource
+    if not shim:
+        raise Skip("sanitizers reserve more address space than the limit allows")
+    make_description(program, workdir, "side")
+    lines = 3000000
+    typed = b"x\n" * lines + b"\n"
+    for limit_mb in (60, 200):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (limit_mb << 20, limit_mb << 20))
+        for args, answers in ((["lab1"], b"1\n\n\n1\n2\n" + typed), (["side", "side", "lab1"], typed)):
+            what = "%s under %d MB" % (" ".join(args), limit_mb)
+            result = run(program, args, workdir, answers, preexec=limit)
+            expect(result.returncode == 0, "%s: exit status %d, %r"
+                   % (what, result.returncode, last_line(result)))
+            with open(os.path.join(workdir, "LAB1.KEM"), "rb") as f:
+                data = f.read()
+            comments = data.count(b'\r\n"x')
+            expect(data.startswith(b"File: LAB1.KEM generated") and data.endswith(b'\r\n"x\r\n')
+                   and 1000 < comments < lines, "%s: %d comment lines" % (what, comments))
+            expect(files_in(workdir) == ["LAB1.KEM", "SIDE.KEM"], "%s: files %r"
+                   % (what, files_in(workdir)))
+
 
 def check_allocation_failure(program, workdir, shim):
     if not shim:

@@ -93,3 +93,15 @@ TEST(ProcessArgs, AcceptsArgumentsThatJustFitTheirBuffers) {
   EXPECT_EQ(input79_with_dot, infile_path_b);
   EXPECT_EQ(output79, outfile_path);
 }
+
+TEST(ProcessArgs, GivesTheUsageTextForAnEmptyArgumentVector) {
+  char* argv[] = {nullptr};  // a program started with no arguments at all, not even its name
+  kemforge_cmd cmd = JOIN;
+  testing::internal::CaptureStdout();
+  int result = process_args(0, argv, cmd);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(1, result);
+  EXPECT_EQ(JOIN, cmd);
+  EXPECT_NE(std::string::npos, printed.find("Usage: KEMFORGE <output file>\n"));
+  EXPECT_FALSE(help_requested(0, argv));
+}

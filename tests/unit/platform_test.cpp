@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,4 +155,53 @@ TEST_F(Platform, SafeOutputRefusesADirectoryAndAFailedWrite) {
   EXPECT_EQ(1, safe_output_commit(out));
   EXPECT_EQ("kept", read_file("FULL.KEM"));
   EXPECT_EQ(0, system("test $(ls -A | wc -l) -le 2"));  // DIR.KEM and FULL.KEM only
+}
+
+TEST_F(Platform, SafeOutputHasTheFinalModeAndOwnerBeforeTheFirstByte) {
+  write_file("PRIVATE.KEM", "old secret");
+  ASSERT_EQ(0, chmod("PRIVATE.KEM", 0600));
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(0, chown("PRIVATE.KEM", 65534, 65534));
+  }
+  mode_t previous = umask(022);
+
+  safe_output out;
+  ASSERT_EQ(0, safe_output_open(out, "PRIVATE.KEM"));
+  EXPECT_EQ(0, strncmp(out.temp_name, ".PRIVATE.KEM.", 13)) << out.temp_name;
+  struct stat st;
+  ASSERT_EQ(0, fstat(fileno(out.file), &st));
+  EXPECT_EQ(0u, static_cast<unsigned>(st.st_size));
+  EXPECT_EQ(0600u, st.st_mode & 07777);  // not 0644 while the new contents arrive
+  if (root) {
+    EXPECT_EQ(65534u, st.st_uid);
+  }
+  fputs("new secret", out.file);
+  ASSERT_EQ(0, safe_output_commit(out));
+  ASSERT_EQ(0, stat("PRIVATE.KEM", &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+  if (root) {
+    EXPECT_EQ(65534u, st.st_uid);
+    EXPECT_EQ(65534u, st.st_gid);
+  }
+
+  // A new file: a plain creation's bits, given before the first byte as well.
+  umask(027);
+  ASSERT_EQ(0, safe_output_open(out, "NEW.KEM"));
+  ASSERT_EQ(0, fstat(fileno(out.file), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  safe_output_discard(out);
+  umask(previous);
+  EXPECT_EQ("new secret", read_file("PRIVATE.KEM"));
+  EXPECT_EQ(0, system("test $(ls -A | wc -l) -eq 1"));
+}
+
+TEST_F(Platform, SafeOutputNamesNeverCollide) {
+  safe_output first, second;
+  ASSERT_EQ(0, safe_output_open(first, "SAME.KEM"));
+  ASSERT_EQ(0, safe_output_open(second, "SAME.KEM"));
+  EXPECT_STRNE(first.temp_name, second.temp_name);
+  safe_output_discard(first);
+  safe_output_discard(second);
+  EXPECT_EQ(0, system("test $(ls -A | wc -l) -eq 0"));
 }
