@@ -3,9 +3,6 @@
 
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "platform/text_stream.h"
@@ -38,13 +35,4 @@ int console_read_line(char* line, int size, bool& continued) {
   if (count == 0) return -1;
   if (line[count - 1] == '\n') line[--count] = '\0';
   return count;
-}
-
-void console_guard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) continue;
-    // The lowest free descriptor is the closed one, so the null device takes exactly its place.
-    int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null_fd >= 0 && null_fd != fd) close(null_fd);
-  }
 }

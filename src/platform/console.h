@@ -13,5 +13,7 @@ void console_attach_input(int fd);
 
 // Makes sure descriptors 0, 1 and 2 are open (on the null device where one was closed), so
 // that no file the program opens later can take the place of standard input, output or error
-// and receive a message. Called once, before anything else.
+// and receive a message. Where the system has text-mode descriptors, standard input is put in
+// binary mode, so that the text rules above alone decide what a CR or a Ctrl-Z means. Called
+// once, before anything else.
 void console_guard_descriptors();

@@ -3,14 +3,9 @@
 
 #include "platform/text_stream.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <strings.h>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/system.h"
 
 namespace {
 
@@ -22,50 +17,14 @@ bool fill(text_stream& stream) {
     stream.ended = true;
     return false;
   }
-  for (;;) {
-    ssize_t n = read(stream.fd, stream.buf, sizeof stream.buf);
-    if (n > 0) {
-      stream.pos = 0;
-      stream.len = static_cast<size_t>(n);
-      return true;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    stream.ended = true;  // end of file, and a read error counts as one
-    return false;
+  long n = system_read(stream.fd, stream.buf, sizeof stream.buf);
+  if (n > 0) {
+    stream.pos = 0;
+    stream.len = static_cast<size_t>(n);
+    return true;
   }
-}
-
-// Opens the file whose name matches the last component of path in every letter but case,
-// within the directory path names. Returns the descriptor, or -1.
-int open_ignoring_case(const char* path) {
-  const char* slash = strrchr(path, '/');
-  const char* leaf = slash ? slash + 1 : path;
-  if (*leaf == '\0') return -1;
-
-  // The directory as typed, with its closing '/'; empty for the current directory.
-  char dir_prefix[4096];
-  size_t prefix_length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-  if (prefix_length >= sizeof dir_prefix) return -1;
-  memcpy(dir_prefix, path, prefix_length);
-  dir_prefix[prefix_length] = '\0';
-
-  DIR* dir = opendir(prefix_length > 0 ? dir_prefix : ".");
-  if (dir == nullptr) return -1;
-  char best[sizeof(dirent::d_name)] = "";
-  bool found = false;
-  while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, leaf) != 0) continue;
-    if (!found || strcmp(entry->d_name, best) < 0) {
-      snprintf(best, sizeof best, "%s", entry->d_name);
-      found = true;
-    }
-  }
-  closedir(dir);
-  if (!found) return -1;
-
-  char full[4096 + 256];
-  snprintf(full, sizeof full, "%s%s", dir_prefix, best);
-  return open(full, O_RDONLY | O_CLOEXEC);
+  stream.ended = true;  // end of file, and a read error counts as one
+  return false;
 }
 
 }  // namespace
@@ -80,13 +39,7 @@ void text_stream_attach(text_stream& stream, int fd) {
 }
 
 int text_stream_open(text_stream& stream, const char* path) {
-  char host_path[4096];
-  size_t path_len = strlen(path);
-  if (path_len == 0 || path_len >= sizeof host_path) return 1;
-  for (size_t i = 0; i <= path_len; ++i) host_path[i] = path[i] == '\\' ? '/' : path[i];
-
-  int fd = open(host_path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = open_ignoring_case(host_path);
+  int fd = system_open_input(path);
   if (fd < 0) return 1;
   text_stream_attach(stream, fd);
   stream.owns_fd = true;
@@ -131,7 +84,7 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
 }
 
 void text_stream_close(text_stream& stream) {
-  if (stream.owns_fd && stream.fd >= 0) close(stream.fd);
+  if (stream.owns_fd && stream.fd >= 0) system_close(stream.fd);
   stream.fd = -1;
   stream.ended = true;
 }

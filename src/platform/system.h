@@ -1,0 +1,21 @@
+// The few calls of the platform layer that differ between POSIX systems and Windows. Each
+// system has its own file (system_posix.cpp, system_win32.cpp); nothing outside platform/
+// includes this header.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+
+// Opens a description file for reading, in binary mode, as text_stream_open describes: both
+// '\' and '/' separate directories, and letter case does not matter. Returns a descriptor, or
+// -1 when nothing could be opened (also for a device, which is not a file).
+int system_open_input(const char* path);
+
+// Reads up to size bytes. Returns their number, 0 at the end, -1 on an error; an interrupted
+// read is tried again.
+long system_read(int fd, char* buffer, size_t size);
+
+void system_close(int fd);
+
+// The local time of a moment; false when the system cannot convert it.
+bool system_local_time(time_t when, struct tm& local);
