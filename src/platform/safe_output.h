@@ -5,8 +5,8 @@
 //
 // The temporary file is named after the output, ".LAB1.KEM.XXXXXX" with six random
 // characters, and is created exclusively, so runs never collide and a file left by a killed
-// run never blocks a later one (and is never removed by it). It holds its final permission
-// bits, owner and group before the first byte is written.
+// run never blocks a later one (and is never removed by it). Where the system has permission
+// bits and owners, it holds the final ones before the first byte is written.
 #pragma once
 
 #include <cstdio>

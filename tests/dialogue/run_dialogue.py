@@ -11,7 +11,9 @@ A case folder holds:
 
 The run happens in a fresh temporary directory with SOURCE_DATE_EPOCH and TZ fixed. The
 environment variable KEMFORGE_TEST_WRAPPER may name a command to run the program under
-(valgrind, say); anything it prints on standard error fails the case. Every
+(valgrind, say, or wine for the Windows build); anything it prints on standard error fails the
+case. With KEMFORGE_CONSOLE_CRLF=1 (the Windows build, whose console output is in text mode)
+every line end of the expected standard output is CR LF; files are compared as they are. Every
 file in the directory afterwards must have a golden or be an unchanged copy from files/;
 nothing else may appear. With --update the goldens are rewritten from the run instead.
 """
@@ -87,6 +89,9 @@ def main():
             return 1
 
         left = directory_files(run_dir)
+        if update and os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1":
+            print("--update takes the goldens from the native build only")
+            return 2
         if update:
             for name in os.listdir(case_dir):
                 if name.endswith(".golden"):
@@ -111,6 +116,8 @@ def main():
         if run.stderr:
             failures.append("standard error is not empty: %r" % run.stderr[:500])
         expected_stdout = read_bytes(os.path.join(case_dir, "stdout.golden"), b"")
+        if os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1":
+            expected_stdout = expected_stdout.replace(b"\n", b"\r\n")
         if run.stdout != expected_stdout:
             failures.append("standard output differs")
             show_diff("stdout", expected_stdout, run.stdout)

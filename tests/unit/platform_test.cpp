@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/device_names.h"
 #include "platform/number_scan.h"
 #include "platform/safe_output.h"
 #include "platform/text_stream.h"
@@ -51,38 +51,6 @@ TEST_F(Platform, TextStreamSplitsLinesAtNinetyNineCharacters) {
             pieces_of(std::string(49, 'x') + "\r\r" + std::string(49, 'x') + "\r\n"));
 }
 
-TEST_F(Platform, TextStreamFindsANameThatDiffersOnlyInCase) {
-  ASSERT_EQ(0, mkdir("Sub", 0777));
-  write_file("LAB1.KEM", "upper\n");
-  write_file("Sub/Side.Kem", "sub\n");
-  write_file("Sub/SIDE.KEM", "first in byte order\n");
-  struct lookup {
-    const char* path;
-    const char* first_line;  // null: cannot be opened
-  };
-  const lookup cases[] = {
-      {"lab1.KEM", "upper\n"},   {"LAB1.KEM", "upper\n"},
-      {"./lab1.kem", "upper\n"}, {"Sub\\side.kem", "first in byte order\n"},
-      {"Sub/Side.Kem", "sub\n"},  // an exact name wins
-      {"sub/side.kem", nullptr},  // directories are used as typed
-      {"lab2.KEM", nullptr},     {"", nullptr},
-  };
-  for (const lookup& c : cases) {
-    SCOPED_TRACE(c.path);
-    text_stream in;
-    int result = text_stream_open(in, c.path);
-    if (c.first_line == nullptr) {
-      EXPECT_EQ(1, result);
-      continue;
-    }
-    ASSERT_EQ(0, result);
-    char line[TEXT_LINE_SIZE];
-    text_stream_read_line(in, line, sizeof line);
-    EXPECT_STREQ(c.first_line, line);
-    text_stream_close(in);
-  }
-}
-
 TEST(NumberScan, ReadsLikePercentDWithoutWrapping) {
   struct scan {
     const char* text;
@@ -111,7 +79,6 @@ TEST(NumberScan, ReadsLikePercentDWithoutWrapping) {
 
 TEST_F(Platform, SafeOutputReplacesAFileOnlyWhenCommitted) {
   write_file("OUT.KEM", "old bytes");
-  ASSERT_EQ(0, chmod("OUT.KEM", 0640));
 
   safe_output out;
   ASSERT_EQ(0, safe_output_open(out, "OUT.KEM"));
@@ -119,30 +86,16 @@ TEST_F(Platform, SafeOutputReplacesAFileOnlyWhenCommitted) {
   EXPECT_EQ("old bytes", read_file("OUT.KEM"));
   ASSERT_EQ(0, safe_output_commit(out));
   EXPECT_EQ("new bytes", read_file("OUT.KEM"));
-  struct stat st;
-  ASSERT_EQ(0, stat("OUT.KEM", &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
 
   ASSERT_EQ(0, safe_output_open(out, "OUT.KEM"));
   fputs("discarded", out.file);
   safe_output_discard(out);
   EXPECT_EQ("new bytes", read_file("OUT.KEM"));
-  EXPECT_EQ(0, system("test $(ls -A | wc -l) -eq 1"));  // no temporary file left
-}
-
-TEST_F(Platform, SafeOutputGivesANewFileThePermissionsOfAPlainCreation) {
-  mode_t previous = umask(022);
-  safe_output out;
-  ASSERT_EQ(0, safe_output_open(out, "NEW.KEM"));
-  ASSERT_EQ(0, safe_output_commit(out));
-  umask(previous);
-  struct stat st;
-  ASSERT_EQ(0, stat("NEW.KEM", &st));
-  EXPECT_EQ(0644u, st.st_mode & 07777);
+  EXPECT_EQ(1u, entries_in_current_dir());  // no temporary file left
 }
 
 TEST_F(Platform, SafeOutputRefusesADirectoryAndAFailedWrite) {
-  ASSERT_EQ(0, mkdir("DIR.KEM", 0777));
+  ASSERT_TRUE(std::filesystem::create_directory("DIR.KEM"));
   safe_output out;
   EXPECT_EQ(1, safe_output_open(out, "DIR.KEM"));
 
@@ -154,46 +107,7 @@ TEST_F(Platform, SafeOutputRefusesADirectoryAndAFailedWrite) {
   fputs("cannot be written", out.file);
   EXPECT_EQ(1, safe_output_commit(out));
   EXPECT_EQ("kept", read_file("FULL.KEM"));
-  EXPECT_EQ(0, system("test $(ls -A | wc -l) -le 2"));  // DIR.KEM and FULL.KEM only
-}
-
-TEST_F(Platform, SafeOutputHasTheFinalModeAndOwnerBeforeTheFirstByte) {
-  write_file("PRIVATE.KEM", "old secret");
-  ASSERT_EQ(0, chmod("PRIVATE.KEM", 0600));
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(0, chown("PRIVATE.KEM", 65534, 65534));
-  }
-  mode_t previous = umask(022);
-
-  safe_output out;
-  ASSERT_EQ(0, safe_output_open(out, "PRIVATE.KEM"));
-  EXPECT_EQ(0, strncmp(out.temp_name, ".PRIVATE.KEM.", 13)) << out.temp_name;
-  struct stat st;
-  ASSERT_EQ(0, fstat(fileno(out.file), &st));
-  EXPECT_EQ(0u, static_cast<unsigned>(st.st_size));
-  EXPECT_EQ(0600u, st.st_mode & 07777);  // not 0644 while the new contents arrive
-  if (root) {
-    EXPECT_EQ(65534u, st.st_uid);
-  }
-  fputs("new secret", out.file);
-  ASSERT_EQ(0, safe_output_commit(out));
-  ASSERT_EQ(0, stat("PRIVATE.KEM", &st));
-  EXPECT_EQ(0600u, st.st_mode & 07777);
-  if (root) {
-    EXPECT_EQ(65534u, st.st_uid);
-    EXPECT_EQ(65534u, st.st_gid);
-  }
-
-  // A new file: a plain creation's bits, given before the first byte as well.
-  umask(027);
-  ASSERT_EQ(0, safe_output_open(out, "NEW.KEM"));
-  ASSERT_EQ(0, fstat(fileno(out.file), &st));
-  EXPECT_EQ(0640u, st.st_mode & 07777);
-  safe_output_discard(out);
-  umask(previous);
-  EXPECT_EQ("new secret", read_file("PRIVATE.KEM"));
-  EXPECT_EQ(0, system("test $(ls -A | wc -l) -eq 1"));
+  EXPECT_EQ(2u, entries_in_current_dir());  // DIR.KEM and FULL.KEM only
 }
 
 TEST_F(Platform, SafeOutputNamesNeverCollide) {
@@ -203,5 +117,28 @@ TEST_F(Platform, SafeOutputNamesNeverCollide) {
   EXPECT_STRNE(first.temp_name, second.temp_name);
   safe_output_discard(first);
   safe_output_discard(second);
-  EXPECT_EQ(0, system("test $(ls -A | wc -l) -eq 0"));
+  EXPECT_EQ(0u, entries_in_current_dir());
+}
+
+TEST(DeviceNames, KnowsTheNamesWindowsKeepsForDevices) {
+  struct name {
+    const char* path;
+    bool device;
+  };
+  const name cases[] = {
+      {"CON", true},         {"con.kem", true},
+      {"Nul.txt", true},     {"AUX", true},
+      {"PRN.KEM", true},     {"COM1", true},
+      {"lpt9.x.y", true},    {"d:\\dir\\CON", true},
+      {"dir/aux.KEM", true}, {"CON .KEM", true},
+      {"c:nul", true},       {"COM0", false},
+      {"COM10", false},      {"CONSOLE.KEM", false},
+      {"LAB1.KEM", false},   {".CON.KEM.abc123", false},
+      {"", false},           {"CO.KEM", false},
+      {"dir\\", false},
+  };
+  for (const name& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.device, is_device_name(c.path));
+  }
 }

@@ -1,31 +1,71 @@
 #include "test_support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include "command_line.h"
 #include "file/kem_writer.h"
 #include "platform/console.h"
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path in the system's temporary folder that nothing uses yet.
+fs::path fresh_temp_path(const char* prefix) {
+  static std::mt19937_64 numbers{std::random_device{}()};
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / (prefix + std::to_string(numbers()));
+    if (!fs::exists(candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
 void scratch_dir_enter(scratch_dir& dir) {
-  char templ[] = "/tmp/kemforge-unit-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(templ));
-  dir.path = templ;
-  char cwd[4096];
-  ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-  dir.previous_cwd = cwd;
-  ASSERT_EQ(0, chdir(dir.path.c_str()));
+  fs::path path = fresh_temp_path("kemforge-unit-");
+  ASSERT_TRUE(fs::create_directory(path));
+  dir.path = path.string();
+  dir.previous_cwd = fs::current_path().string();
+  fs::current_path(path);
 }
 
 void scratch_dir_leave(scratch_dir& dir) {
-  ASSERT_EQ(0, chdir(dir.previous_cwd.c_str()));
-  std::string command = "rm -rf '" + dir.path + "'";
-  ASSERT_EQ(0, system(command.c_str()));
+  fs::current_path(dir.previous_cwd);
+  std::error_code ignored;
+  fs::remove_all(dir.path, ignored);
+  ASSERT_FALSE(fs::exists(dir.path));
+}
+
+size_t entries_in_current_dir() {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// The one place where the tests meet a difference between the systems' C libraries.
+void set_env(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
+void unset_env(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
@@ -47,27 +87,29 @@ std::string read_file(const std::string& path) {
 }
 
 std::string written_bytes(const kem_info& info, const char* name) {
-  char* data = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&data, &size);
+  fs::path path = fresh_temp_path("kemforge-written-");
+  FILE* f = fopen(path.string().c_str(), "wb");
+  EXPECT_NE(nullptr, f);
+  if (f == nullptr) return "";
   write_kem_file(f, name, info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
   fclose(f);
-  std::string bytes(data, size);
-  free(data);
+  std::string bytes = read_file(path.string());
+  fs::remove(path);
   return bytes;
 }
 
 void feed_console(const std::string& bytes) {
-  char templ[] = "/tmp/kemforge-stdin-XXXXXX";
-  int fd = mkstemp(templ);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
-  ASSERT_EQ(0, lseek(fd, 0, SEEK_SET));
-  unlink(templ);
-  static int previous_fd = -1;
-  if (previous_fd >= 0) close(previous_fd);
-  previous_fd = fd;
-  console_attach_input(fd);
+  static FILE* previous = nullptr;
+  static std::string previous_path;
+  if (previous != nullptr) {
+    fclose(previous);
+    fs::remove(previous_path);
+  }
+  previous_path = fresh_temp_path("kemforge-stdin-").string();
+  write_file(previous_path, bytes);
+  previous = fopen(previous_path.c_str(), "rb");  // binary: the console's own rules apply
+  ASSERT_NE(nullptr, previous);
+  console_attach_input(fileno(previous));
 }
 
 text_block* make_chain(std::initializer_list<const char*> texts) {

@@ -23,6 +23,13 @@ class ScratchDirTest : public testing::Test {
   scratch_dir dir;
 };
 
+// The number of entries in the current directory, hidden ones included.
+size_t entries_in_current_dir();
+
+// Sets or removes an environment variable for the rest of the test.
+void set_env(const char* name, const char* value);
+void unset_env(const char* name);
+
 // Writes bytes to a file, exactly as given.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);

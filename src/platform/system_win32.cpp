@@ -1,0 +1,58 @@
+// The platform calls on Windows. Names ignore letter case and '\' and '/' both separate
+// directories natively; what is left is to read in binary mode and to refuse devices, which
+// answer to names such as CON or NUL.txt in every directory.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/device_names.h"
+#include "platform/system.h"
+
+int system_open_input(const char* path) {
+  if (path[0] == '\0' || is_device_name(path)) return -1;
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return -1;
+  // Whatever the name, only a file on a disk is a description file.
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+    _close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+long system_read(int fd, char* buffer, size_t size) {
+  unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
+  for (;;) {
+    int n = _read(fd, buffer, chunk);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+void system_close(int fd) { _close(fd); }
+
+bool system_local_time(time_t when, struct tm& local) {
+  _tzset();
+  // The C runtime converts no moment before 1970 or after the year 3000.
+  return localtime_s(&local, &when) == 0;
+}
+
+void console_guard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) != -1) continue;
+    int null_fd = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      _dup2(null_fd, fd);
+      _close(null_fd);
+    }
+  }
+  // The text rules of the console stream drop CRs and stop at Ctrl-Z themselves; the C
+  // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
+  // that every line end reaches the console as CR LF.
+  _setmode(0, _O_BINARY);
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a command with a fresh, quiet wine prefix for the Windows programs it starts:
+#   tests/windows/with_wine.sh cmake --workflow --preset windows
+# The prefix lives in a new temporary folder and is removed at the end. A crashing program
+# exits non-zero without starting the debugger, and one wine server stays up for the whole
+# command, so each program starts in milliseconds instead of seconds.
+set -euo pipefail
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kemforge-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1
+wineserver -w
+aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+wine reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f >/dev/null 2>&1
+wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
+wineserver -w
+wineserver -p
+"$@"
