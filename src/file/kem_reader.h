@@ -4,9 +4,33 @@
 
 #include "model/kem_info.h"
 
+// Why and where a reading stopped.
+enum kem_read_failure {
+  KEM_READ_ACCEPTED = 0,        // no failure
+  KEM_READ_CANNOT_OPEN,         // the file could not be opened; errno tells why
+  KEM_READ_LINE_MISSING,        // the file ended before the line
+  KEM_READ_NO_KEY,              // the header holds no "KEM Version"
+  KEM_READ_NO_VERSION_NUMBER,   // no integer behind the key's two words
+  KEM_READ_FIRMWARE_WORD,       // line 5 begins with neither FLEXIBLE nor REPEATER
+  KEM_READ_PROGID,              // not eight hex fields joined by ':' (line 7: nor a star)
+  KEM_READ_TOO_FEW_VALUES,      // fewer integers than the line needs
+  KEM_READ_VALUE_OUT_OF_RANGE,  // an integer outside what its 16 bits hold
+  KEM_READ_SIXTEENTH_VALUE,     // a buffer line with an integer behind the fifteenth
+  KEM_READ_NO_MEMORY,           // no heap block for a comment line
+};
+
+struct kem_read_stop {
+  kem_read_failure failure;
+  int line;    // the line where reading stopped, counted as the reader counts: a line of more
+               // than 98 characters counts as two; 0 when the file could not be opened
+  int values;  // how many integers of the line were taken before the failure
+};
+
 // Fills info from the file at path. Returns 0 when the whole file was accepted, 1 otherwise.
 // After a failure info is partly filled and must not be used; comment_p is then null unless
 // the file could not be opened or its header line failed (info untouched), or a comment block
 // could not be had (the comments read so far stay chained). version receives the header's
 // format number whenever the header line was accepted.
-int read_kem_file(kem_info& info, const char* path, int& version);
+// When stop is given, it tells why and where the reading stopped (KEM_READ_ACCEPTED, and the
+// number of lines read, when the whole file was accepted).
+int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop* stop = nullptr);

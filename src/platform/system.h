@@ -8,7 +8,8 @@
 
 // Opens a description file for reading, in binary mode, as text_stream_open describes: both
 // '\' and '/' separate directories, and letter case does not matter. Returns a descriptor, or
-// -1 when nothing could be opened (also for a device, which is not a file).
+// -1 when nothing could be opened (also for a directory or a device, which are not files), with
+// errno telling why.
 int system_open_input(const char* path);
 
 // Reads up to size bytes. Returns their number, 0 at the end, -1 on an error; an interrupted

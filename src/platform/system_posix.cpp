@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,11 +54,24 @@ int open_ignoring_case(const char* path) {
 int system_open_input(const char* path) {
   char host_path[4096];
   size_t path_len = strlen(path);
-  if (path_len == 0 || path_len >= sizeof host_path) return -1;
+  if (path_len == 0 || path_len >= sizeof host_path) {
+    errno = ENOENT;
+    return -1;
+  }
   for (size_t i = 0; i <= path_len; ++i) host_path[i] = path[i] == '\\' ? '/' : path[i];
 
   int fd = open(host_path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = open_ignoring_case(host_path);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open_ignoring_case(host_path);
+    if (fd < 0) errno = ENOENT;  // the name as given is what was not found
+  }
+  // A directory opens, but it is no description file: refused here, with the reason kept.
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
   return fd;
 }
 

@@ -15,12 +15,25 @@
 #include "platform/system.h"
 
 int system_open_input(const char* path) {
-  if (path[0] == '\0' || is_device_name(path)) return -1;
+  if (path[0] == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  if (is_device_name(path)) {
+    errno = ENODEV;
+    return -1;
+  }
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return -1;
+  }
   int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   // Whatever the name, only a file on a disk is a description file.
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
     _close(fd);
+    errno = ENODEV;
     return -1;
   }
   return fd;

@@ -131,46 +131,82 @@ TEST_F(KemReader, RejectsMalformedFiles) {
   struct variant {
     const char* why;
     std::string bytes;
+    kem_read_failure failure;
+    int line;    // where the reading stopped
+    int values;  // integers of that line taken before the failure
   };
   const variant cases[] = {
-      {"empty file", ""},
-      {"header key in other case", file_with(1, "File: X, kem version 1")},
-      {"header key without a number", file_with(1, "File: X, KEM Version")},
-      {"header key then a word", file_with(1, "File: X, KEM Version one")},
-      {"only the header", first_lines(1)},
-      {"missing line 5", first_lines(4)},
-      {"missing line 6", first_lines(5)},
-      {"missing line 7", first_lines(6)},
-      {"missing line 8", first_lines(7)},
-      {"missing line 9", first_lines(8)},
-      {"missing line 10", first_lines(9)},
-      {"missing line 11", first_lines(10)},
-      {"firmware word too short", file_with(5, "FLEX")},
-      {"unknown firmware", file_with(5, "FLEXIBLY")},
-      {"seven identifier fields", file_with(6, "80:00:01:01:01:01:01")},
-      {"three-digit field", file_with(6, "80:000:01:01:01:01:01:01")},
-      {"blank before a colon", file_with(6, "80 :00:01:01:01:01:01:01")},
-      {"sign in a field", file_with(6, "80:+0:01:01:01:01:01:01")},
-      {"0x prefix in the last field", file_with(6, "80:00:01:01:01:01:01:0x1")},
-      {"side B neither star nor identifier", file_with(7, "-")},
-      {"fourteen buffer values", file_with(8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9")},
-      {"sixteen buffer values", file_with(8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 5")},
-      {"buffer value beyond 16 bits", file_with(8, "65536 0 0 0 0 3 8 3 0 2 3 11 11 9 9")},
-      {"buffer value below -32768", file_with(9, "-32769 0 0 0 0 3 8 3 0 2 3 11 11 9 9")},
-      {"six parameters", file_with(10, "0 4 4 1 3 1254")},
-      {"parameter beyond 16 bits", file_with(11, "0 4 4 1 3 32768 0")},
-      {"parameter far beyond", file_with(10, "0 4 4 1 3 99999999999999999999 0")},
+      {"empty file", "", KEM_READ_LINE_MISSING, 1, 0},
+      {"header key in other case", file_with(1, "File: X, kem version 1"), KEM_READ_NO_KEY, 1, 0},
+      {"header key without a number", file_with(1, "File: X, KEM Version"),
+       KEM_READ_NO_VERSION_NUMBER, 1, 0},
+      {"header key then a word", file_with(1, "File: X, KEM Version one"),
+       KEM_READ_NO_VERSION_NUMBER, 1, 0},
+      {"only the header", first_lines(1), KEM_READ_LINE_MISSING, 2, 0},
+      {"missing line 5", first_lines(4), KEM_READ_LINE_MISSING, 5, 0},
+      {"missing line 6", first_lines(5), KEM_READ_LINE_MISSING, 6, 0},
+      {"missing line 7", first_lines(6), KEM_READ_LINE_MISSING, 7, 0},
+      {"missing line 8", first_lines(7), KEM_READ_LINE_MISSING, 8, 0},
+      {"missing line 9", first_lines(8), KEM_READ_LINE_MISSING, 9, 0},
+      {"missing line 10", first_lines(9), KEM_READ_LINE_MISSING, 10, 0},
+      {"missing line 11", first_lines(10), KEM_READ_LINE_MISSING, 11, 0},
+      {"firmware word too short", file_with(5, "FLEX"), KEM_READ_FIRMWARE_WORD, 5, 0},
+      {"unknown firmware", file_with(5, "FLEXIBLY"), KEM_READ_FIRMWARE_WORD, 5, 0},
+      {"seven identifier fields", file_with(6, "80:00:01:01:01:01:01"), KEM_READ_PROGID, 6, 0},
+      {"three-digit field", file_with(6, "80:000:01:01:01:01:01:01"), KEM_READ_PROGID, 6, 0},
+      {"blank before a colon", file_with(6, "80 :00:01:01:01:01:01:01"), KEM_READ_PROGID, 6, 0},
+      {"sign in a field", file_with(6, "80:+0:01:01:01:01:01:01"), KEM_READ_PROGID, 6, 0},
+      {"0x prefix in the last field", file_with(6, "80:00:01:01:01:01:01:0x1"), KEM_READ_PROGID, 6,
+       0},
+      {"side B neither star nor identifier", file_with(7, "-"), KEM_READ_PROGID, 7, 0},
+      {"fourteen buffer values", file_with(8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9"),
+       KEM_READ_TOO_FEW_VALUES, 8, 14},
+      {"sixteen buffer values", file_with(8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 5"),
+       KEM_READ_SIXTEENTH_VALUE, 8, 15},
+      {"buffer value beyond 16 bits", file_with(8, "65536 0 0 0 0 3 8 3 0 2 3 11 11 9 9"),
+       KEM_READ_VALUE_OUT_OF_RANGE, 8, 0},
+      {"buffer value below -32768", file_with(9, "-32769 0 0 0 0 3 8 3 0 2 3 11 11 9 9"),
+       KEM_READ_VALUE_OUT_OF_RANGE, 9, 0},
+      {"six parameters", file_with(10, "0 4 4 1 3 1254"), KEM_READ_TOO_FEW_VALUES, 10, 6},
+      {"parameter beyond 16 bits", file_with(11, "0 4 4 1 3 32768 0"), KEM_READ_VALUE_OUT_OF_RANGE,
+       11, 5},
+      {"parameter far beyond", file_with(10, "0 4 4 1 3 99999999999999999999 0"),
+       KEM_READ_VALUE_OUT_OF_RANGE, 10, 5},
       {"Ctrl-Z before line 11",
-       first_lines(10) + "\x1A" + first_lines(13).substr(first_lines(10).size())},
+       first_lines(10) + "\x1A" + first_lines(13).substr(first_lines(10).size()),
+       KEM_READ_LINE_MISSING, 11, 0},
       {"long buffer line shifts the lines",
        file_with(8,
                  "-32768 -32768 -32768 -32768 -32768 -32768 -32768 -32768 -32768 -32768 -32768 "
-                 "-32768 -32768 -32768 -32768 ")},
+                 "-32768 -32768 -32768 -32768 "),
+       KEM_READ_TOO_FEW_VALUES, 8, 14},
   };
   for (const variant& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(1, read_bytes(c.bytes).sts);
+    kem_info info = {};
+    int version = 0;
+    kem_read_stop stop = {};
+    EXPECT_EQ(1, read_kem_file(info, "FIXTURE.KEM", version, &stop));
+    EXPECT_EQ(c.failure, stop.failure);
+    EXPECT_EQ(c.line, stop.line);
+    EXPECT_EQ(c.values, stop.values);
+    free_text_chain(info.comment_p);
   }
+}
+
+TEST_F(KemReader, TellsWhereAnAcceptedFileEndedAndWhyAFileCannotBeOpened) {
+  write_file("FIXTURE.KEM", file_with(0, ""));
+  kem_info info = {};
+  int version = 0;
+  kem_read_stop stop = {};
+  ASSERT_EQ(0, read_kem_file(info, "FIXTURE.KEM", version, &stop));
+  EXPECT_EQ(KEM_READ_ACCEPTED, stop.failure);
+  EXPECT_EQ(13, stop.line);
+  free_text_chain(info.comment_p);
+  EXPECT_EQ(1, read_kem_file(info, "MISSING.KEM", version, &stop));
+  EXPECT_EQ(KEM_READ_CANNOT_OPEN, stop.failure);
+  EXPECT_EQ(0, stop.line);
 }
 
 TEST_F(KemReader, HandlesAOneSidedFileAndItsStars) {

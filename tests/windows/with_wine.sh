@@ -20,4 +20,7 @@ wine reg add "$aedebug" /v Debugger /t REG_SZ /d "" /f >/dev/null 2>&1
 wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
 wineserver -w
 wineserver -p
+# The first program of a session starts wine's own services, which keep the standard streams
+# they were given: started here on /dev/null, they never hold a test runner's pipe open.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 "$@"
