@@ -58,6 +58,13 @@ int refuse_long_arguments(int argc, char** argv) {
 
 }  // namespace
 
+bool input_path_from_argument(char buffer[PATH_BUFFER_SIZE], const char* arg) {
+  buffer[0] = '\0';
+  if (input_path_length(arg) > PATH_BUFFER_SIZE - 1) return false;
+  copy_input_path(buffer, arg);
+  return true;
+}
+
 bool help_requested(int argc, char** argv) {
   return argc > 1 && (argv[1][0] == '?' || strcmp(argv[1], "/?") == 0);
 }

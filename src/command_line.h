@@ -32,6 +32,10 @@ int process_args(int argc, char** argv, kemforge_cmd& cmd);
 // True when the first argument asks for help: it begins with '?' or is exactly "/?".
 bool help_requested(int argc, char** argv);
 
+// Builds the path JOIN reads for an input argument: ".KEM" is added when it holds no '.'.
+// Returns false, leaving buffer empty, when the path would not fit its buffer.
+bool input_path_from_argument(char buffer[PATH_BUFFER_SIZE], const char* arg);
+
 // Derives the output file name from path: the last component behind any drive and any '\' or
 // '/', at most 8 characters before its first dot, then the dot and at most 3 characters, or
 // ".KEM" when there is no dot; letters in upper case. name must hold 13 characters.

@@ -2,6 +2,8 @@
 // time, read with the same text rules as description files.
 #pragma once
 
+#include <cstddef>
+
 // Flushes pending output, then reads the next piece of a line of standard input into line
 // (at most size - 1 characters) and removes its line end. Returns the number of characters
 // left in line, or -1 when standard input had ended before a first character. continued is
@@ -17,3 +19,17 @@ void console_attach_input(int fd);
 // binary mode, so that the text rules above alone decide what a CR or a Ctrl-Z means. Called
 // once, before anything else.
 void console_guard_descriptors();
+
+// ---- for tools that run the questionnaire on answers of their own ----
+
+// Standard input is these bytes (at most 64 KiB) from now on, then its end.
+void console_attach_text(const char* bytes, size_t length);
+
+// The number of reads (console_read_line calls) since the input was last attached, those that
+// found the input ended included.
+int console_reads();
+
+// Sends standard output to the null device until console_restore_output, so that a tool's own
+// output is not mixed with the questions it has the questionnaire ask.
+void console_mute_output();
+void console_restore_output();

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/device_names.h"
+#include "platform/scratch_file.h"
 #include "platform/system.h"
 
 int system_open_input(const char* path) {
@@ -68,4 +69,40 @@ void console_guard_descriptors() {
   // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
   // that every line end reaches the console as CR LF.
   _setmode(0, _O_BINARY);
+}
+
+namespace {
+int saved_stdout = -1;
+}  // namespace
+
+void console_mute_output() {
+  if (saved_stdout >= 0) return;
+  fflush(stdout);
+  saved_stdout = _dup(1);
+  int null_fd = _open("NUL", _O_WRONLY);
+  if (saved_stdout < 0 || null_fd < 0) {
+    if (null_fd >= 0) _close(null_fd);
+    return;
+  }
+  _dup2(null_fd, 1);
+  _close(null_fd);
+}
+
+void console_restore_output() {
+  if (saved_stdout < 0) return;
+  fflush(stdout);
+  _dup2(saved_stdout, 1);
+  _close(saved_stdout);
+  saved_stdout = -1;
+}
+
+FILE* scratch_file_create() {
+  // The C runtime's tmpfile writes to the root of the drive, where users may not; the user's
+  // temporary folder always takes it. "D": removed when closed.
+  char folder[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "kem", 0, name) == 0)
+    return nullptr;
+  return fopen(name, "w+bD");
 }

@@ -38,6 +38,13 @@ void text_stream_attach(text_stream& stream, int fd) {
   stream.len = 0;
 }
 
+void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t length) {
+  text_stream_attach(stream, -1);
+  if (length > sizeof stream.buf) length = sizeof stream.buf;
+  memcpy(stream.buf, bytes, length);
+  stream.len = length;
+}
+
 int text_stream_open(text_stream& stream, const char* path) {
   int fd = system_open_input(path);
   if (fd < 0) return 1;

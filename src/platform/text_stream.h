@@ -21,9 +21,13 @@ struct text_stream {
 // Reads from an open descriptor, which the stream does not close.
 void text_stream_attach(text_stream& stream, int fd);
 
+// Reads from bytes held in memory (at most the size of the buffer), then ends.
+void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t length);
+
 // Opens a description file for reading. '\' separates directories like '/', and when no file
 // of exactly that name exists, a file in the same directory whose name differs only in letter
-// case is opened (the first in byte order). Returns 0, or 1 when nothing could be opened.
+// case is opened (the first in byte order). Returns 0, or 1 when nothing could be opened (a
+// directory and a device neither), with errno telling why.
 int text_stream_open(text_stream& stream, const char* path);
 
 // Reads the next piece of a line into line, as fgets does: up to and including the line feed,

@@ -1,0 +1,18 @@
+// The answers that make CREATE write a file's lines 4 to 11 and its comment lines again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "check/file_check.h"
+
+struct answers_result {
+  bool found;
+  std::string answers;               // one a line, the comments last, then an empty line
+  std::vector<std::string> reasons;  // when none were found: the fields that stand in the way
+};
+
+// Searches the answers through the questionnaire and the comment entry themselves, and checks
+// that the description they give is written exactly as the file holds it. report must be of a
+// file the reader accepted.
+answers_result find_answers(const file_report& report);

@@ -1,0 +1,59 @@
+#include <cstdio>
+
+#include "check/report.h"
+
+namespace {
+
+void print_problem(const file_report& report, const check_problem& problem) {
+  if (problem.line > 0)
+    printf("%s:%d: %s: %s\n", report.name.c_str(), problem.line,
+           problem.error ? "error" : "warning", problem.message.c_str());
+  else
+    printf("%s: %s\n", report.name.c_str(), problem.message.c_str());
+}
+
+void print_side(const kem_info& info, int index) {
+  const kem_side_info& side = info.side_info[index];
+  const char* rate = bit_rate_name(side.bit_rate);
+  const char* clock = clock_name(side.clock_rate);
+  const char* medium = medium_name(side.medium);
+  printf("  side %c:\n", index == 0 ? 'A' : 'B');
+  if (identifier_names_transceiver(info.hw_type)) {
+    const char* xcvr = transceiver_name(side.progid[6]);
+    printf("    transceiver:        %s (id %d)\n", xcvr != nullptr ? xcvr : "unknown",
+           side.progid[6]);
+  } else {
+    printf("    transceiver:        not recorded (this identifier names none)\n");
+  }
+  printf("    bit rate:           %s (code %d)\n", rate != nullptr ? rate : "unknown",
+         side.bit_rate);
+  printf("    clock:              %s (code %d)\n", clock != nullptr ? clock : "unknown",
+         side.clock_rate);
+  printf("    medium:             %s (code %d)\n", medium != nullptr ? medium : "unknown",
+         side.medium);
+  printf("    processor model:    %d\n", side.tavic_model);
+  printf("    firmware revision:  %d\n", side.system_rev);
+  printf("    internal memory:    %d\n", side.internal_ram);
+  printf("    external memory:    %d\n", side.external_ram);
+  const uint8_t* p = side.progid;
+  printf("    program identifier: %02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X\n", p[0], p[1], p[2],
+         p[3], p[4], p[5], p[6], p[7]);
+}
+
+}  // namespace
+
+void print_report(const file_report& report, bool quiet) {
+  if (!quiet && report.accepted) {
+    const kem_info& info = report.info;
+    printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
+    printf("  platform:           %s\n", platform_name(info.hw_type));
+    printf("  firmware:           %s\n", info.firmware_type == REPEATER
+                                             ? "REPEATER (repeater only)"
+                                             : "FLEXIBLE (flexible router)");
+    printf("  sides:              %s\n", info.side_b_defined != 0 ? "two, A and B" : "one, A");
+    print_side(info, 0);
+    if (info.side_b_defined != 0) print_side(info, 1);
+    printf("  comment lines:      %zu\n", report.comments.size());
+  }
+  for (const check_problem& problem : report.problems) print_problem(report, problem);
+}

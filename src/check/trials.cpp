@@ -1,0 +1,137 @@
+#include "check/trials.h"
+
+#include <cstring>
+
+#include "commands/questionnaire.h"
+#include "model/xcvr_catalogue.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr unsigned char FILL = 0x5A;  // what a field the questionnaire left alone holds
+constexpr int HIGHEST_ANSWER = 12;    // no menu of the questionnaire goes beyond it
+constexpr int MOST_ANSWERS_A_SIDE = 6;
+constexpr size_t CUSTOM_ROW = XCVR_COUNT - 1;
+constexpr medium_type CUSTOM_UNTOUCHED = static_cast<medium_type>(-1);
+
+// What a trial changed: the record, and the custom row's medium, which the comm-mode question
+// writes even when it rejects the answer.
+struct trial_result {
+  trial_outcome outcome;
+  medium_type custom_medium;
+};
+
+trial_result run(const answer_list& answers) {
+  std::string text = answers_text(answers);
+  console_attach_text(text.data(), text.size());
+  xcvr_data[CUSTOM_ROW].medium = CUSTOM_UNTOUCHED;
+  trial_result result;
+  memset(&result.outcome.info, FILL, sizeof result.outcome.info);
+  fill_kem_defaults(result.outcome.info);
+  result.outcome.sts = get_new_kem_info(result.outcome.info);
+  result.outcome.reads = console_reads();
+  result.custom_medium = xcvr_data[CUSTOM_ROW].medium;
+  return result;
+}
+
+bool same_side(const kem_side_info& a, const kem_side_info& b) {
+  return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The same questions asked and the same things written: the later answer changed nothing.
+bool same_state(const trial_result& a, const trial_result& b) {
+  return a.outcome.sts == b.outcome.sts && a.custom_medium == b.custom_medium &&
+         memcmp(&a.outcome.info, &b.outcome.info, sizeof a.outcome.info) == 0;
+}
+
+// The side was filled to its end: the identifier is the last thing the questions set.
+bool side_complete(const kem_side_info& side) {
+  static_assert(sizeof(int16_t) == 2, "fill pattern of a 16-bit field");
+  return side.progid[7] != FILL && side.clock_rate != static_cast<int16_t>(FILL * 0x101);
+}
+
+}  // namespace
+
+trial_session::trial_session() { console_mute_output(); }
+
+trial_session::~trial_session() {
+  console_restore_output();
+  xcvr_data[CUSTOM_ROW].medium = USER_DIFFERENTIAL;  // as the program starts
+  console_attach_text("", 0);
+}
+
+trial_outcome run_trial(const answer_list& answers) { return run(answers).outcome; }
+
+std::string answers_text(const answer_list& answers) {
+  std::string text;
+  for (int answer : answers) text += std::to_string(answer) + "\n";
+  return text;
+}
+
+std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides) {
+  // The questions of side A in a two-sided run end where side B's first question finds the
+  // input ended; otherwise the run ends with the questionnaire.
+  const bool ends_at_side_b = side_index == 0 && num_sides == 2;
+  const int after = ends_at_side_b ? 1 : 0;
+  std::vector<side_path> found;
+  std::vector<answer_list> open = {prefix};
+  std::vector<trial_result> open_results = {run(prefix)};
+  for (int depth = 0; depth < MOST_ANSWERS_A_SIDE && !open.empty(); ++depth) {
+    std::vector<answer_list> next;
+    std::vector<trial_result> next_results;
+    for (size_t i = 0; i < open.size(); ++i) {
+      const trial_result& before = open_results[i];
+      trial_result first = {};
+      for (int value = 1; value <= HIGHEST_ANSWER; ++value) {
+        answer_list answers = open[i];
+        answers.push_back(value);
+        trial_result result = run(answers);
+        const int given = static_cast<int>(answers.size());
+        // A question without a default that rejects the answer asks again and stops.
+        if (same_state(result, before) && result.outcome.reads == before.outcome.reads + 1)
+          continue;
+        // A menu that rejects the answer asks again and takes its default: as answer 1 did.
+        if (value == 1) first = result;
+        if (value > 1 && same_state(result, first) &&
+            result.outcome.reads == first.outcome.reads + 1)
+          continue;
+        const kem_side_info& side = result.outcome.info.side_info[side_index];
+        if (result.outcome.reads == given + after && side_complete(side) &&
+            (ends_at_side_b ? result.outcome.sts == QUESTIONNAIRE_INPUT_ENDED
+                            : result.outcome.sts != QUESTIONNAIRE_INPUT_ENDED)) {
+          bool known = false;
+          for (const side_path& path : found) known = known || same_side(path.side, side);
+          if (!known) found.push_back({answers, side, result.outcome.sts});
+          continue;
+        }
+        if (result.outcome.reads > given + after) {  // a further question of this side
+          next.push_back(answers);
+          next_results.push_back(result);
+        }
+      }
+    }
+    open.swap(next);
+    open_results.swap(next_results);
+  }
+  return found;
+}
+
+answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_version,
+                                 int num_sides) {
+  const answer_list candidates[] = {
+      {hw_type, firmware_version, num_sides},
+      {hw_type, 1, firmware_version, num_sides},
+      {hw_type, 2, firmware_version, num_sides},
+  };
+  for (const answer_list& answers : candidates) {
+    trial_outcome outcome = run(answers).outcome;
+    // The platform questions end, and the first side question finds the input ended.
+    if (outcome.sts == QUESTIONNAIRE_INPUT_ENDED &&
+        outcome.reads == static_cast<int>(answers.size()) + 1 && outcome.info.hw_type == hw_type &&
+        outcome.info.firmware_type == firmware_type &&
+        outcome.info.side_b_defined == (num_sides == 2 ? 1 : 0) &&
+        outcome.info.side_info[0].system_rev == static_cast<int16_t>(FILL * 0x101))
+      return answers;
+  }
+  return {};
+}

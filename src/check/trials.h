@@ -1,0 +1,50 @@
+// Runs the CREATE questionnaire on answers of kemcheck's own, in the program, to learn what
+// CREATE writes for them. kemcheck knows what CREATE can write only this way: by asking the
+// questionnaire itself, never by a second copy of its rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/kem_info.h"
+
+using answer_list = std::vector<int>;
+
+struct trial_outcome {
+  int sts;        // what get_new_kem_info returned
+  int reads;      // answers the questionnaire read, the one that found the input ended included
+  kem_info info;  // the record it filled; fields it left alone hold a fill pattern
+};
+
+// Runs the questionnaire on the answers, one a line, then the end of input. Standard output is
+// muted around the call by the caller (trial_session).
+trial_outcome run_trial(const answer_list& answers);
+
+// Mutes standard output for as long as it lives.
+struct trial_session {
+  trial_session();
+  ~trial_session();
+  trial_session(const trial_session&) = delete;
+  trial_session& operator=(const trial_session&) = delete;
+};
+
+// One way of answering the questions of one side, and the side it gives.
+struct side_path {
+  answer_list answers;
+  kem_side_info side;
+  int sts;  // the questionnaire's result when this side ends the questions (0, or -1)
+};
+
+// Every way the questions of side `side_index` end, after the answers in prefix, with the
+// answers of each question taken from 1 to 12. When two sides are asked and side_index is 0,
+// the questions end at side B's first question. Answers a question rejects are not tried
+// further, so each path is as short as the questions allow.
+std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides);
+
+// The answers to the platform questions that give the hardware kind, the firmware kind, the
+// firmware version and the number of sides; empty when the questionnaire takes no such answers.
+answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_version,
+                                 int num_sides);
+
+// The texts of the answers, one a line, as a user types them.
+std::string answers_text(const answer_list& answers);

@@ -1,0 +1,110 @@
+// kemcheck: reads description files with the reader JOIN uses and says, for people and for
+// scripts, what each describes and what is wrong with it. It writes nothing to disk.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check/answers.h"
+#include "check/file_check.h"
+#include "check/report.h"
+#include "command_line.h"
+#include "platform/console.h"
+
+namespace {
+
+enum exit_status { ALL_CLEAN = 0, SOME_REFUSED = 1, SOME_WARNED = 2 };
+
+void print_help() {
+  printf(
+      "Usage: kemcheck [OPTION]... FILE...\n"
+      "Explain and check router description (.KEM) files: what each describes, whether\n"
+      "kemforge can join it, and what it holds that kemforge never writes.\n"
+      "A FILE without any '.' gets \".KEM\" added; letter case does not matter.\n"
+      "\n"
+      "  -q, --quiet    print only the problems\n"
+      "      --json     print one JSON document, an object for each file\n"
+      "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
+      "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
+      "      --help     print this help and exit\n"
+      "      --version  print the version and exit\n"
+      "\n"
+      "Problems are printed as FILE:LINE: error: ... when kemforge cannot read the file,\n"
+      "and as FILE:LINE: warning: ... for what the questionnaire never writes.\n"
+      "\n"
+      "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
+      "read (or --answers finds none, or the command line is wrong), 2 when every file\n"
+      "reads but some have warnings.\n");
+}
+
+int usage_error(const std::string& message) {
+  fprintf(stderr, "kemcheck: %s\nTry 'kemcheck --help' for more information.\n", message.c_str());
+  return SOME_REFUSED;
+}
+
+int print_answers(const char* argument) {
+  file_report report = check_file(argument);
+  if (!report.accepted) {
+    print_report(report, true);
+    return SOME_REFUSED;
+  }
+  answers_result result = find_answers(report);
+  if (!result.found) {
+    for (const std::string& reason : result.reasons)
+      printf("%s: no answers recreate it: %s\n", report.name.c_str(), reason.c_str());
+    return SOME_REFUSED;
+  }
+  fputs(result.answers.c_str(), stdout);
+  return ALL_CLEAN;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console_guard_descriptors();
+  bool quiet = false, json = false, answers = false, options_done = false;
+  std::vector<const char*> files;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
+      files.push_back(arg);
+    } else if (strcmp(arg, "--") == 0) {
+      options_done = true;
+    } else if (strcmp(arg, "-q") == 0 || strcmp(arg, "--quiet") == 0) {
+      quiet = true;
+    } else if (strcmp(arg, "--json") == 0) {
+      json = true;
+    } else if (strcmp(arg, "--answers") == 0) {
+      answers = true;
+    } else if (strcmp(arg, "--help") == 0) {
+      print_help();
+      return ALL_CLEAN;
+    } else if (strcmp(arg, "--version") == 0) {
+      printf("kemcheck (kemforge) %d.%d\n", prog_ver_maj, prog_ver_min);
+      return ALL_CLEAN;
+    } else if (arg[1] == '-') {
+      return usage_error(std::string("unrecognized option '") + arg + "'");
+    } else {
+      return usage_error(std::string("invalid option -- '") + (arg + 1) + "'");
+    }
+  }
+  if (files.empty()) return usage_error("no file given");
+  if (answers && (files.size() != 1 || json))
+    return usage_error("--answers takes one file, and no --json");
+  if (answers) return print_answers(files[0]);
+
+  std::vector<file_report> reports;
+  int status = ALL_CLEAN;
+  for (const char* file : files) {
+    reports.push_back(check_file(file));
+    const file_report& report = reports.back();
+    if (has_errors(report))
+      status = SOME_REFUSED;
+    else if (has_warnings(report) && status == ALL_CLEAN)
+      status = SOME_WARNED;
+    if (!json) print_report(report, quiet);
+  }
+  if (json) fputs(reports_json(reports).c_str(), stdout);
+  return status;
+}
