@@ -4,10 +4,11 @@
 
 #include "check/file_check.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "check/trials.h"
 #include "command_line.h"
@@ -20,13 +21,11 @@ namespace {
 constexpr int FIXED_LINES = 11;
 constexpr int LONGEST_LINE = TEXT_LINE_SIZE - 2;  // read whole, with its line feed
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
+// A message of at most a few hundred characters, formatted as printf does.
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
   char text[512];
-  va_list args;
-  va_start(args, pattern);
-  vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
+  snprintf(text, sizeof text, pattern, args...);
   return text;
 }
 
@@ -136,9 +135,12 @@ const std::vector<written_side>& written_sides() {
     for (int fw = REPEATER; fw <= FLEXIBLE; ++fw) {
       answer_list prefix = platform_answers_for(hw, fw, 3, 1);
       if (prefix.empty()) continue;
-      for (const side_path& path : side_paths(prefix, 0, 1))
-        sides.push_back(
-            {static_cast<router_hw_type>(hw), static_cast<router_fw_type>(fw), path.side});
+      std::vector<side_path> paths = side_paths(prefix, 0, 1);
+      std::transform(paths.begin(), paths.end(), std::back_inserter(sides),
+                     [hw, fw](const side_path& path) {
+                       return written_side{static_cast<router_hw_type>(hw),
+                                           static_cast<router_fw_type>(fw), path.side};
+                     });
     }
   }
   return sides;
@@ -168,9 +170,7 @@ std::string list_of(const std::vector<int>& values, const char* (*name)(int)) {
 }
 
 void add_unique(std::vector<int>& values, int value) {
-  for (int v : values)
-    if (v == value) return;
-  values.push_back(value);
+  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
 }
 
 // Warnings for one side that the reader took.
@@ -313,10 +313,10 @@ void check_line_lengths(file_report& report, const line_map& map, int lines_acce
     if (!comment) {
       report.problems.push_back(
           {false, n,
-           format("line %d holds %zu characters: the reader takes at most %d in one "
+           format("line %d holds %d characters: the reader takes at most %d in one "
                   "line, reads the rest as the next line, and every later line moves "
                   "down by one",
-                  n, line.size(), LONGEST_LINE)});
+                  n, static_cast<int>(line.size()), LONGEST_LINE)});
       continue;
     }
     if (!report.accepted || first_piece > lines_accepted) continue;  // not among the comments
@@ -342,9 +342,9 @@ void check_line_lengths(file_report& report, const line_map& map, int lines_acce
           "comment longer than 98 characters: the reader keeps the first 98 and reads the "
           "rest, which begins with a double quote, as a comment of its own";
     } else {
-      what = format(
-          "comment longer than 98 characters: the reader keeps the first 98, and the "
-          "rest ends the comments");
+      what =
+          "comment longer than 98 characters: the reader keeps the first 98, and the rest "
+          "ends the comments";
       if (lost > 0)
         what += format(": the %d comment line%s after it %s lost", lost, lost == 1 ? "" : "s",
                        lost == 1 ? "is" : "are");
@@ -404,15 +404,13 @@ const char* medium_name(int code) {
 }
 
 bool has_errors(const file_report& report) {
-  for (const check_problem& p : report.problems)
-    if (p.error) return true;
-  return false;
+  return std::any_of(report.problems.begin(), report.problems.end(),
+                     [](const check_problem& p) { return p.error; });
 }
 
 bool has_warnings(const file_report& report) {
-  for (const check_problem& p : report.problems)
-    if (!p.error) return true;
-  return false;
+  return std::any_of(report.problems.begin(), report.problems.end(),
+                     [](const check_problem& p) { return !p.error; });
 }
 
 file_report check_file(const char* argument) {

@@ -3,7 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "check/report.h"
 
@@ -21,10 +24,8 @@ json side_json(const kem_info& info, int index) {
   const uint8_t* p = side.progid;
   snprintf(identifier, sizeof identifier, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1],
            p[2], p[3], p[4], p[5], p[6], p[7]);
-  json bytes = json::array();
-  for (uint8_t b : side.progid) bytes.push_back(b);
-  json buffers = json::array();
-  for (uint16_t v : side.buffer_vals) buffers.push_back(v);
+  json bytes = std::vector<int>(std::begin(side.progid), std::end(side.progid));
+  json buffers = std::vector<int>(std::begin(side.buffer_vals), std::end(side.buffer_vals));
   json transceiver = nullptr;
   if (identifier_names_transceiver(info.hw_type))
     transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
@@ -49,10 +50,12 @@ std::string reports_json(const std::vector<file_report>& reports) {
   json all = json::array();
   for (const file_report& report : reports) {
     json problems = json::array();
-    for (const check_problem& p : report.problems)
-      problems.push_back({{"severity", p.error ? "error" : "warning"},
-                          {"line", p.line > 0 ? json(p.line) : json(nullptr)},
-                          {"message", p.message}});
+    std::transform(report.problems.begin(), report.problems.end(), std::back_inserter(problems),
+                   [](const check_problem& p) {
+                     return json{{"severity", p.error ? "error" : "warning"},
+                                 {"line", p.line > 0 ? json(p.line) : json(nullptr)},
+                                 {"message", p.message}};
+                   });
     json entry = {{"file", report.name},
                   {"status", has_errors(report)     ? "error"
                              : has_warnings(report) ? "warnings"

@@ -53,7 +53,7 @@ void print_report(const file_report& report, bool quiet) {
     printf("  sides:              %s\n", info.side_b_defined != 0 ? "two, A and B" : "one, A");
     print_side(info, 0);
     if (info.side_b_defined != 0) print_side(info, 1);
-    printf("  comment lines:      %zu\n", report.comments.size());
+    printf("  comment lines:      %d\n", static_cast<int>(report.comments.size()));
   }
   for (const check_problem& problem : report.problems) print_problem(report, problem);
 }

@@ -1,5 +1,6 @@
 #include "check/trials.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands/questionnaire.h"
@@ -40,8 +41,12 @@ bool same_side(const kem_side_info& a, const kem_side_info& b) {
 
 // The same questions asked and the same things written: the later answer changed nothing.
 bool same_state(const trial_result& a, const trial_result& b) {
+  const kem_info& x = a.outcome.info;
+  const kem_info& y = b.outcome.info;
   return a.outcome.sts == b.outcome.sts && a.custom_medium == b.custom_medium &&
-         memcmp(&a.outcome.info, &b.outcome.info, sizeof a.outcome.info) == 0;
+         x.hw_type == y.hw_type && x.firmware_type == y.firmware_type &&
+         x.side_b_defined == y.side_b_defined && same_side(x.side_info[0], y.side_info[0]) &&
+         same_side(x.side_info[1], y.side_info[1]);
 }
 
 // The side was filled to its end: the identifier is the last thing the questions set.
@@ -104,7 +109,9 @@ std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int
           if (!known) found.push_back({answers, side, result.outcome.sts});
           continue;
         }
-        if (result.outcome.reads > given + after) {  // a further question of this side
+        // A further question of this side read the end of the input. (Side B's first question
+        // reads it too, but only once side A is complete, which makes a leaf above.)
+        if (result.outcome.reads > given) {
           next.push_back(answers);
           next_results.push_back(result);
         }

@@ -187,7 +187,7 @@ bool read_comments(reading& r, text_block** tail_pp) {
 }  // namespace
 
 int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop* stop) {
-  kem_read_stop ignored;
+  kem_read_stop ignored = {};
   kem_read_stop& report = stop != nullptr ? *stop : ignored;
   report = {KEM_READ_CANNOT_OPEN, 0, 0};
   text_stream in;

@@ -79,7 +79,11 @@ void console_mute_output() {
   if (saved_stdout >= 0) return;
   fflush(stdout);
   saved_stdout = _dup(1);
-  int null_fd = _open("NUL", _O_WRONLY);
+  // A scratch file rather than the NUL device: every write to a device goes through a system
+  // call of its own, and the questionnaire flushes before each answer.
+  FILE* scratch = scratch_file_create();
+  int null_fd = scratch != nullptr ? _dup(_fileno(scratch)) : _open("NUL", _O_WRONLY);
+  if (scratch != nullptr) fclose(scratch);
   if (saved_stdout < 0 || null_fd < 0) {
     if (null_fd >= 0) _close(null_fd);
     return;
