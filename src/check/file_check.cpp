@@ -35,6 +35,7 @@ struct line_map {
   std::vector<std::string> lines;  // the file's lines, without line ends
   std::vector<int> reader_lines;   // for each line the reader reads (from 1): the file's line
   std::vector<int> piece_offset;   // and where in that line the piece starts
+  std::vector<int> first_piece;    // for each line of the file: its first reader line
 };
 
 // Reads the file the way the reader does, in pieces of at most 99 characters, and notes which
@@ -47,7 +48,10 @@ line_map map_lines(const char* path) {
   bool line_open = false;
   int length;
   while ((length = text_stream_read_line(in, piece, sizeof piece)) > 0) {
-    if (!line_open) map.lines.emplace_back();
+    if (!line_open) {
+      map.lines.emplace_back();
+      map.first_piece.push_back(static_cast<int>(map.reader_lines.size()) + 1);
+    }
     std::string& line = map.lines.back();
     map.reader_lines.push_back(static_cast<int>(map.lines.size()));
     map.piece_offset.push_back(static_cast<int>(line.size()));
@@ -301,15 +305,19 @@ void check_side(file_report& report, int side_index, int identifier_line, int pa
 // Lines longer than the reader takes in one piece, and what that does to the file.
 void check_line_lengths(file_report& report, const line_map& map, int lines_accepted) {
   const int count = static_cast<int>(map.lines.size());
+  // For each line: how many lines beginning with a double quote follow it without a break.
+  std::vector<int> quoted_after(static_cast<size_t>(count) + 1, 0);
+  for (int n = count - 1; n >= 1; --n) {
+    const std::string& next = map.lines[static_cast<size_t>(n)];
+    quoted_after[static_cast<size_t>(n)] =
+        !next.empty() && next[0] == '"' ? quoted_after[static_cast<size_t>(n) + 1] + 1 : 0;
+  }
   for (int n = 1; n <= count; ++n) {
     const std::string& line = map.lines[static_cast<size_t>(n - 1)];
     if (static_cast<int>(line.size()) <= LONGEST_LINE) continue;
-    // The first reader line that this file line gives.
-    int first_piece = 0;
-    for (size_t i = 0; i < map.reader_lines.size(); ++i)
-      if (map.reader_lines[i] == n && map.piece_offset[i] == 0)
-        first_piece = static_cast<int>(i) + 1;
+    const int first_piece = map.first_piece[static_cast<size_t>(n - 1)];
     const bool comment = first_piece > FIXED_LINES && line[0] == '"';
+    if (!comment && first_piece > FIXED_LINES) continue;  // behind the comments: never read
     if (!comment) {
       report.problems.push_back(
           {false, n,
@@ -321,11 +329,7 @@ void check_line_lengths(file_report& report, const line_map& map, int lines_acce
     }
     if (!report.accepted || first_piece > lines_accepted) continue;  // not among the comments
     // Later comment lines that the reader no longer reaches.
-    int lost = 0;
-    for (int later = n + 1; later <= count && !map.lines[static_cast<size_t>(later - 1)].empty() &&
-                            map.lines[static_cast<size_t>(later - 1)][0] == '"';
-         ++later)
-      ++lost;
+    const int lost = quoted_after[static_cast<size_t>(n)];
     // The reader line after this comment's first piece: is it a comment of its own?
     const bool rest_is_comment =
         line.size() > static_cast<size_t>(TEXT_LINE_SIZE - 1) && line[TEXT_LINE_SIZE - 1] == '"';

@@ -282,6 +282,13 @@ def check_errors(kemforge, kemcheck, workdir):
         join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
         expect(join.stdout.endswith(b"Error reading input file: T.KEM\n"), "case %d: JOIN took it"
                % number)
+    # A buffer line too long for the reader: the error, and the reason behind it.
+    write(os.path.join(workdir, "T.KEM"), file_with({8: " ".join(["-32768"] * 15)}))
+    lines = run(kemcheck, ["-q", "T.KEM"], workdir).stdout.decode("latin-1").splitlines()
+    expect(lines == ["T.KEM:8: error: side A's buffer line holds 14 values where 15 are expected",
+                     "T.KEM:8: warning: line 8 holds 104 characters: the reader takes at most 98 "
+                     "in one line, reads the rest as the next line, and every later line moves "
+                     "down by one"], "long buffer line: %r" % lines)
     result = run(kemcheck, ["missing"], workdir)
     expect(result.returncode == 1 and result.stdout.decode().startswith(
         "missing.KEM: cannot open: "), "missing file: %r" % result.stdout)
