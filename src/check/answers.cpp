@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string identifier_text(const uint8_t progid[8]) {
-  char text[32];
-  snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", progid[0], progid[1],
-           progid[2], progid[3], progid[4], progid[5], progid[6], progid[7]);
-  return text;
-}
-
 std::string buffer_text(const uint16_t values[15]) {
   std::string text;
   for (int i = 0; i < 15; ++i) text += (i > 0 ? " " : "") + std::to_string(values[i]);
@@ -143,8 +136,7 @@ answers_result find_answers(const file_report& report) {
 
   if (!platform_found) {
     result.reasons.push_back(std::string("no answers to the platform questions give firmware ") +
-                             (target.firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE") +
-                             " with firmware revision " +
+                             firmware_word(target.firmware_type) + " with firmware revision " +
                              std::to_string(target.side_info[0].system_rev) + " and " +
                              (num_sides == 2 ? "two sides" : "one side"));
     return result;

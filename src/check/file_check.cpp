@@ -252,7 +252,7 @@ void check_side(file_report& report, int side_index, int identifier_line, int pa
   bool explained = false;
   if (rates.empty()) {
     warn(identifier_line, format("transceiver id %d (%s) is never written with firmware %s", id,
-                                 xcvr, info.firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE"));
+                                 xcvr, firmware_word(info.firmware_type)));
     return;
   }
   if (clocks.empty()) {
@@ -282,7 +282,7 @@ void check_side(file_report& report, int side_index, int identifier_line, int pa
     warn(identifier_line,
          format("identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
                 "line's %s",
-                side.progid[5], info.firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE"));
+                side.progid[5], firmware_word(info.firmware_type)));
     explained = true;
   }
   if (clock_known && !model_bytes.empty()) {
@@ -370,6 +370,15 @@ const char* platform_name(router_hw_type hw_type) {
       break;
   }
   return "Quorix router module or CRM-7 router core module (a file does not tell them apart)";
+}
+
+const char* firmware_word(router_fw_type firmware_type) {
+  return firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE";
+}
+
+std::string identifier_text(const uint8_t progid[8]) {
+  return format("%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", progid[0], progid[1], progid[2],
+                progid[3], progid[4], progid[5], progid[6], progid[7]);
 }
 
 bool identifier_names_transceiver(router_hw_type hw_type) {

@@ -39,5 +39,9 @@ const char* transceiver_name(int id);
 const char* bit_rate_name(int code);
 const char* clock_name(int code);
 const char* medium_name(int code);
+// The firmware line's word for the kind: "REPEATER" or "FLEXIBLE".
+const char* firmware_word(router_fw_type firmware_type);
+// A program identifier as the file writes it: 80:00:01:01:01:01:01:01.
+std::string identifier_text(const uint8_t progid[8]);
 // Does the side's identifier carry a transceiver id (byte 6)?
 bool identifier_names_transceiver(router_hw_type hw_type);

@@ -20,10 +20,6 @@ json coded(int value, const char* name) {
 
 json side_json(const kem_info& info, int index) {
   const kem_side_info& side = info.side_info[index];
-  char identifier[32];
-  const uint8_t* p = side.progid;
-  snprintf(identifier, sizeof identifier, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", p[0], p[1],
-           p[2], p[3], p[4], p[5], p[6], p[7]);
   json bytes = std::vector<int>(std::begin(side.progid), std::end(side.progid));
   json buffers = std::vector<int>(std::begin(side.buffer_vals), std::end(side.buffer_vals));
   json transceiver = nullptr;
@@ -31,7 +27,7 @@ json side_json(const kem_info& info, int index) {
     transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
   return json{
       {"side", index == 0 ? "A" : "B"},
-      {"program_identifier", {{"value", identifier}, {"bytes", bytes}}},
+      {"program_identifier", {{"value", identifier_text(side.progid)}, {"bytes", bytes}}},
       {"transceiver", transceiver},
       {"bit_rate", coded(side.bit_rate, bit_rate_name(side.bit_rate))},
       {"clock", coded(side.clock_rate, clock_name(side.clock_rate))},
@@ -67,8 +63,7 @@ std::string reports_json(const std::vector<file_report>& reports) {
       if (info.side_b_defined != 0) sides.push_back(side_json(info, 1));
       entry["kem_version"] = report.version;
       entry["platform"] = coded(info.hw_type, platform_name(info.hw_type));
-      entry["firmware"] =
-          coded(info.firmware_type, info.firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE");
+      entry["firmware"] = coded(info.firmware_type, firmware_word(info.firmware_type));
       entry["sides"] = sides;
       entry["comments"] = report.comments;
     }

@@ -35,9 +35,7 @@ void print_side(const kem_info& info, int index) {
   printf("    firmware revision:  %d\n", side.system_rev);
   printf("    internal memory:    %d\n", side.internal_ram);
   printf("    external memory:    %d\n", side.external_ram);
-  const uint8_t* p = side.progid;
-  printf("    program identifier: %02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X\n", p[0], p[1], p[2],
-         p[3], p[4], p[5], p[6], p[7]);
+  printf("    program identifier: %s\n", identifier_text(side.progid).c_str());
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ constexpr int MOST_ANSWERS_A_SIDE = 6;
 constexpr size_t CUSTOM_ROW = XCVR_COUNT - 1;
 constexpr medium_type CUSTOM_UNTOUCHED = static_cast<medium_type>(-1);
 
+struct trial_outcome {
+  int sts;        // what get_new_kem_info returned
+  int reads;      // answers the questionnaire read, the one that found the input ended included
+  kem_info info;  // the record it filled; fields it left alone hold the fill pattern
+};
+
 // What a trial changed: the record, and the custom row's medium, which the comm-mode question
 // writes even when it rejects the answer.
 struct trial_result {
@@ -64,8 +70,6 @@ trial_session::~trial_session() {
   xcvr_data[CUSTOM_ROW].medium = USER_DIFFERENTIAL;  // as the program starts
   console_attach_text("", 0);
 }
-
-trial_outcome run_trial(const answer_list& answers) { return run(answers).outcome; }
 
 std::string answers_text(const answer_list& answers) {
   std::string text;

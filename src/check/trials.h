@@ -10,17 +10,8 @@
 
 using answer_list = std::vector<int>;
 
-struct trial_outcome {
-  int sts;        // what get_new_kem_info returned
-  int reads;      // answers the questionnaire read, the one that found the input ended included
-  kem_info info;  // the record it filled; fields it left alone hold a fill pattern
-};
-
-// Runs the questionnaire on the answers, one a line, then the end of input. Standard output is
-// muted around the call by the caller (trial_session).
-trial_outcome run_trial(const answer_list& answers);
-
-// Mutes standard output for as long as it lives.
+// Mutes standard output for as long as it lives: the functions below run the questionnaire,
+// whose questions must not reach the output, and are called while one lives.
 struct trial_session {
   trial_session();
   ~trial_session();
