@@ -1,5 +1,6 @@
 // Arbitrary bytes as standard input to the CREATE command, in process. The dialogue must end
-// whatever the bytes, and a file it writes must be one the reader accepts.
+// whatever the bytes, a file it writes must be one the reader accepts, and every description
+// the questionnaire and the comment entry produce must read back as itself once written.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 #include <cstring>
 
 #include "command_line.h"
+#include "commands/comment_entry.h"
 #include "commands/create_command.h"
+#include "commands/questionnaire.h"
 #include "file/kem_reader.h"
 #include "platform/console.h"
+#include "round_trip.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char dir[] = "/tmp/fuzz-dialogue-XXXXXX";
@@ -28,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
   console_attach_input(fd);
   int sts = create_new_kem();
+
+  // The same answers once more, the description taken before it is written.
+  if (lseek(fd, 0, SEEK_SET) != 0) abort();
+  console_attach_input(fd);
+  kem_info described = {};
+  fill_kem_defaults(described);
+  if (get_new_kem_info(described) == 0) {
+    get_new_kem_comment(&described.comment_p);
+    round_trip::check(described, true);
+    free_text_chain(described.comment_p);
+  }
   close(fd);
   console_attach_input(-1);
 

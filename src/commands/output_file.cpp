@@ -1,16 +1,27 @@
 #include "commands/output_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "command_line.h"
 #include "file/kem_writer.h"
 #include "platform/heap.h"
 #include "platform/safe_output.h"
 
+namespace {
+
+// A line feed or a Ctrl-Z byte in the name would break the header line, and the file written
+// could not be read back.
+bool fits_header_line(const char* name) {
+  return strchr(name, '\n') == nullptr && strchr(name, 0x1A) == nullptr;
+}
+
+}  // namespace
+
 int save_kem_file(const kem_info& info) {
   heap_reserve_release();  // the chain may have taken the rest of the heap
   safe_output out;
-  if (safe_output_open(out, outfile_name) == 0) {
+  if (fits_header_line(outfile_name) && safe_output_open(out, outfile_name) == 0) {
     write_kem_file(out.file, outfile_name, info, prog_name, prog_ver_maj, prog_ver_min,
                    kem_version);
     if (safe_output_commit(out) == 0) return 0;

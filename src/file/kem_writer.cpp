@@ -15,6 +15,9 @@ const char notice_closing_words[] = "Edit values in place only.";
 // Room for the longest fixed-format line: fifteen buffer values of six characters and blanks.
 constexpr size_t LINE_SIZE = 128;
 
+// The reader takes at most 98 characters of a line and its line end in one piece.
+constexpr size_t READABLE_LINE = 98;
+
 // The signed reading of a stored 16-bit value: 65535 is written as -1.
 int signed_16(uint16_t value) { return value >= 32768 ? static_cast<int>(value) - 65536 : value; }
 
@@ -26,11 +29,21 @@ void write_progid(FILE* outfile, const kem_side_info& side) {
   text_put_line(outfile, line);
 }
 
+size_t format_buffer_vals(char* line, const kem_side_info& side, bool as_signed) {
+  size_t used = 0;
+  for (uint16_t value : side.buffer_vals) {
+    int shown = as_signed ? signed_16(value) : value;
+    used += static_cast<size_t>(snprintf(line + used, LINE_SIZE - used, "%d ", shown));
+  }
+  return used;
+}
+
+// Values are written signed. Fourteen or more five-digit negative values would make a line the
+// reader cuts in two, so the file could not be read back: such a line is written with every value
+// unsigned instead, which always fits, and the reader takes either form to the same 16 bits.
 void write_buffer_vals(FILE* outfile, const kem_side_info& side) {
   char line[LINE_SIZE];
-  size_t used = 0;
-  for (uint16_t value : side.buffer_vals)
-    used += static_cast<size_t>(snprintf(line + used, sizeof line - used, "%d ", signed_16(value)));
+  if (format_buffer_vals(line, side, true) > READABLE_LINE) format_buffer_vals(line, side, false);
   text_put_line(outfile, line);
 }
 

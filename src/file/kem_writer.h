@@ -8,6 +8,7 @@
 
 // Writes info to the open stream, naming outfile_name in the header line. Writes whatever the
 // record holds: "FLEXIBLE" for any firmware kind but REPEATER, side B for any non-zero
-// side_b_defined. Returns 0; write errors stay in the stream's error flag.
+// side_b_defined. A buffer line whose signed form would be too long to read back is written
+// with unsigned values. Returns 0; write errors stay in the stream's error flag.
 int write_kem_file(FILE* outfile, const char* outfile_name, const kem_info& info,
                    const char* prog_name, int prog_ver_maj, int prog_ver_min, int kem_version);

@@ -16,11 +16,17 @@
 namespace {
 
 // The temporary file of the output being written, for the signal handler: an interrupted
-// run leaves neither a half file under the real name nor a stray temporary file.
+// run leaves neither a half file under the real name nor a stray temporary file. A signal
+// that was ignored when the watch began (HUP under nohup, INT in a background job) stays
+// ignored, so it cannot end a run that would otherwise have gone on.
 char pending_temp[64];
 volatile sig_atomic_t temp_pending = 0;
 const int cleanup_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-struct sigaction saved_actions[sizeof cleanup_signals / sizeof cleanup_signals[0]];
+constexpr size_t CLEANUP_SIGNAL_COUNT = sizeof cleanup_signals / sizeof cleanup_signals[0];
+struct sigaction saved_actions[CLEANUP_SIGNAL_COUNT];
+// Over a file-size limit a write fails with EFBIG instead of ending the run, so the limit is
+// reported as any other write error.
+struct sigaction saved_xfsz_action;
 
 // The stream's buffer lives here, so that writing takes nothing from the heap but the stream.
 char output_buffer[1 << 16];
@@ -38,14 +44,22 @@ void watch_signals(const char* temp_name) {
   memset(&action, 0, sizeof action);
   action.sa_handler = remove_temp_on_signal;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < sizeof cleanup_signals / sizeof cleanup_signals[0]; ++i)
-    sigaction(cleanup_signals[i], &action, &saved_actions[i]);
+  for (size_t i = 0; i < CLEANUP_SIGNAL_COUNT; ++i) {
+    sigaction(cleanup_signals[i], nullptr, &saved_actions[i]);
+    if (saved_actions[i].sa_handler != SIG_IGN) sigaction(cleanup_signals[i], &action, nullptr);
+  }
+  struct sigaction ignore;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &saved_xfsz_action);
 }
 
 void unwatch_signals() {
   temp_pending = 0;
-  for (size_t i = 0; i < sizeof cleanup_signals / sizeof cleanup_signals[0]; ++i)
+  for (size_t i = 0; i < CLEANUP_SIGNAL_COUNT; ++i)
     sigaction(cleanup_signals[i], &saved_actions[i], nullptr);
+  sigaction(SIGXFSZ, &saved_xfsz_action, nullptr);
 }
 
 void drop_temp(safe_output& out) {
@@ -91,8 +105,10 @@ int safe_output_open(safe_output& out, const char* final_name) {
   out.final_name = final_name;
   out.temp_name[0] = '\0';
 
+  // A symbolic link in the output's place is itself replaced, as a new file would be: its
+  // target is never consulted, so neither its mode nor its owner passes to the output.
   struct stat existing;
-  bool replacing = stat(final_name, &existing) == 0;
+  bool replacing = lstat(final_name, &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (replacing && (S_ISDIR(existing.st_mode) || access(final_name, W_OK) != 0)) return 1;
   if (snprintf(out.temp_name, sizeof out.temp_name, ".%s.XXXXXX", final_name) >=
       static_cast<int>(sizeof out.temp_name)) {

@@ -178,6 +178,140 @@ def check_interrupted_write_leaves_no_file(program, workdir, shim):
     expect(files_in(workdir) == [], "files left: %r" % files_in(workdir))
 
 
+def check_file_size_limit(program, workdir, shim):
+    """Under a file-size limit (SIGXFSZ at its default) the run reports a write error, removes
+    its temporary file and keeps the old file."""
+    import resource
+    with open(os.path.join(workdir, "LAB1.KEM"), "wb") as f:
+        f.write(OLD)
+
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+    result = run(program, ["lab1"], workdir, ANSWERS, preexec=limit)
+    expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
+
+    # JOIN replacing its own input.
+    os.remove(os.path.join(workdir, "LAB1.KEM"))
+    make_description(program, workdir, "lab1")
+    with open(os.path.join(workdir, "LAB1.KEM"), "rb") as f:
+        old = f.read()
+    result = run(program, ["lab1", "lab1", "lab1"], workdir, b"joined\n\n", preexec=limit)
+    expect_write_refused(result, workdir, {"LAB1.KEM": old})
+
+
+def check_name_breaking_the_header_line(program, workdir, shim):
+    """A line feed or a Ctrl-Z byte in the output name would put it into line 1: refused."""
+    make_description(program, workdir, "side")
+    with open(os.path.join(workdir, "SIDE.KEM"), "rb") as f:
+        side = f.read()
+    for typed, shown in ((b"lab\n1", b"LAB\n1.KEM"), (b"a\x1ab.kem", b"A\x1aB.KEM"),
+                         (b"dir/x\ny.z", b"X\nY.Z")):
+        for args, answers in (([typed], ANSWERS), ([b"side", b"side", typed], b"joined\n\n")):
+            result = run(program, args, workdir, answers)
+            expect(result.returncode == 1, "%r: exit status %d" % (args, result.returncode))
+            expect(result.stdout.endswith(b"Error writing output file: " + shown + b"\n"),
+                   "%r: ending %r" % (args, result.stdout[-80:]))
+            expect(files_in(workdir) == ["SIDE.KEM"], "%r: files %r" % (args, files_in(workdir)))
+    with open(os.path.join(workdir, "SIDE.KEM"), "rb") as f:
+        expect(f.read() == side, "SIDE.KEM was changed")
+
+
+# ---- links and signals in the output's place ----
+
+def check_output_is_a_link(program, workdir, shim):
+    """A symbolic link named like the output is replaced by a new file as a plain creation
+    makes it; the link's target (another user's 0600 file, /dev/null, a directory, a read-only
+    file, nothing) is never written, and lends the output neither its mode nor its owner."""
+    other_uid = 65534 if os.geteuid() == 0 else os.geteuid()
+    if os.geteuid() != 0:
+        print("not checked: the owner of another user's file (needs root)")
+    target_dir = os.path.join(workdir, "elsewhere")
+    os.mkdir(target_dir)
+    private = os.path.join(target_dir, "private.kem")
+    with open(private, "wb") as f:
+        f.write(OLD)
+    os.chmod(private, 0o600)
+    os.chown(private, other_uid, other_uid)
+    read_only = os.path.join(target_dir, "read-only.kem")
+    with open(read_only, "wb") as f:
+        f.write(OLD)
+    os.chmod(read_only, 0o444)
+    targets = [private, "/dev/null", target_dir, read_only, os.path.join(target_dir, "none")]
+    old_mask = os.umask(0o027)
+    try:
+        for target in targets:
+            link = os.path.join(workdir, "LAB1.KEM")
+            os.symlink(target, link)
+            result = run(program, ["lab1"], workdir, ANSWERS)
+            expect(result.returncode == 0, "link to %s: exit status %d, %r"
+                   % (target, result.returncode, last_line(result)))
+            st = os.lstat(link)
+            expect(not os.path.islink(link) and os.path.isfile(link), "link to %s kept" % target)
+            expect(st.st_mode & 0o7777 == 0o640, "link to %s: mode %o" % (target, st.st_mode))
+            expect(st.st_uid == os.geteuid() and st.st_gid == os.getegid(),
+                   "link to %s: owner %d:%d" % (target, st.st_uid, st.st_gid))
+            with open(link, "rb") as f:
+                expect(f.read().startswith(b"File: LAB1.KEM generated"), "not a description")
+            expect(files_in(workdir) == ["LAB1.KEM", "elsewhere"], "files %r" % files_in(workdir))
+            os.remove(link)
+    finally:
+        os.umask(old_mask)
+    for path in (private, read_only):
+        with open(path, "rb") as f:
+            expect(f.read() == OLD, "%s was written" % path)
+    expect(os.stat(private).st_mode & 0o7777 == 0o600 and os.stat(private).st_uid == other_uid,
+           "the private file's mode or owner changed")
+    expect(sorted(os.listdir(target_dir)) == ["private.kem", "read-only.kem"],
+           "files made beside the targets: %r" % os.listdir(target_dir))
+
+
+def signalled_during_write(program, workdir, shim, wrapper, signo):
+    """Runs CREATE with a slowed fsync, sends signo once the temporary file is complete, and
+    returns the run's exit status."""
+    import glob
+    import time
+    env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_SLOW_FSYNC="1500")
+    proc = subprocess.Popen(list(wrapper) + [program, "lab1"], cwd=workdir, env=env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stdin.write(ANSWERS)
+    proc.stdin.close()
+    deadline = time.monotonic() + 30
+    while not glob.glob(os.path.join(workdir, ".LAB1.KEM.*")):
+        expect(proc.poll() is None, "the run ended before its temporary file was seen")
+        expect(time.monotonic() < deadline, "no temporary file appeared")
+        time.sleep(0.005)
+    time.sleep(0.3)  # into the slowed fsync: every byte is written, the rename is still to come
+    proc.send_signal(signo)
+    proc.stdout.read()
+    proc.stderr.read()
+    return proc.wait(timeout=TIMEOUT)
+
+
+def check_ignored_signals_stay_ignored(program, workdir, shim):
+    """Under nohup, or with INT ignored as in a script's background job, a HUP or INT sent while
+    the file is written does not end the run: the file is written. A signal that was not
+    ignored still ends it, and takes the temporary file with it."""
+    if not shim:
+        raise Skip("no fault shim in this build (sanitizers replace the allocator)")
+    runs = [(("sh", "-c", "trap '' INT; exec \"$0\" \"$@\""), signal.SIGINT, 0)]
+    if shutil.which("nohup"):
+        runs.append((("nohup",), signal.SIGHUP, 0))
+    runs.append(((), signal.SIGTERM, -signal.SIGTERM))
+    for wrapper, signo, status in runs:
+        what = "%s under %r" % (signal.Signals(signo).name, wrapper)
+        status_seen = signalled_during_write(program, workdir, shim, wrapper, signo)
+        expect(status_seen == status, "%s: exit status %d" % (what, status_seen))
+        if status == 0:
+            with open(os.path.join(workdir, "LAB1.KEM"), "rb") as f:
+                expect(f.read().endswith(b'"comment three\r\n'), "%s: the file is incomplete" % what)
+            expect(files_in(workdir) == ["LAB1.KEM"], "%s: files %r" % (what, files_in(workdir)))
+            os.remove(os.path.join(workdir, "LAB1.KEM"))
+        else:
+            expect(files_in(workdir) == [], "%s: files left %r" % (what, files_in(workdir)))
+
+
 # ---- the temporary file ----
 
 def check_stale_temporary_files(program, workdir, shim):

@@ -155,3 +155,38 @@ TEST(Clock, TakesSourceDateEpochOnlyWhenItIsAPlainNumber) {
   set_env("TZ", "UTC");
   unset_env("SOURCE_DATE_EPOCH");
 }
+
+// A buffer line whose signed form the reader would cut is written unsigned, and only then.
+TEST_F(KemWriter, WritesABufferLineUnsignedOnlyWhereItsSignedFormWouldNotReadBack) {
+  struct buffer_case {
+    uint16_t repeated;  // the first values; the rest are 0
+    int count;
+    const char* line;
+  };
+  const buffer_case cases[] = {
+      {40000, 13,
+       "-25536 -25536 -25536 -25536 -25536 -25536 -25536 -25536 -25536 -25536 -25536 "
+       "-25536 -25536 0 0 "},  // 95 characters: still signed
+      {40000, 14,
+       "40000 40000 40000 40000 40000 40000 40000 40000 40000 40000 40000 40000 40000 "
+       "40000 0 "},
+      {32768, 15,
+       "32768 32768 32768 32768 32768 32768 32768 32768 32768 32768 32768 32768 32768 "
+       "32768 32768 "},
+      {65535, 15, "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 "},
+      {60000, 15,
+       "-5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 -5536 "
+       "-5536 -5536 "},  // 90 characters: still signed
+      {55536, 15,
+       "55536 55536 55536 55536 55536 55536 55536 55536 55536 55536 55536 55536 55536 "
+       "55536 55536 "},  // -10000 fifteen times would take 105
+  };
+  for (const buffer_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    kem_info info = example_record();
+    for (int i = 0; i < 15; ++i) info.side_info[1].buffer_vals[i] = i < c.count ? c.repeated : 0;
+    std::string bytes = written_bytes(info, "LAB1.KEM");
+    std::string side_a = "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 \r\n";
+    EXPECT_NE(std::string::npos, bytes.find(side_a + c.line + "\r\n0 4 4 1 3 1254 0\r\n"));
+  }
+}

@@ -1,10 +1,13 @@
-/* Makes the program's comment-block allocations fail on purpose, to test the paths a full
- * heap takes. Loaded with LD_PRELOAD into the plain (unsanitized) build:
+/* Faults on purpose, loaded with LD_PRELOAD into the plain (unsanitized) build:
  *   KEMFORGE_SHIM_BLOCK_SIZE  size in bytes of the allocations to count
  *   KEMFORGE_SHIM_FAIL_AFTER  how many of them succeed before every further one fails
+ *   KEMFORGE_SHIM_SLOW_FSYNC  milliseconds each fsync waits first, so that a signal can be sent
+ *                             while the output is being written
  * Allocations of any other size pass through untouched. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <stdlib.h>
+#include <time.h>
 
 extern void* __libc_malloc(size_t size);
 
@@ -28,4 +31,16 @@ void* malloc(size_t size) {
     --successes_left;
   }
   return __libc_malloc(size);
+}
+
+int fsync(int fd) {
+  const char* slow = getenv("KEMFORGE_SHIM_SLOW_FSYNC");
+  if (slow != NULL) {
+    long ms = strtol(slow, NULL, 10);
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+  }
+  int (*real_fsync)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  return real_fsync(fd);
 }
