@@ -14,6 +14,10 @@ int get_new_kem_comment(text_block** comment_pp) {
   for (;;) {
     bool continued = false;
     int length = console_read_line(line, sizeof line, continued);
+    if (length == CONSOLE_INPUT_UTF16) {
+      printf("%s", CONSOLE_UTF16_ERROR);
+      return COMMENT_INPUT_REFUSED;
+    }
     if (length < 0) break;
     // The bare line end behind a piece cut at 99 characters is not an empty line.
     if (length == 0) {

@@ -12,8 +12,11 @@ int create_new_kem() {
   fill_kem_defaults(out_kem);
   int sts = get_new_kem_info(out_kem);
   if (sts != 0) return sts;
-  get_new_kem_comment(&out_kem.comment_p);  // after a failed allocation: the lines so far
-  sts = save_kem_file(out_kem);
+  // After a failed allocation the lines so far are written; refused input writes nothing.
+  if (get_new_kem_comment(&out_kem.comment_p) == COMMENT_INPUT_REFUSED)
+    sts = 1;
+  else
+    sts = save_kem_file(out_kem);
   free_text_chain(out_kem.comment_p);
   return sts;
 }

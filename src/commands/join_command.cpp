@@ -45,8 +45,10 @@ int join_checked(kem_info& in_kem_a, kem_info& in_kem_b) {
 
   kem_info out_kem = {};
   combine_sides(in_kem_a, in_kem_b, out_kem);
-  get_new_kem_comment(&out_kem.comment_p);  // after a failed allocation: the lines so far
-  int sts = save_kem_file(out_kem);
+  // After a failed allocation the lines so far are written; refused input writes nothing.
+  int sts = 1;
+  if (get_new_kem_comment(&out_kem.comment_p) != COMMENT_INPUT_REFUSED)
+    sts = save_kem_file(out_kem);
   free_text_chain(out_kem.comment_p);
   return sts;
 }

@@ -12,6 +12,7 @@ question_step answer_question(char* inbuf, int& value, int lowest, int highest) 
   bool continued = false;
   int length = console_read_line(inbuf, TEXT_LINE_SIZE, continued);
   bool in_range = value >= lowest && value <= highest;
+  if (length == CONSOLE_INPUT_UTF16) return QUESTION_STOPS;
   if (length < 0) return in_range ? QUESTION_ENDS : QUESTION_STOPS;
 
   long long number = 0;
@@ -24,7 +25,8 @@ question_step answer_question(char* inbuf, int& value, int lowest, int highest) 
 }
 
 int stop_at_end_of_input() {
-  printf("\nError: unexpected end of input\n");
+  printf("%s",
+         console_input_is_utf16() ? CONSOLE_UTF16_ERROR : "\nError: unexpected end of input\n");
   return QUESTIONNAIRE_INPUT_ENDED;
 }
 

@@ -9,7 +9,7 @@ constexpr int QUESTIONNAIRE_INPUT_ENDED = 1;
 // Asks every question and fills new_kem, which fill_kem_defaults has prepared. Returns 0 when
 // the description is accepted, -1 when the router core module's clock rule rejects it (both
 // sides are filled all the same), or QUESTIONNAIRE_INPUT_ENDED after printing
-// "\nError: unexpected end of input\n".
+// "\nError: unexpected end of input\n" (or the console's refusal of UTF-16 input).
 int get_new_kem_info(kem_info& new_kem);
 
 // ---- shared by the two phases of the questionnaire ----
@@ -26,7 +26,8 @@ enum question_step {
 // Then tests value against lowest..highest.
 question_step answer_question(char* inbuf, int& value, int lowest, int highest);
 
-// Prints the end-of-input error and returns QUESTIONNAIRE_INPUT_ENDED.
+// Prints the end-of-input error (or the console's refusal of UTF-16 input) and returns
+// QUESTIONNAIRE_INPUT_ENDED.
 int stop_at_end_of_input();
 
 struct platform_answers {

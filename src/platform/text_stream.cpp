@@ -90,8 +90,27 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
   return count;
 }
 
+bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t length) {
+  while (stream.len - stream.pos < length && !stream.ended && stream.fd >= 0 &&
+         memchr(stream.buf + stream.pos, '\n', stream.len - stream.pos) == nullptr) {
+    memmove(stream.buf, stream.buf + stream.pos, stream.len - stream.pos);
+    stream.len -= stream.pos;
+    stream.pos = 0;
+    long n = system_read(stream.fd, stream.buf + stream.len, sizeof stream.buf - stream.len);
+    if (n <= 0) {
+      stream.ended = true;  // as fill() takes it; the bytes held are still read
+      break;
+    }
+    stream.len += static_cast<size_t>(n);
+  }
+  return stream.len - stream.pos >= length && memcmp(stream.buf + stream.pos, prefix, length) == 0;
+}
+
+void text_stream_skip(text_stream& stream, size_t length) { stream.pos += length; }
+
 void text_stream_close(text_stream& stream) {
   if (stream.owns_fd && stream.fd >= 0) system_close(stream.fd);
   stream.fd = -1;
   stream.ended = true;
+  stream.pos = stream.len = 0;  // what was held is not read either
 }

@@ -35,4 +35,11 @@ int text_stream_open(text_stream& stream, const char* path);
 // characters stored; 0 means the stream has ended before a first character.
 int text_stream_read_line(text_stream& stream, char* line, int size);
 
+// Whether the unread bytes begin with prefix (at most the size of the buffer). Reads what is
+// needed to tell, but never waits beyond a line end: a console answer is complete once typed.
+bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t length);
+
+// Passes over length unread bytes that text_stream_starts_with has seen.
+void text_stream_skip(text_stream& stream, size_t length);
+
 void text_stream_close(text_stream& stream);

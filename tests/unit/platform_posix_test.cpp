@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/safe_output.h"
 #include "platform/text_stream.h"
 #include "test_support.h"
@@ -104,4 +106,30 @@ TEST(ClockPosix, WritesEveryFourDigitYear) {
   char text[CLOCK_TEXT_SIZE];
   ASSERT_EQ(0, clock_format_time(253402300799LL, text));
   EXPECT_STREQ("Fri Dec 31 23:59:59 9999", text);
+}
+
+// A pipe may hand over the byte order mark one byte at a time; it is still found whole, and
+// the answer behind it is read as typed. Without a mark nothing is taken from the answer.
+TEST(ConsolePosix, FindsAByteOrderMarkThatArrivesInPieces) {
+  const char* inputs[][4] = {{"\xEF", "\xBB", "\xBF", "12\n"}, {"1", "2\n", "", ""}};
+  for (const auto& pieces : inputs) {
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    std::thread writer([&pieces, fds] {
+      for (const char* piece : pieces) {
+        usleep(20000);
+        if (write(fds[1], piece, strlen(piece)) < 0) break;
+      }
+      close(fds[1]);
+    });
+    console_attach_input(fds[0]);
+    char line[TEXT_LINE_SIZE];
+    bool continued = false;
+    EXPECT_EQ(2, console_read_line(line, sizeof line, continued));
+    EXPECT_STREQ("12", line);
+    EXPECT_EQ(CONSOLE_INPUT_ENDED, console_read_line(line, sizeof line, continued));
+    writer.join();
+    close(fds[0]);
+  }
+  console_attach_input(0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/number_scan.h"
 #include "platform/safe_output.h"
@@ -49,6 +50,59 @@ TEST_F(Platform, TextStreamSplitsLinesAtNinetyNineCharacters) {
   // CRs do not count towards the limit.
   EXPECT_EQ((pieces{s98 + "\n"}),
             pieces_of(std::string(49, 'x') + "\r\r" + std::string(49, 'x') + "\r\n"));
+}
+
+// What the console's reads return for an input, line by line: the text, or the name of the
+// result that stands in for it.
+TEST(Console, PassesOverAUtf8ByteOrderMarkAndRefusesUtf16Input) {
+  struct input_case {
+    std::string bytes;
+    std::vector<std::string> reads;
+  };
+  const input_case cases[] = {
+      {"\xEF\xBB\xBF"
+       "1\n2\n",
+       {"1", "2", "ended"}},
+      {"\xEF\xBB\xBF", {"ended"}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "1\n",
+       {"\xEF\xBB\xBF"
+        "1",
+        "ended"}},  // one mark only
+      {"1\n\xEF\xBB\xBF"
+       "2\n",
+       {"1",
+        "\xEF\xBB\xBF"
+        "2",
+        "ended"}},  // only at the start
+      {"\xEF\xBB\n", {"\xEF\xBB", "ended"}},
+      {"\r\xEF\xBB\xBF"
+       "1\n",
+       {"\xEF\xBB\xBF"
+        "1",
+        "ended"}},  // the very first bytes
+      {std::string("\xFF\xFE"
+                   "1\0\n\0",
+                   6),
+       {"utf-16", "ended", "ended"}},
+      {"\xFE\xFF", {"utf-16", "ended"}},
+      {"\xFF\n", {"\xFF", "ended"}},
+  };
+  for (const input_case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    feed_console(c.bytes);
+    std::vector<std::string> reads;
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      char line[TEXT_LINE_SIZE];
+      bool continued = false;
+      int length = console_read_line(line, sizeof line, continued);
+      reads.push_back(length == CONSOLE_INPUT_UTF16   ? "utf-16"
+                      : length == CONSOLE_INPUT_ENDED ? "ended"
+                                                      : std::string(line));
+    }
+    EXPECT_EQ(c.reads, reads);
+    EXPECT_EQ(c.reads[0] == "utf-16", console_input_is_utf16());
+  }
 }
 
 TEST(NumberScan, ReadsLikePercentDWithoutWrapping) {
