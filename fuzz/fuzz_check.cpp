@@ -1,7 +1,8 @@
 // Arbitrary bytes as a description file for kemcheck. Whatever the bytes, kemcheck reports an
 // error exactly when JOIN's reader refuses the file, never a problem without a message, and
-// every line it names lies in the file (or just behind its end, for a missing line). For some
-// inputs it also searches the answers, which must never fail to end.
+// every line and column it names lies in the file (or just behind its end, for a missing line).
+// For some inputs it also searches the answers, which must end, and which, when found, must
+// make the questionnaire write the file's lines again.
 
 #include <unistd.h>
 
@@ -12,7 +13,11 @@
 #include "check/answers.h"
 #include "check/file_check.h"
 #include "check/report.h"
+#include "commands/comment_entry.h"
+#include "commands/questionnaire.h"
 #include "file/kem_reader.h"
+#include "file/kem_writer.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -20,6 +25,32 @@ const char* scratch_name() {
   static char name[64] = "";
   if (name[0] == '\0') snprintf(name, sizeof name, "/tmp/fuzz-check-%ld.kem", (long)getpid());
   return name;
+}
+
+// The answers, given to the questionnaire and the comment entry, write the file's lines from
+// line 4 on (line ends aside).
+void expect_recreated(const file_report& report, const std::string& answers) {
+  if (answers.size() > 65536) return;  // more than the console takes from memory at once
+  console_attach_text(answers.data(), answers.size());
+  kem_info info = {};
+  fill_kem_defaults(info);
+  if (get_new_kem_info(info) != 0) abort();
+  get_new_kem_comment(&info.comment_p);
+  char* bytes = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&bytes, &size);
+  write_kem_file(memory, "FUZZ.KEM", info, "KEMFORGE", 1, 7, 1);
+  fclose(memory);
+  free_text_chain(info.comment_p);
+  std::string written(bytes, size);
+  free(bytes);
+  int n = 0;
+  size_t start = 0;
+  for (size_t end; (end = written.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    if (++n >= 4 && report.map.line(n) != std::string_view(written).substr(start, end - start))
+      abort();
+  }
+  if (n != report.map.count()) abort();
 }
 
 }  // namespace
@@ -40,16 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   file_report report = check_file(scratch_name());
   if (has_errors(report) != reader_refuses || report.accepted == reader_refuses) abort();
-  const int last_line = static_cast<int>(report.lines.size()) + 1;
-  for (const check_problem& problem : report.problems)
+  const int last_line = report.map.count() + 1;
+  for (const check_problem& problem : report.problems) {
     if (problem.message.empty() || problem.line < 0 || problem.line > last_line) abort();
-  print_report(report, false);
-  if (reports_json({report}).empty()) abort();
+    const int length = static_cast<int>(report.map.line(problem.line).size());
+    if (problem.column < 0 || problem.column > length + 1) abort();
+  }
+  print_report(report, false, stdout);
+  print_json_start();
+  print_json_report(report, true);
+  print_json_end(true);
 
   // The search takes tens of milliseconds: only for a small share of the inputs.
   if (report.accepted && size > 0 && data[0] == 'F' && size % 16 == 0) {
     answers_result answers = find_answers(report);
     if (answers.found == answers.answers.empty()) abort();
+    if (answers.found) expect_recreated(report, answers.answers);
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 // kemcheck: reads description files with the reader JOIN uses and says, for people and for
 // scripts, what each describes and what is wrong with it. It writes nothing to disk.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,14 +16,21 @@
 
 namespace {
 
-enum exit_status { ALL_CLEAN = 0, SOME_REFUSED = 1, SOME_WARNED = 2 };
+enum exit_status {
+  ALL_CLEAN = 0,
+  SOME_REFUSED = 1,
+  SOME_WARNED = 2,
+  USAGE_ERROR = 3,
+  OUTPUT_FAILED = 4,  // standard output could not be written, or memory ran out
+};
 
 void print_help() {
   printf(
       "Usage: kemcheck [OPTION]... FILE...\n"
       "Explain and check router description (.KEM) files: what each describes, whether\n"
       "kemforge can join it, and what it holds that kemforge never writes.\n"
-      "A FILE without any '.' gets \".KEM\" added; letter case does not matter.\n"
+      "A FILE without any '.' gets \".KEM\" added; letter case does not matter in the\n"
+      "file's own name (the folders before it are spelled as they are).\n"
       "\n"
       "  -q, --quiet    print only the problems\n"
       "      --json     print one JSON document, an object for each file\n"
@@ -30,39 +39,70 @@ void print_help() {
       "      --help     print this help and exit\n"
       "      --version  print the version and exit\n"
       "\n"
-      "Problems are printed as FILE:LINE: error: ... when kemforge cannot read the file,\n"
-      "and as FILE:LINE: warning: ... for what the questionnaire never writes.\n"
+      "Problems are printed as FILE:LINE:COLUMN: error: ... when kemforge cannot read\n"
+      "the file, and as FILE:LINE:COLUMN: warning: ... for what the questionnaire never\n"
+      "writes (the column only where it is known).\n"
       "\n"
       "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
-      "read (or --answers finds none, or the command line is wrong), 2 when every file\n"
-      "reads but some have warnings.\n");
+      "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
+      "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
+      "runs out.\n");
 }
 
 int usage_error(const std::string& message) {
   fprintf(stderr, "kemcheck: %s\nTry 'kemcheck --help' for more information.\n", message.c_str());
-  return SOME_REFUSED;
+  return USAGE_ERROR;
 }
 
+// Standard output holds the answers or nothing: the reasons go to standard error, so that
+// 'kemcheck --answers X.KEM | kemforge X' never feeds them to the questionnaire.
 int print_answers(const char* argument) {
   file_report report = check_file(argument);
   if (!report.accepted) {
-    print_report(report, true);
+    print_report(report, true, stderr);
     return SOME_REFUSED;
   }
   answers_result result = find_answers(report);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
-      printf("%s: no answers recreate it: %s\n", report.name.c_str(), reason.c_str());
+      fprintf(stderr, "%s: no answers recreate it: %s\n", report.name.c_str(), reason.c_str());
     return SOME_REFUSED;
   }
-  fputs(result.answers.c_str(), stdout);
+  fwrite(result.answers.data(), 1, result.answers.size(), stdout);
   return ALL_CLEAN;
 }
 
-}  // namespace
+int check_files(const std::vector<const char*>& files, bool quiet, bool json) {
+  int status = ALL_CLEAN;
+  if (json) print_json_start();
+  bool first = true;
+  for (const char* file : files) {
+    const file_report report = check_file(file);
+    if (has_errors(report))
+      status = SOME_REFUSED;
+    else if (has_warnings(report) && status == ALL_CLEAN)
+      status = SOME_WARNED;
+    if (json)
+      print_json_report(report, first);
+    else
+      print_report(report, quiet, stdout);
+    first = false;
+  }
+  if (json) print_json_end(!files.empty());
+  return status;
+}
 
-int main(int argc, char** argv) {
-  console_guard_descriptors();
+// What a careful tool does at its end: a write error on standard output, seen when the stream
+// is flushed and closed, is reported and fails the run.
+int finish(int status) {
+  if (fflush(stdout) != 0 || ferror(stdout) != 0 || fclose(stdout) != 0) {
+    fprintf(stderr, "kemcheck: write error: %s\n", strerror(errno != 0 ? errno : EIO));
+    return OUTPUT_FAILED;
+  }
+  return status;
+}
+
+int run(int argc, char** argv) {
   bool quiet = false, json = false, answers = false, options_done = false;
   std::vector<const char*> files;
   for (int i = 1; i < argc; ++i) {
@@ -94,17 +134,18 @@ int main(int argc, char** argv) {
     return usage_error("--answers takes one file, and no --json");
   if (answers) return print_answers(files[0]);
 
-  std::vector<file_report> reports;
-  int status = ALL_CLEAN;
-  for (const char* file : files) {
-    reports.push_back(check_file(file));
-    const file_report& report = reports.back();
-    if (has_errors(report))
-      status = SOME_REFUSED;
-    else if (has_warnings(report) && status == ALL_CLEAN)
-      status = SOME_WARNED;
-    if (!json) print_report(report, quiet);
+  return check_files(files, quiet, json);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console_guard_descriptors();
+  try {
+    return finish(run(argc, argv));
+  } catch (const std::bad_alloc&) {
+    fflush(stdout);
+    fprintf(stderr, "kemcheck: out of memory\n");
+    return OUTPUT_FAILED;
   }
-  if (json) fputs(reports_json(reports).c_str(), stdout);
-  return status;
 }

@@ -16,14 +16,25 @@
 
 namespace {
 
+// The buffer values as kemforge writes them: the signed reading of their 16 bits.
 std::string buffer_text(const uint16_t values[15]) {
   std::string text;
-  for (int i = 0; i < 15; ++i) text += (i > 0 ? " " : "") + std::to_string(values[i]);
+  for (int i = 0; i < 15; ++i)
+    text += (i > 0 ? " " : "") + std::to_string(values[i] >= 32768 ? values[i] - 65536 : values[i]);
   return text;
 }
 
+// A line of the file as it stands, without the blanks around it, for quoting.
+std::string trimmed(std::string_view line) {
+  size_t begin = line.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return "";
+  size_t end = line.find_last_not_of(" \t");
+  return std::string(line.substr(begin, end - begin + 1));
+}
+
 // The fields in which two sides differ, as "name: the file has X, ... Y".
-std::vector<std::string> differences(const kem_side_info& file, const kem_side_info& written) {
+std::vector<std::string> differences(const kem_side_info& file, const std::string& file_buffers,
+                                     const kem_side_info& written) {
   std::vector<std::string> found;
   auto compare = [&](const char* name, const std::string& a, const std::string& b) {
     if (a != b)
@@ -31,7 +42,8 @@ std::vector<std::string> differences(const kem_side_info& file, const kem_side_i
                       ", the nearest description the questionnaire writes has " + b);
   };
   compare("program identifier", identifier_text(file.progid), identifier_text(written.progid));
-  compare("buffer values", buffer_text(file.buffer_vals), buffer_text(written.buffer_vals));
+  if (memcmp(file.buffer_vals, written.buffer_vals, sizeof file.buffer_vals) != 0)
+    compare("buffer values", excerpt(file_buffers), excerpt(buffer_text(written.buffer_vals)));
   compare("processor model", std::to_string(file.tavic_model), std::to_string(written.tavic_model));
   compare("clock code", std::to_string(file.clock_rate), std::to_string(written.clock_rate));
   compare("bit-rate code", std::to_string(file.bit_rate), std::to_string(written.bit_rate));
@@ -50,8 +62,9 @@ struct nearest {
   bool any = false;
 };
 
-void note_nearest(nearest& best, const kem_side_info& file, const kem_side_info& written) {
-  std::vector<std::string> fields = differences(file, written);
+void note_nearest(nearest& best, const kem_side_info& file, const std::string& file_buffers,
+                  const kem_side_info& written) {
+  std::vector<std::string> fields = differences(file, file_buffers, written);
   if (!best.any || fields.size() < best.fields.size()) {
     best.fields = fields;
     best.any = true;
@@ -69,19 +82,21 @@ bool comment_types_as_itself(const std::string& comment) {
   return same;
 }
 
-// The lines kemforge writes for the description, CRs dropped.
-bool written_lines(const kem_info& info, const char* name, std::vector<std::string>& lines) {
+// The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
+// 1) on.
+bool written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
   FILE* scratch = scratch_file_create();
   if (scratch == nullptr) return false;
-  write_kem_file(scratch, name, info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
+  write_kem_file(scratch, "NAME.KEM", info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
   rewind(scratch);
   lines.clear();
   std::string line;
+  int number = 1;
   int c;
   while ((c = fgetc(scratch)) != EOF) {
     if (c == '\r') continue;
     if (c == '\n') {
-      lines.push_back(line);
+      if (number++ >= from) lines.push_back(line);
       line.clear();
     } else {
       line += static_cast<char>(c);
@@ -90,6 +105,100 @@ bool written_lines(const kem_info& info, const char* name, std::vector<std::stri
   bool ok = ferror(scratch) == 0;
   fclose(scratch);
   return ok;
+}
+
+// Compares what kemforge writes with the file's lines from line `first` on: written[0] with line
+// first. With whole_file, the file must end where the written lines end. Returns false after
+// noting the first difference.
+bool same_lines(const std::vector<std::string>& written, const line_map& map, int first,
+                bool whole_file, std::vector<std::string>& reasons) {
+  const int last_written = first + static_cast<int>(written.size()) - 1;
+  const int last = whole_file && map.count() > last_written ? map.count() : last_written;
+  for (int n = first; n <= last; ++n) {
+    const bool in_file = n <= map.count(), in_written = n <= last_written;
+    const std::string_view found = map.line(n);
+    const std::string wanted = in_written ? written[static_cast<size_t>(n - first)] : "";
+    if (in_file && in_written && found == wanted) continue;
+    std::string where = "line " + std::to_string(n);
+    if (!in_written)
+      reasons.push_back(where + " (\"" + excerpt(found) +
+                        "\"): kemforge writes nothing after the comment lines");
+    else if (!in_file)
+      reasons.push_back(where + ": the file ends where kemforge writes \"" + excerpt(wanted) +
+                        "\"");
+    else
+      reasons.push_back(where + " reads \"" + excerpt(found) + "\" where kemforge writes \"" +
+                        excerpt(wanted) + "\"");
+    return false;
+  }
+  return true;
+}
+
+// The comment lines as kemforge writes them, compared in batches, so that a file of any number
+// of comments takes little memory.
+bool same_comment_lines(const kem_info& fixed, const line_map& map,
+                        std::vector<std::string>& reasons) {
+  constexpr int BATCH = 1024;
+  const int first = 12, last = map.count();
+  for (int from = first; from <= last; from += BATCH) {
+    kem_info written = fixed;
+    text_block* chain = nullptr;
+    text_block** tail = &chain;
+    for (int n = from; n <= last && n < from + BATCH; ++n) {
+      text_block* block = text_block_new();
+      if (block == nullptr) {
+        free_text_chain(chain);
+        reasons.push_back("no memory for comparing the comment lines");
+        return false;
+      }
+      std::string_view text = map.line(n).substr(1);
+      snprintf(block->text, sizeof block->text, "%.*s", static_cast<int>(text.size()), text.data());
+      block->next_p = nullptr;
+      *tail = block;
+      tail = &block->next_p;
+    }
+    written.comment_p = chain;
+    std::vector<std::string> lines;
+    bool wrote = written_lines(written, first, lines);
+    free_text_chain(chain);
+    if (!wrote) {
+      reasons.push_back("no scratch file for comparing the lines could be made");
+      return false;
+    }
+    if (!same_lines(lines, map, from, false, reasons)) return false;
+  }
+  return true;
+}
+
+// The comment lines of the file, each a line that kemforge writes for a line typed at the
+// comment entry. Notes at most a few of those that cannot be typed, and how many more.
+void check_typed_comments(const line_map& map, std::vector<std::string>& reasons) {
+  constexpr int QUOTED = 3;
+  int refused = 0;
+  std::string_view previous;
+  bool previous_typed = false;
+  for (int n = 12; n <= map.count(); ++n) {
+    std::string_view line = map.line(n);
+    if (line.empty() || line[0] != '"') {
+      reasons.push_back("line " + std::to_string(n) + " (\"" + excerpt(line) +
+                        "\") is no comment line: kemforge writes nothing but comment lines "
+                        "after line 11");
+      return;
+    }
+    std::string_view text = line.substr(1);
+    bool typed =
+        n > 12 && text == previous ? previous_typed : comment_types_as_itself(std::string(text));
+    previous = text;
+    previous_typed = typed;
+    if (typed) continue;
+    if (++refused <= QUOTED)
+      reasons.push_back("line " + std::to_string(n) + " (the comment \"" + excerpt(text) +
+                        "\") cannot be typed at the comment entry as it stands" +
+                        (text.empty() ? ": an empty line ends the entry" : ""));
+  }
+  if (refused > QUOTED)
+    reasons.push_back("and " + std::to_string(refused - QUOTED) +
+                      " more comment lines that cannot be typed");
 }
 
 }  // namespace
@@ -101,6 +210,8 @@ answers_result find_answers(const file_report& report) {
   answer_list answers;
   bool platform_found = false;
   nearest near[2];
+  const std::string file_buffers[2] = {trimmed(report.map.line(reader_place(report.map, 8).line)),
+                                       trimmed(report.map.line(reader_place(report.map, 9).line))};
   {
     trial_session session;
     for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301 && answers.empty(); ++hw) {
@@ -109,14 +220,14 @@ answers_result find_answers(const file_report& report) {
       if (prefix.empty()) continue;
       platform_found = true;
       for (const side_path& a : side_paths(prefix, 0, num_sides)) {
-        note_nearest(near[0], target.side_info[0], a.side);
+        note_nearest(near[0], target.side_info[0], file_buffers[0], a.side);
         if (memcmp(&a.side, &target.side_info[0], sizeof a.side) != 0) continue;
         if (num_sides == 1) {
           if (a.sts == 0) answers = a.answers;
           break;
         }
         for (const side_path& b : side_paths(a.answers, 1, 2)) {
-          note_nearest(near[1], target.side_info[1], b.side);
+          note_nearest(near[1], target.side_info[1], file_buffers[1], b.side);
           if (b.sts == 0 && memcmp(&b.side, &target.side_info[1], sizeof b.side) == 0) {
             answers = b.answers;
             break;
@@ -125,13 +236,7 @@ answers_result find_answers(const file_report& report) {
         if (!answers.empty()) break;
       }
     }
-    if (!answers.empty()) {
-      for (size_t i = 0; i < report.comments.size(); ++i)
-        if (!comment_types_as_itself(report.comments[i]))
-          result.reasons.push_back("comment line " + std::to_string(i + 1) + " (\"" +
-                                   report.comments[i] +
-                                   "\") cannot be typed at the comment entry as it stands");
-    }
+    if (!answers.empty()) check_typed_comments(report.map, result.reasons);
   }
 
   if (!platform_found) {
@@ -153,46 +258,23 @@ answers_result find_answers(const file_report& report) {
   if (!result.reasons.empty()) return result;
 
   // Written as kemforge writes it, the description must give the file's own lines.
-  kem_info written = target;
-  text_block* chain = nullptr;
-  text_block** tail = &chain;
-  for (const std::string& comment : report.comments) {
-    text_block* block = text_block_new();
-    if (block == nullptr) break;
-    snprintf(block->text, sizeof block->text, "%s", comment.c_str());
-    block->next_p = nullptr;
-    *tail = block;
-    tail = &block->next_p;
-  }
-  written.comment_p = chain;
+  kem_info fixed = target;
+  fixed.comment_p = nullptr;
   std::vector<std::string> lines;
-  bool wrote = written_lines(written, "NAME.KEM", lines);
-  free_text_chain(chain);
-  if (!wrote) {
+  if (!written_lines(fixed, 4, lines)) {
     result.reasons.push_back("no scratch file for comparing the lines could be made");
     return result;
   }
-  const size_t count = lines.size() > report.lines.size() ? lines.size() : report.lines.size();
-  for (size_t i = 3; i < count; ++i) {
-    const bool in_file = i < report.lines.size(), in_written = i < lines.size();
-    if (in_file && in_written && report.lines[i] == lines[i]) continue;
-    std::string where = "line " + std::to_string(i + 1);
-    if (!in_written)
-      result.reasons.push_back(where + " (\"" + report.lines[i] +
-                               "\"): kemforge writes nothing after the comment lines");
-    else if (!in_file)
-      result.reasons.push_back(where + ": the file ends where kemforge writes \"" + lines[i] +
-                               "\"");
-    else
-      result.reasons.push_back(where + " reads \"" + report.lines[i] +
-                               "\" where kemforge writes \"" + lines[i] + "\"");
-    break;
-  }
-  if (!result.reasons.empty()) return result;
+  if (!same_lines(lines, report.map, 4, report.map.count() <= 11, result.reasons) ||
+      !same_comment_lines(fixed, report.map, result.reasons))
+    return result;
 
   result.found = true;
   result.answers = answers_text(answers);
-  for (const std::string& comment : report.comments) result.answers += comment + "\n";
+  for (int n = 12; n <= report.map.count(); ++n) {
+    result.answers.append(report.map.line(n).substr(1));
+    result.answers += "\n";
+  }
   result.answers += "\n";
   return result;
 }

@@ -2,32 +2,47 @@
 // it describes, and what it holds that CREATE never writes.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "check/line_map.h"
+#include "file/kem_reader.h"
 #include "model/kem_info.h"
 
 struct check_problem {
   bool error;  // the reader refuses the file; otherwise a warning
   int line;    // the file's own line number (as an editor counts); 0 for the file as a whole
+  int column;  // the column in that line (from 1), or 0 for the line as a whole
   std::string message;
 };
 
 struct file_report {
-  std::string name;  // the path as JOIN builds it from the argument
+  std::string name;  // the file opened: the path as JOIN builds it, with its last component as
+                     // the directory holds it
   bool accepted = false;
   int version = 0;     // the header's format number, once the header was read
-  kem_info info = {};  // what the reader filled; comment_p is null, the texts are in comments
-  std::vector<std::string> comments;
-  std::vector<std::string> lines;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
-  std::vector<check_problem> problems;
+  kem_info info = {};  // what the reader filled; comment_p is null, the texts are in the map
+  kem_read_stop stop = {};
+  line_map map;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
+  int comment_count = 0;
+  std::vector<check_problem> problems;  // in line order, a cause before what it causes
 };
 
 // Reads and checks the file an argument names. Never fails: whatever happened is in the report.
+// The file is opened once and read once, in the order the reader reads it; a file the reader
+// refuses is read no further than a little behind the line where it stopped.
 file_report check_file(const char* argument);
+
+// The k-th comment text (from 0) as the reader takes it.
+std::string_view comment_text(const file_report& report, int k);
 
 bool has_errors(const file_report& report);
 bool has_warnings(const file_report& report);
+
+// A short quotation of text for a message: at most about 40 characters, the rest elided.
+std::string excerpt(std::string_view text);
 
 // ---- names of the codes, for the descriptions ----
 
@@ -45,3 +60,24 @@ const char* firmware_word(router_fw_type firmware_type);
 std::string identifier_text(const uint8_t progid[8]);
 // Does the side's identifier carry a transceiver id (byte 6)?
 bool identifier_names_transceiver(router_hw_type hw_type);
+
+// ---- the rooms of the check, each in a file of its own ----
+
+// The reader's reason for refusing the file, in words, at the line and column where it stopped
+// (verdict.cpp).
+check_problem refusal_problem(const file_report& report);
+
+// Warnings about what the reader takes but CREATE never writes, side by side (side_check.cpp).
+void check_sides(file_report& report);
+
+// Lines longer than the reader takes in one piece, and what that does (line_lengths.cpp).
+void check_line_lengths(file_report& report);
+
+// A message formatted as printf does, of at most a few hundred characters. The patterns are
+// the program's own literals.
+template <typename... Args>
+std::string format_message(const char* pattern, Args... args) {
+  char text[512];
+  snprintf(text, sizeof text, pattern, args...);
+  return text;
+}

@@ -1,14 +1,19 @@
-// kemcheck's output: a description in words with the problems as FILE:LINE: lines, or one
-// JSON document for scripts.
+// kemcheck's output: a description in words with the problems as FILE:LINE:COLUMN: lines, or
+// one JSON document for scripts, written a file at a time.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstdio>
 
 #include "check/file_check.h"
 
-// Prints the problems of the file, and before them, unless quiet, what the file describes.
-void print_report(const file_report& report, bool quiet);
+// Prints the problems of the file to out, and before them, unless quiet, what the file
+// describes.
+void print_report(const file_report& report, bool quiet, FILE* out);
 
-// The reports as a JSON array, one object a file, with every field's value and its name.
-std::string reports_json(const std::vector<file_report>& reports);
+// The JSON array, one object a file: the start, each file's object as it is checked (first for
+// the first of them), then the end (any: some object was printed). Every field's value comes
+// with its name; a text that is not UTF-8 comes with its exact bytes in hexadecimal as well
+// ("file_bytes", "comment_bytes").
+void print_json_start();
+void print_json_report(const file_report& report, bool first);
+void print_json_end(bool any);

@@ -1,5 +1,6 @@
-// The JSON document: written with a JSON library, so that every text (comments may hold any
-// byte) is escaped as JSON wants it.
+// The JSON document: written with a JSON library, so that every text is escaped as JSON wants
+// it. The array is written one file at a time, and a file's comments one at a time, so that
+// neither the number of files nor a file's length adds up in memory.
 
 #include <nlohmann/json.hpp>
 
@@ -40,36 +41,104 @@ json side_json(const kem_info& info, int index) {
   };
 }
 
+// Well-formed UTF-8: no overlong form, no surrogate, nothing beyond U+10FFFF.
+bool is_utf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t follow = 4;                      // not a first byte
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c < 0x80)
+      follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      follow = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4)
+      follow = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    if (follow > 3 || text.size() - i - 1 < follow) return false;
+    for (size_t k = 1; k <= follow; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if (k == 1 ? next < low || next > high : (next & 0xC0) != 0x80) return false;
+    }
+    i += follow + 1;
+  }
+  return true;
+}
+
+std::string hex_of(std::string_view text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(text.size() * 2);
+  for (unsigned char c : text) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+// A text as JSON: bytes that are not UTF-8 (a name or a comment in a DOS code page) are shown
+// as U+FFFD here, and the exact bytes go into a field of their own.
+std::string text_json(std::string_view text) {
+  return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
+
 }  // namespace
 
-std::string reports_json(const std::vector<file_report>& reports) {
-  json all = json::array();
-  for (const file_report& report : reports) {
-    json problems = json::array();
-    std::transform(report.problems.begin(), report.problems.end(), std::back_inserter(problems),
-                   [](const check_problem& p) {
-                     return json{{"severity", p.error ? "error" : "warning"},
-                                 {"line", p.line > 0 ? json(p.line) : json(nullptr)},
-                                 {"message", p.message}};
-                   });
-    json entry = {{"file", report.name},
-                  {"status", has_errors(report)     ? "error"
-                             : has_warnings(report) ? "warnings"
-                                                    : "ok"}};
-    if (report.accepted) {
-      const kem_info& info = report.info;
-      json sides = json::array();
-      sides.push_back(side_json(info, 0));
-      if (info.side_b_defined != 0) sides.push_back(side_json(info, 1));
-      entry["kem_version"] = report.version;
-      entry["platform"] = coded(info.hw_type, platform_name(info.hw_type));
-      entry["firmware"] = coded(info.firmware_type, firmware_word(info.firmware_type));
-      entry["sides"] = sides;
-      entry["comments"] = report.comments;
-    }
-    entry["problems"] = problems;
-    all.push_back(entry);
+void print_json_start() { put("["); }
+
+void print_json_report(const file_report& report, bool first) {
+  json problems = json::array();
+  std::transform(report.problems.begin(), report.problems.end(), std::back_inserter(problems),
+                 [](const check_problem& p) {
+                   return json{{"severity", p.error ? "error" : "warning"},
+                               {"line", p.line > 0 ? json(p.line) : json(nullptr)},
+                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},
+                               {"message", p.message}};
+                 });
+  json entry = {{"file", report.name}};
+  if (!is_utf8(report.name)) entry["file_bytes"] = hex_of(report.name);
+  entry["status"] = has_errors(report) ? "error" : has_warnings(report) ? "warnings" : "ok";
+  if (report.accepted) {
+    const kem_info& info = report.info;
+    json sides = json::array();
+    sides.push_back(side_json(info, 0));
+    if (info.side_b_defined != 0) sides.push_back(side_json(info, 1));
+    entry["kem_version"] = report.version;
+    entry["platform"] = coded(info.hw_type, platform_name(info.hw_type));
+    entry["firmware"] = coded(info.firmware_type, firmware_word(info.firmware_type));
+    entry["sides"] = sides;
   }
-  // Bytes that are not UTF-8 (a comment typed in a DOS code page) become U+FFFD, never an error.
-  return all.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  entry["problems"] = problems;
+  std::string text = entry.dump(2, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // the closing brace: the comments follow inside the object
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  std::string indented = first ? "\n  " : ",\n  ";
+  for (char c : text) {
+    indented += c;
+    if (c == '\n') indented += "  ";
+  }
+  put(indented);
+  if (report.accepted) {
+    put(",\n    \"comments\": [");
+    std::vector<int> not_utf8;
+    for (int k = 0; k < report.comment_count; ++k) {
+      std::string_view comment = comment_text(report, k);
+      if (!is_utf8(comment)) not_utf8.push_back(k);
+      put((k == 0 ? "\n      " : ",\n      ") + text_json(comment));
+    }
+    put(report.comment_count > 0 ? "\n    ]" : "]");
+    if (!not_utf8.empty()) {
+      put(",\n    \"comment_bytes\": [");
+      for (size_t i = 0; i < not_utf8.size(); ++i)
+        put(std::string(i == 0 ? "\n      " : ",\n      ") +
+            "{\"index\": " + std::to_string(not_utf8[i]) + ", \"bytes\": \"" +
+            hex_of(comment_text(report, not_utf8[i])) + "\"}");
+      put("\n    ]");
+    }
+  }
+  put("\n  }");
 }
+
+void print_json_end(bool any) { put(any ? "\n]\n" : "]\n"); }

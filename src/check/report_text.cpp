@@ -4,12 +4,18 @@
 
 namespace {
 
-void print_problem(const file_report& report, const check_problem& problem) {
-  if (problem.line > 0)
-    printf("%s:%d: %s: %s\n", report.name.c_str(), problem.line,
-           problem.error ? "error" : "warning", problem.message.c_str());
+// FILE:LINE:COLUMN: as compilers print it, so that editors jump to the place; the column is left
+// out where the problem is the line's as a whole, the line where it is the file's.
+void print_problem(const file_report& report, const check_problem& problem, FILE* out) {
+  const char* severity = problem.error ? "error" : "warning";
+  if (problem.line > 0 && problem.column > 0)
+    fprintf(out, "%s:%d:%d: %s: %s\n", report.name.c_str(), problem.line, problem.column, severity,
+            problem.message.c_str());
+  else if (problem.line > 0)
+    fprintf(out, "%s:%d: %s: %s\n", report.name.c_str(), problem.line, severity,
+            problem.message.c_str());
   else
-    printf("%s: %s\n", report.name.c_str(), problem.message.c_str());
+    fprintf(out, "%s: %s: %s\n", report.name.c_str(), severity, problem.message.c_str());
 }
 
 void print_side(const kem_info& info, int index) {
@@ -40,7 +46,7 @@ void print_side(const kem_info& info, int index) {
 
 }  // namespace
 
-void print_report(const file_report& report, bool quiet) {
+void print_report(const file_report& report, bool quiet, FILE* out) {
   if (!quiet && report.accepted) {
     const kem_info& info = report.info;
     printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
@@ -51,7 +57,7 @@ void print_report(const file_report& report, bool quiet) {
     printf("  sides:              %s\n", info.side_b_defined != 0 ? "two, A and B" : "one, A");
     print_side(info, 0);
     if (info.side_b_defined != 0) print_side(info, 1);
-    printf("  comment lines:      %d\n", static_cast<int>(report.comments.size()));
+    printf("  comment lines:      %d\n", report.comment_count);
   }
-  for (const check_problem& problem : report.problems) print_problem(report, problem);
+  for (const check_problem& problem : report.problems) print_problem(report, problem, out);
 }

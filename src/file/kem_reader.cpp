@@ -114,12 +114,6 @@ bool parse_header(reading& r, const char* line, int& version) {
   return true;
 }
 
-router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
-  if (memcmp(progid, pd_rtr_progid301, 8) == 0) return RTR_HW_PD301;
-  if (memcmp(progid, "ROUTER_", 7) == 0) return RTR_HW_PD300;
-  return RTR_HW_MODULE;
-}
-
 // Lines 2 to 11, from the notice to side B's parameters. Returns false at the first line
 // that is missing or does not fit.
 bool read_fixed_lines(reading& r, kem_info& info) {
@@ -167,12 +161,14 @@ bool read_fixed_lines(reading& r, kem_info& info) {
 }
 
 // Comment lines from line 12 on, as long as each begins with a double quote. Returns false
-// when no block could be had; the blocks linked so far stay in the chain.
+// when no block could be had; the blocks linked so far stay in the chain. Without a chain
+// (tail_pp null) the lines are only counted.
 bool read_comments(reading& r, text_block** tail_pp) {
   char line[TEXT_LINE_SIZE];
   int length;
   while ((length = text_stream_read_line(r.in, line, sizeof line)) > 0 && line[0] == '"') {
     ++r.stop.line;
+    if (tail_pp == nullptr) continue;
     text_block* block = text_block_new();
     if (block == nullptr) return fail(r, KEM_READ_NO_MEMORY);
     if (line[length - 1] == '\n') line[--length] = '\0';
@@ -186,27 +182,37 @@ bool read_comments(reading& r, text_block** tail_pp) {
 
 }  // namespace
 
-int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop* stop) {
-  kem_read_stop ignored = {};
-  kem_read_stop& report = stop != nullptr ? *stop : ignored;
-  report = {KEM_READ_CANNOT_OPEN, 0, 0};
-  text_stream in;
-  if (text_stream_open(in, path) != 0) return 1;
+router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
+  if (memcmp(progid, pd_rtr_progid301, 8) == 0) return RTR_HW_PD301;
+  if (memcmp(progid, "ROUTER_", 7) == 0) return RTR_HW_PD300;
+  return RTR_HW_MODULE;
+}
 
+int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop& stop,
+                    bool keep_comments) {
   reading r = {in, {KEM_READ_ACCEPTED, 0, 0}};
   char line[TEXT_LINE_SIZE];
   int header_version = 0;
   if (!next_line(r, line) || !parse_header(r, line, header_version)) {
-    text_stream_close(in);
-    report = r.stop;
+    stop = r.stop;
     return 1;
   }
   version = header_version;
 
   bool accepted = read_fixed_lines(r, info);
   info.comment_p = nullptr;
-  if (accepted) accepted = read_comments(r, &info.comment_p);
-  text_stream_close(in);
-  report = r.stop;
+  if (accepted) accepted = read_comments(r, keep_comments ? &info.comment_p : nullptr);
+  stop = r.stop;
   return accepted ? 0 : 1;
+}
+
+int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop* stop) {
+  kem_read_stop ignored = {};
+  kem_read_stop& report = stop != nullptr ? *stop : ignored;
+  report = {KEM_READ_CANNOT_OPEN, 0, 0};
+  text_stream in;
+  if (text_stream_open(in, path) != 0) return 1;
+  int sts = read_kem_stream(info, in, version, report, true);
+  text_stream_close(in);
+  return sts;
 }

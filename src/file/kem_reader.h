@@ -34,3 +34,14 @@ struct kem_read_stop {
 // When stop is given, it tells why and where the reading stopped (KEM_READ_ACCEPTED, and the
 // number of lines read, when the whole file was accepted).
 int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop* stop = nullptr);
+
+struct text_stream;
+
+// As read_kem_file, from a stream that is open already (the caller closes it). With
+// keep_comments false the comment lines are read and counted in stop but not chained, so that
+// a tool can read a file of any length in little memory; comment_p is then null.
+int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop& stop,
+                    bool keep_comments);
+
+// The hardware kind a side's program identifier tells, as the reader takes it from side A.
+router_hw_type hw_type_from_progid(const uint8_t progid[8]);

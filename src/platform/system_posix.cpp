@@ -17,9 +17,21 @@
 
 namespace {
 
+// Names the file opened: the path as given up to its last separator, then leaf.
+void name_opened(char* opened, size_t size, const char* path, const char* leaf) {
+  if (opened == nullptr || size == 0) return;
+  const char* slash = strrchr(path, '/');
+  const char* backslash = strrchr(path, '\\');
+  const char* last = slash > backslash ? slash : backslash;
+  int prefix = last != nullptr ? static_cast<int>(last - path) + 1 : 0;
+  snprintf(opened, size, "%.*s%s", prefix, path, leaf);
+}
+
 // Opens the file whose name matches the last component of path in every letter but case,
-// within the directory path names. Returns the descriptor, or -1.
-int open_ignoring_case(const char* path) {
+// within the directory path names. Returns the descriptor, or -1 with errno ENOENT when there
+// is no such file, or with the reason the one found could not be opened. found_name receives its
+// name.
+int open_ignoring_case(const char* path, char* found_name, size_t found_size) {
   const char* slash = strrchr(path, '/');
   const char* leaf = slash ? slash + 1 : path;
   if (*leaf == '\0') return -1;
@@ -32,7 +44,10 @@ int open_ignoring_case(const char* path) {
   dir_prefix[prefix_length] = '\0';
 
   DIR* dir = opendir(prefix_length > 0 ? dir_prefix : ".");
-  if (dir == nullptr) return -1;
+  if (dir == nullptr) {
+    errno = ENOENT;  // nothing to look through: the name as given is what was not found
+    return -1;
+  }
   char best[sizeof(dirent::d_name)] = "";
   bool found = false;
   while (const dirent* entry = readdir(dir)) {
@@ -43,8 +58,11 @@ int open_ignoring_case(const char* path) {
     }
   }
   closedir(dir);
-  if (!found) return -1;
-
+  if (!found) {
+    errno = ENOENT;
+    return -1;
+  }
+  snprintf(found_name, found_size, "%s", best);
   char full[4096 + 256];
   snprintf(full, sizeof full, "%s%s", dir_prefix, best);
   return open(full, O_RDONLY | O_CLOEXEC);
@@ -52,7 +70,7 @@ int open_ignoring_case(const char* path) {
 
 }  // namespace
 
-int system_open_input(const char* path) {
+int system_open_input(const char* path, char* opened, size_t size) {
   char host_path[4096];
   size_t path_len = strlen(path);
   if (path_len == 0 || path_len >= sizeof host_path) {
@@ -61,10 +79,16 @@ int system_open_input(const char* path) {
   }
   for (size_t i = 0; i <= path_len; ++i) host_path[i] = path[i] == '\\' ? '/' : path[i];
 
+  const char* leaf = strrchr(path, '/');
+  const char* back = strrchr(path, '\\');
+  leaf = (leaf > back ? leaf : back);
+  leaf = leaf != nullptr ? leaf + 1 : path;
+  name_opened(opened, size, path, leaf);
   int fd = open(host_path, O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    fd = open_ignoring_case(host_path);
-    if (fd < 0) errno = ENOENT;  // the name as given is what was not found
+    char found[sizeof(dirent::d_name)] = "";
+    fd = open_ignoring_case(host_path, found, sizeof found);
+    if (found[0] != '\0') name_opened(opened, size, path, found);
   }
   // A directory opens, but it is no description file: refused here, with the reason kept.
   struct stat st;

@@ -15,7 +15,8 @@
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 
-int system_open_input(const char* path) {
+int system_open_input(const char* path, char* opened, size_t size) {
+  if (opened != nullptr && size > 0) snprintf(opened, size, "%s", path);
   if (path[0] == '\0') {
     errno = ENOENT;
     return -1;

@@ -32,7 +32,10 @@ bool fill(text_stream& stream) {
 void text_stream_attach(text_stream& stream, int fd) {
   stream.fd = fd;
   stream.ended = false;
+  stream.ctrl_z = false;
   stream.cut_line = false;
+  stream.observer = nullptr;
+  stream.observer_context = nullptr;
   stream.owns_fd = false;
   stream.pos = 0;
   stream.len = 0;
@@ -46,7 +49,11 @@ void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t len
 }
 
 int text_stream_open(text_stream& stream, const char* path) {
-  int fd = system_open_input(path);
+  return text_stream_open_named(stream, path, nullptr, 0);
+}
+
+int text_stream_open_named(text_stream& stream, const char* path, char* opened, size_t size) {
+  int fd = system_open_input(path, opened, size);
   if (fd < 0) return 1;
   text_stream_attach(stream, fd);
   stream.owns_fd = true;
@@ -79,6 +86,7 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
     if (c == '\r') continue;
     if (c == CTRL_Z) {
       stream.ended = true;
+      stream.ctrl_z = true;
       stream.pos = stream.len;
       break;
     }
@@ -87,6 +95,8 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
   }
   line[count] = '\0';
   stream.cut_line = count == limit && count > 0 && line[count - 1] != '\n';
+  if (count > 0 && stream.observer != nullptr)
+    stream.observer(stream.observer_context, line, count);
   return count;
 }
 

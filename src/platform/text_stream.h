@@ -8,13 +8,19 @@
 // A line buffer: at most 99 characters of text and the terminating zero.
 constexpr int TEXT_LINE_SIZE = 100;
 
+// Told of every piece text_stream_read_line returns, as it returns it.
+using text_piece_observer = void (*)(void* context, const char* piece, int length);
+
 struct text_stream {
-  int fd;         // -1 when closed
-  bool ended;     // end of file, Ctrl-Z or a read error seen: nothing more comes
-  bool cut_line;  // the last piece stopped at the length limit, before its line end
-  bool owns_fd;   // close the descriptor on text_stream_close
-  size_t pos;     // next unread byte in buf
-  size_t len;     // bytes held in buf
+  int fd;                        // -1 when closed
+  bool ended;                    // end of file, Ctrl-Z or a read error seen: nothing more comes
+  bool ctrl_z;                   // a Ctrl-Z byte ended it
+  bool cut_line;                 // the last piece stopped at the length limit, before its line end
+  bool owns_fd;                  // close the descriptor on text_stream_close
+  text_piece_observer observer;  // null, or told of every piece read
+  void* observer_context;
+  size_t pos;  // next unread byte in buf
+  size_t len;  // bytes held in buf
   char buf[65536];
 };
 
@@ -29,6 +35,10 @@ void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t len
 // case is opened (the first in byte order). Returns 0, or 1 when nothing could be opened (a
 // directory and a device neither), with errno telling why.
 int text_stream_open(text_stream& stream, const char* path);
+
+// As text_stream_open, and names the file that was opened in opened (at most size - 1
+// characters): the path as given, with the last component as the directory holds it.
+int text_stream_open_named(text_stream& stream, const char* path, char* opened, size_t size);
 
 // Reads the next piece of a line into line, as fgets does: up to and including the line feed,
 // but never more than size - 1 characters, then a terminating zero. Returns the number of

@@ -11,6 +11,7 @@
   warnings     a table of files the reader takes but CREATE never writes: their warnings, exit 2
   answers      files no answers can recreate: what stands in the way, exit 1
   command_line options, usage errors, several files, --json
+  edges        a link to /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
@@ -153,24 +154,43 @@ def ways_of_answering(program, workdir, start, num_sides):
     return sorted(ways)
 
 
+# The comment lines typed after the questions, a set for each way of answering in turn: lines
+# of every length around the reader's limits (kemforge splits a typed line at 99 characters),
+# and a comment of 98 characters followed by others, which JOIN would lose.
+COMMENT_SETS = [
+    [b"Backbone to lab segment, building 4"],
+    [b"   blanks", b"x" * 97],
+    [b'"quoted', b"y" * 98, b"after 98", b"and more"],
+    [b"z" * 99, b"after 99"],
+    [b"a" * 100],
+    [b"b" * 197, b"c" * 198],
+    [b"d" * 199, b"e" * 400, b"tail"],
+    [b"f" * 98, b"g" * 98, b"h" * 5],
+]
+
+
 def round_trip(kemforge, kemcheck, workdir, ways):
     """Each way of answering: CREATE's file has no problem, and --answers recreates it."""
     every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
-    comments = [b"Backbone to lab segment, building 4", b"   blanks", b"x" * 97, b'"quoted']
     checked = 0
     for number, (way, num_sides) in enumerate(ways):
         if number % every != 0:
             continue
         case = os.path.join(workdir, "way%d" % number)
         os.mkdir(case)
-        _, status = drive(kemforge, "rt", case, way, num_sides, comments[: 1 + number % 4])
+        comments = COMMENT_SETS[(number // every) % len(COMMENT_SETS)]
+        _, status = drive(kemforge, "rt", case, way, num_sides, comments)
         expect(status == 0, "way %r: kemforge exit status %d" % (way, status))
         original = read(os.path.join(case, "RT.KEM"))
         check = run(kemcheck, ["rt"], case)
-        expect(check.returncode == 0 and b"warning" not in check.stdout,
-               "way %r: kemcheck found problems: %s" % (way, check.stdout.decode("latin-1")))
+        # Only comments too long for the reader may be warned about: JOIN would cut them.
+        problems = problem_lines(check.stdout)[-len(comments) - 1:]
+        expect(check.returncode in (0, 2) and all(
+            "warning: comment" in line for line in problems if ": warning: " in line or
+            ": error: " in line), "way %r: kemcheck found problems: %s"
+            % (way, check.stdout.decode("latin-1")))
         found = run(kemcheck, ["--answers", "RT.KEM"], case)
-        expect(found.returncode == 0, "way %r: no answers: %s" % (way, found.stdout.decode("latin-1")))
+        expect(found.returncode == 0, "way %r: no answers: %s" % (way, found.stderr.decode("latin-1")))
         os.remove(os.path.join(case, "RT.KEM"))
         again = run(kemforge, ["rt"], case, found.stdout)
         expect(again.returncode == 0, "way %r: the answers %r failed" % (way, found.stdout))
@@ -250,79 +270,166 @@ ERRORS = [
     (file_with(cut=10), "T.KEM:11: error: the file ends where side B's parameter line (line 11) "
                         "is expected"),
     (file_with({5: "FLEX"}),
-     "T.KEM:5: error: the firmware line begins with neither FLEXIBLE nor REPEATER"),
+     'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads '
+     '"FLEX"'),
     (file_with({6: "80:00:01:01:01:01:01"}),
      "T.KEM:6: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01"),
+     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:01:01:01\""),
     (file_with({7: "-"}), "T.KEM:7: error: side B's identifier line is neither a * nor eight "
-                          "hexadecimal bytes joined by ':', such as 80:00:01:01:01:01:01:01"),
+                          "hexadecimal bytes joined by ':', such as 80:00:01:01:01:01:01:01: it "
+                          "reads \"-\""),
     (file_with({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}),
      "T.KEM:8: error: side A's buffer line holds 14 values where 15 are expected"),
     (file_with({9: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 5"}),
-     "T.KEM:9: error: side B's buffer line holds more than 15 values"),
+     'T.KEM:9:33: error: side B\'s buffer line holds more than 15 values: "5" is a sixteenth'),
     (file_with({8: "2 0 0 0 65536 3 8 3 0 2 3 11 11 9 9"}),
-     "T.KEM:8: error: value 5 of side A's buffer line is outside -32768..65535"),
+     "T.KEM:8:9: error: value 5 of side A's buffer line, 65536, is outside -32768..65535"),
     (file_with({10: "0 4 4 1 3 1254"}),
      "T.KEM:10: error: side A's parameter line holds 6 values where 7 are expected "
      "(external memory missing)"),
     (file_with({11: "0 5 0 1 3 40000 0"}),
-     "T.KEM:11: error: value 6 of side B's parameter line (internal memory) is outside "
-     "-32768..32767"),
+     "T.KEM:11:11: error: value 6 of side B's parameter line (internal memory), 40000, is "
+     "outside -32768..32767"),
+    # A letter where a number belongs: the text that stopped the reading, and its column.
+    (file_with({10: "O 4 4 1 3 1254 0"}),
+     'T.KEM:10:1: error: side A\'s parameter line: "O" is not a number, where value 1 '
+     "(processor model) is expected"),
+    (file_with({11: "0 5 0 1 3 12O4 0"}),
+     'T.KEM:11:13: error: side B\'s parameter line: "O4" is not a number, where value 7 '
+     "(external memory) is expected"),
+    (file_with({8: "2 0 0 0 0 3 8 3 O 2 3 11 11 9 9 "}),
+     'T.KEM:8:17: error: side A\'s buffer line: "O" is not a number, where value 9 of 15 is '
+     "expected"),
+    # A Ctrl-Z byte ends the file where it stands, whatever an editor shows after it.
+    (file_with({10: "\x1a0 4 4 1 3 1254 0"}),
+     "T.KEM:10:1: error: a Ctrl-Z byte here ends the file for the reader, which reads nothing "
+     "after it: side A's parameter line (line 10) is missing"),
+    (file_with({2: "notice \x1a more"}),
+     "T.KEM:2:8: error: a Ctrl-Z byte here ends the file for the reader, which reads nothing "
+     "after it: the time line (line 3) is missing"),
+    (file_with({9: "2 0 0 0 0 3 8\x1a 3 0 2 3 11 11 9 9 "}),
+     "T.KEM:9: error: side B's buffer line holds 7 values where 15 are expected (a Ctrl-Z byte "
+     "at column 14 ends the file there for the reader)"),
 ]
+
+
+def problem_lines(output):
+    """The problem lines of kemcheck's output, without the quoted lines and carets under them."""
+    return [line for line in output.decode("latin-1").splitlines() if not line.startswith(" ")]
 
 
 def check_errors(kemforge, kemcheck, workdir):
     for number, (data, expected) in enumerate(ERRORS):
         write(os.path.join(workdir, "T.KEM"), data)
         result = run(kemcheck, ["-q", "T.KEM"], workdir)
-        lines = result.stdout.decode("latin-1").splitlines()
+        lines = problem_lines(result.stdout)
         expect(result.returncode == 1, "case %d: exit status %d" % (number, result.returncode))
         expect(lines == [expected], "case %d: printed %r, expected %r" % (number, lines, expected))
         # An error exactly when JOIN refuses the file.
         join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
         expect(join.stdout.endswith(b"Error reading input file: T.KEM\n"), "case %d: JOIN took it"
                % number)
-    # A buffer line too long for the reader: the error, and the reason behind it.
-    write(os.path.join(workdir, "T.KEM"), file_with({8: " ".join(["-32768"] * 15)}))
-    lines = run(kemcheck, ["-q", "T.KEM"], workdir).stdout.decode("latin-1").splitlines()
-    expect(lines == ["T.KEM:8: error: side A's buffer line holds 14 values where 15 are expected",
-                     "T.KEM:8: warning: line 8 holds 104 characters: the reader takes at most 98 "
-                     "in one line, reads the rest as the next line, and every later line moves "
-                     "down by one"], "long buffer line: %r" % lines)
+    # Lines too long for the reader: the reason first, then the error it causes, where it shows.
+    long_line = ("T.KEM:%d:99: warning: line %d holds %d characters: the reader takes at most 98 "
+                 "in one line, reads the rest as the next line, and every later line moves down "
+                 "by one")
+    for data, expected in (
+            (file_with({8: " ".join(["-32768"] * 15)}),
+             [long_line % (8, 8, 104),
+              'T.KEM:8:99: error: side A\'s buffer line: "-" is not a number, where value 15 of '
+              "15 is expected"]),
+            (file_with({2: "n" * 150}),
+             [long_line % (2, 2, 150),
+              'T.KEM:4:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
+              'reads "" (the reader takes line 4 for the firmware line, line 5, since line 2 is '
+              "longer than 98 characters and counts as two)"]),
+            (file_with({1: "File: " + "x" * 100 + ", KEM Version 1"}),
+             [long_line % (1, 1, 121),
+              'T.KEM:1:109: error: the header line holds "KEM Version" at column 109, but not '
+              "within its first 99 characters, which are all the reader takes of a line in one "
+              "piece"])):
+        write(os.path.join(workdir, "T.KEM"), data)
+        lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
+        expect(lines == expected, "long line: %r" % lines)
     result = run(kemcheck, ["missing"], workdir)
-    expect(result.returncode == 1 and result.stdout.decode().startswith(
-        "missing.KEM: cannot open: "), "missing file: %r" % result.stdout)
-    os.mkdir(os.path.join(workdir, "DIR.KEM"))
-    result = run(kemcheck, ["DIR.KEM"], workdir)
-    expect(result.returncode == 1 and result.stdout.decode().startswith("DIR.KEM: cannot open: "),
-           "directory: %r" % result.stdout)
+    expect(result.returncode == 1 and result.stdout ==
+           b"missing.KEM: error: cannot open: No such file or directory\n",
+           "missing file: %r" % result.stdout)
+    # A name found by its letters in another case is named as the directory holds it, and when
+    # it cannot be read, the reason is its own.
+    os.mkdir(os.path.join(workdir, "Sub"))
+    os.mkdir(os.path.join(workdir, "Sub", "DIR.KEM"))
+    result = run(kemcheck, ["Sub/dir"], workdir)
+    expect(result.returncode == 1 and result.stdout ==
+           b"Sub/DIR.KEM: error: cannot open: Is a directory\n", "directory: %r" % result.stdout)
+    write(os.path.join(workdir, "Sub", "Secret.Kem"), file_with())
+    os.chmod(os.path.join(workdir, "Sub", "Secret.Kem"), 0)
+    if os.name == "posix" and not WRAPPER and (os.geteuid() != 0 or shutil.which("setpriv")):
+        # Root reads every file: the check drops to nobody for it.
+        nobody = [] if os.geteuid() != 0 else ["setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", "--"]
+        os.chmod(workdir, 0o755)
+        os.chmod(os.path.join(workdir, "Sub"), 0o755)
+        result = subprocess.run(nobody + [kemcheck, "Sub\\secret.kem"], cwd=workdir, env=ENV,
+                                stdout=subprocess.PIPE, timeout=TIMEOUT)
+        expect(result.stdout == b"Sub\\Secret.Kem: error: cannot open: Permission denied\n",
+               "unreadable: %r" % result.stdout)
 
 
 WARNINGS = [
     (file_with({6: "80:00:01:01:01:01:63:01"}),
-     ["T.KEM:6: warning: side A: transceiver id 99 (identifier byte 6) is in no row or rate "
+     ["T.KEM:6:19: warning: side A: transceiver id 99 (identifier byte 6) is in no row or rate "
       "list of the catalogue"]),
     (file_with({10: "0 4 7 1 3 1254 0"}),
-     ["T.KEM:10: warning: side A: the bit rate 9.8K is not one that transceiver id 1 "
+     ["T.KEM:10:5: warning: side A: the bit rate 9.8K is not one that transceiver id 1 "
       "(Twisted Pair 78 (TW-A2)) offers (78K)"]),
     (file_with({10: "0 9 4 1 3 1254 0"}),
-     ["T.KEM:10: warning: side A: clock code 9 is none of the codes 1 to 5"]),
+     ["T.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5"]),
     (file_with({10: "0 4 4 3 3 1254 0"}),
-     ["T.KEM:10: warning: side A: the medium radio frequency is not that of transceiver id 1 "
+     ["T.KEM:10:7: warning: side A: the medium radio frequency is not that of transceiver id 1 "
       "(Twisted Pair 78 (TW-A2)): twisted pair"]),
     (file_with({6: "80:00:01:01:01:00:01:01"}),
-     ["T.KEM:6: warning: side A: identifier byte 5 (firmware kind) is 00, which disagrees with "
+     ["T.KEM:6:16: warning: side A: identifier byte 5 (firmware kind) is 00, which disagrees with "
       "the firmware line's FLEXIBLE"]),
     (file_with({6: "80:00:01:01:01:01:01:21"}),
-     ["T.KEM:6: warning: side A: the model byte 21 (identifier byte 7, clock bit 1) disagrees "
+     ["T.KEM:6:22: warning: side A: the model byte 21 (identifier byte 7, clock bit 1) disagrees "
       "with the clock 5 MHz"]),
     (file_with({10: "0 4 4 9 3 1254 0"}),
-     ["T.KEM:10: warning: side A: medium code 9 is none of the codes 0 to 6"]),
+     ["T.KEM:10:7: warning: side A: medium code 9 is none of the codes 0 to 6"]),
     (file_with({7: "80:00:01:01:01:01:03:01", 11: "0 2 0 1 3 1254 0"}),
-     ["T.KEM:11: warning: side B: the clock 1.25 MHz is outside what transceiver id 3 "
+     ["T.KEM:11:3: warning: side B: the clock 1.25 MHz is outside what transceiver id 3 "
       "(Twisted Pair 1250 (TW-A1)) allows at 1.25M (10 MHz)"]),
     # Hand-edited buffer values and memory figures are the user's to set.
-    (file_with({8: "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ", 10: "7 4 4 1 12 2000 6192"}), []),
+    (file_with({8: "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ", 10: "0 4 4 1 12 2000 6192"}), []),
+    # Values that the questionnaire never writes, though no question is asked for some.
+    (file_with({10: "5 4 4 1 3 1254 0"}),
+     ["T.KEM:10:1: warning: side A: processor model 5: the questionnaire always writes 0"]),
+    (file_with({10: "0 4 4 1 2 1254 0", 11: "0 5 0 1 -7 1254 0"}),
+     ["T.KEM:10:9: warning: side A: firmware revision 2 is no firmware version the questionnaire "
+      "takes (it takes 3 or greater)",
+      "T.KEM:11:9: warning: side B: firmware revision -7 is no firmware version the questionnaire "
+      "takes (it takes 3 or greater)"]),
+    (file_with({6: "81:00:01:01:00:01:01:01"}),
+     ["T.KEM:6:1: warning: side A: identifier bytes 0 to 4 are 81:00:01:01:00 where the "
+      "questionnaire always writes 80:00:01:01:01"]),
+    # Identifiers of another platform, or of the other side.
+    (file_with({7: "52:4F:55:54:45:52:5F:42"}),
+     ["T.KEM:7:1: warning: side B: the identifier 52:4F:55:54:45:52:5F:42 is one of a Protodeck "
+      "router, version 3.00 or earlier, but side A's identifier makes this a file of the Quorix "
+      "router module or CRM-7 router core module (a file does not tell them apart); the "
+      "questionnaire gives both sides an identifier of the same platform"]),
+    (file_with({6: "52:4F:55:54:45:52:5F:42", 7: "52:4F:55:54:45:52:5F:41",
+                10: "0 4 4 1 3 1254 6938", 11: "0 4 4 1 3 1254 6938"}),
+     ["T.KEM:6:22: warning: side A: the identifier 52:4F:55:54:45:52:5F:42 reads ROUTER_B where "
+      "the questionnaire writes ROUTER_A: set identifier byte 7 to 41",
+      "T.KEM:7:22: warning: side B: the identifier 52:4F:55:54:45:52:5F:41 reads ROUTER_A where "
+      "the questionnaire writes ROUTER_B: set identifier byte 7 to 42"]),
+    (file_with({6: "80:00:01:01:01:02:00:01", 7: "80:00:01:01:01:01:01:01",
+                10: "0 4 4 1 3 1254 6938"}),
+     ["T.KEM:7:1: warning: side B: the identifier 80:00:01:01:01:01:01:01 is one of a Quorix "
+      "router module or CRM-7 router core module (a file does not tell them apart), but side A's "
+      "identifier makes this a file of the Protodeck router, version 3.01 or later; the "
+      "questionnaire gives both sides an identifier of the same platform"]),
     # Line lengths: a comment of 98 characters loses the comments after it, a longer one is cut.
     (file_with(extra=['"' + "x" * 98, '"lost']),
      ["T.KEM:14: warning: comment of 98 characters: the reader takes it whole, then reads its "
@@ -340,48 +447,71 @@ def check_warnings(kemforge, kemcheck, workdir):
     for number, (data, expected) in enumerate(WARNINGS):
         write(os.path.join(workdir, "T.KEM"), data)
         result = run(kemcheck, ["--quiet", "T.KEM"], workdir)
-        lines = result.stdout.decode("latin-1").splitlines()
+        lines = problem_lines(result.stdout)
         expect(lines == expected, "case %d: printed %r, expected %r" % (number, lines, expected))
         expect(result.returncode == (2 if expected else 0),
                "case %d: exit status %d" % (number, result.returncode))
 
 
 def check_answers(kemforge, kemcheck, workdir):
+    """Files no answers recreate: the reasons, on standard error and bounded; standard output
+    stays empty, so that nothing reaches kemforge through a pipe."""
+    many_empty = file_with(cut=11, extra=['"'] * 10000)
     cases = [
         (file_with({8: "9 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}),
-         "T.KEM: no answers recreate it: side A: buffer values: the file has 9 0 0 0 0 3 8 3 0 2 "
-         "3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 2 3 "
-         "11 11 9 9"),
+         ["T.KEM: no answers recreate it: side A: buffer values: the file has 9 0 0 0 0 3 8 3 0 "
+          "2 3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 "
+          "2 3 11 11 9 9"]),
+        (file_with({8: "-1 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}),  # as the file holds it, not 65535
+         ["T.KEM: no answers recreate it: side A: buffer values: the file has -1 0 0 0 0 3 8 3 0 "
+          "2 3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 "
+          "2 3 11 11 9 9"]),
         (file_with({10: "0 4 4 1 2 1254 0", 11: "0 5 0 1 2 1254 0"}),
-         "T.KEM: no answers recreate it: no answers to the platform questions give firmware "
-         "FLEXIBLE with firmware revision 2 and two sides"),
-        (file_with({12: '"'}), 'T.KEM: no answers recreate it: comment line 1 ("") cannot be '
-                               "typed at the comment entry as it stands"),
-        (file_with({10: "000 4 4 1 3 1254 0"}), 'T.KEM: no answers recreate it: line 10 reads '
-                                                '"000 4 4 1 3 1254 0" where kemforge writes '
-                                                '"0 4 4 1 3 1254 0"'),
+         ["T.KEM: no answers recreate it: no answers to the platform questions give firmware "
+          "FLEXIBLE with firmware revision 2 and two sides"]),
+        (file_with({12: '"'}),
+         ['T.KEM: no answers recreate it: line 12 (the comment "") cannot be typed at the comment '
+          "entry as it stands: an empty line ends the entry"]),
+        (file_with({10: "000 4 4 1 3 1254 0"}),
+         ['T.KEM: no answers recreate it: line 10 reads "000 4 4 1 3 1254 0" where kemforge '
+          'writes "0 4 4 1 3 1254 0"']),
+        (file_with(extra=["not a comment"]),
+         ['T.KEM: no answers recreate it: line 14 ("not a comment") is no comment line: kemforge '
+          "writes nothing but comment lines after line 11"]),
+        # A line of a megabyte is quoted by its start; ten thousand alike are summed up.
+        (file_with({12: '"' + "m" * 1000000}),
+         ['T.KEM: no answers recreate it: line 12 (the comment "' + "m" * 37 + '...") cannot be '
+          "typed at the comment entry as it stands"]),
+        (many_empty,
+         ['T.KEM: no answers recreate it: line %d (the comment "") cannot be typed at the comment '
+          "entry as it stands: an empty line ends the entry" % n for n in (12, 13, 14)] +
+         ["T.KEM: no answers recreate it: and 9997 more comment lines that cannot be typed"]),
     ]
     for number, (data, expected) in enumerate(cases):
         write(os.path.join(workdir, "T.KEM"), data)
         result = run(kemcheck, ["--answers", "T.KEM"], workdir)
-        lines = result.stdout.decode("latin-1").splitlines()
+        lines = result.stderr.decode("latin-1").splitlines()
         expect(result.returncode == 1, "case %d: exit status %d" % (number, result.returncode))
-        expect(expected in lines, "case %d: printed %r" % (number, lines))
-    # A file the reader refuses has its error and no answers.
+        expect(result.stdout == b"", "case %d: standard output %r" % (number, result.stdout[:200]))
+        expect(lines == expected, "case %d: printed %r" % (number, [l[:300] for l in lines]))
+    # A file the reader refuses has its error, on standard error too, and no answers.
     write(os.path.join(workdir, "T.KEM"), file_with({5: "FLEX"}))
     result = run(kemcheck, ["--answers", "T.KEM"], workdir)
-    expect(result.returncode == 1 and b"T.KEM:5: error:" in result.stdout, "%r" % result.stdout)
+    expect(result.returncode == 1 and result.stdout == b"" and b"T.KEM:5:1: error:" in
+           result.stderr, "%r" % result.stderr)
 
 
 def check_command_line(kemforge, kemcheck, workdir):
-    for args, status, stderr_start in ((["--frobnicate", "x"], 1, "kemcheck: unrecognized option"),
-                                       (["-z", "x"], 1, "kemcheck: invalid option -- 'z'"),
-                                       ([], 1, "kemcheck: no file given"),
-                                       (["--answers", "a", "b"], 1, "kemcheck: --answers takes")):
+    # Usage errors have a status of their own, apart from a refused file (1) and warnings (2).
+    for args, stderr_start in ((["--frobnicate", "x"], "kemcheck: unrecognized option"),
+                               (["-z", "x"], "kemcheck: invalid option -- 'z'"),
+                               ([], "kemcheck: no file given"),
+                               (["--answers", "a", "b"], "kemcheck: --answers takes")):
         result = run(kemcheck, args, workdir)
-        expect(result.returncode == status, "%r: exit status %d" % (args, result.returncode))
+        expect(result.returncode == 3, "%r: exit status %d" % (args, result.returncode))
         err = result.stderr.decode()
         expect(err.startswith(stderr_start) and "Try 'kemcheck --help'" in err, "%r: %r" % (args, err))
+        expect(not result.stdout, "%r: %r on standard output" % (args, result.stdout))
     for args in (["--help"], ["--version"]):
         result = run(kemcheck, args, workdir)
         expect(result.returncode == 0 and result.stdout and not result.stderr, "%r" % args)
@@ -393,16 +523,18 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(run(kemcheck, ["good"], workdir).returncode == 0, "a good file")
     expect(run(kemcheck, ["good", "odd"], workdir).returncode == 2, "a file with warnings")
     expect(run(kemcheck, ["odd", "bad", "good"], workdir).returncode == 1, "a refused file")
+    # Messages name the file that was opened, in its own letter case, so an editor finds it.
     result = run(kemcheck, ["-q", "good", "--", "odd"], workdir)
-    expect(result.stdout.decode().splitlines() == [
-        "odd.KEM:10: warning: side A: clock code 9 is none of the codes 1 to 5"], "%r" % result.stdout)
+    expect(problem_lines(result.stdout) == [
+        "ODD.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5"], "%r" % result.stdout)
 
     result = run(kemcheck, ["--json", "good", "odd", "bad", "none"], workdir)
     expect(result.returncode == 1, "json: exit status %d" % result.returncode)
     doc = json.loads(result.stdout)
     expect([d["status"] for d in doc] == ["ok", "warnings", "error", "error"], "%r" % doc)
+    expect([d["file"] for d in doc] == ["GOOD.KEM", "ODD.KEM", "BAD.KEM", "none.KEM"], "%r" % doc)
     good = doc[0]
-    expect(good["file"] == "good.KEM" and good["kem_version"] == 1, "%r" % good)
+    expect(good["kem_version"] == 1, "%r" % good)
     expect(good["platform"]["value"] == 1 and good["firmware"]["name"] == "FLEXIBLE", "%r" % good)
     side_a, side_b = good["sides"]
     expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)"}, "%r" % side_a)
@@ -410,13 +542,75 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(side_b["clock"] == {"value": 5, "name": "10 MHz"}, "%r" % side_b)
     expect(side_a["program_identifier"]["value"] == "80:00:01:01:01:01:01:01", "%r" % side_a)
     expect(good["comments"] == ["first comment", "second comment"], "%r" % good)
-    expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "message":
-           "the firmware line begins with neither FLEXIBLE nor REPEATER"}, "%r" % doc[2])
+    expect("comment_bytes" not in good and "file_bytes" not in good, "%r" % good)
+    expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "message":
+           'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"'}, "%r" % doc[2])
     expect(doc[3]["problems"][0]["line"] is None, "%r" % doc[3])
-    # Bytes that are not UTF-8 in a comment still give a valid document.
+    # Bytes that are not UTF-8, in a comment or a name, stay recoverable: the text shows U+FFFD,
+    # and a field beside it holds the exact bytes.
     write(os.path.join(workdir, "LATIN.KEM"), file_with({12: '"caf\xe9'}))
     doc = json.loads(run(kemcheck, ["--json", "latin"], workdir).stdout)
     expect(doc[0]["comments"][0] == "caf\ufffd", "%r" % doc[0]["comments"])
+    expect(doc[0]["comment_bytes"] == [{"index": 0, "bytes": "636166e9"}], "%r" % doc[0])
+    write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with())
+    doc = json.loads(run(kemcheck, ["--json", os.fsdecode(b"m\xfcller")], workdir).stdout)
+    expect(doc[0]["status"] == "ok" and doc[0]["file_bytes"] == "4dfc4c4c45522e4b454d", "%r" % doc)
+
+
+def check_edges(kemforge, kemcheck, workdir):
+    """Inputs that never end, that arrive slowly, that are huge; outputs that cannot be written."""
+    # A device that never ends: refused at once, like JOIN does, not read until memory runs out.
+    os.symlink("/dev/zero", os.path.join(workdir, "ZERO.KEM"))
+    result = run(kemcheck, ["zero"], workdir)
+    expect(result.returncode == 1 and problem_lines(result.stdout)[0].startswith("ZERO.KEM:1:"),
+           "a link to /dev/zero: %d %r" % (result.returncode, result.stdout[:300]))
+    # A FIFO is opened once and read once: the error is found at its own line, with no hang.
+    fifo = os.path.join(workdir, "PIPE.KEM")
+    os.mkfifo(fifo)
+    lines = file_with({5: "FLEX"})
+
+    def feed():
+        with open(fifo, "wb") as f:
+            f.write(lines)
+    import threading
+    writer = threading.Thread(target=feed)
+    writer.start()
+    result = run(kemcheck, ["-q", "pipe"], workdir)
+    writer.join(TIMEOUT)
+    expect(problem_lines(result.stdout) == [
+        'PIPE.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
+        'reads "FLEX"'],
+        "a FIFO: %r" % result.stdout)
+
+    # A failed write of standard output is an error with a message, whatever was being written.
+    write(os.path.join(workdir, "GOOD.KEM"), file_with())
+    if os.path.exists("/dev/full") and not WRAPPER:
+        for args in (["good"], ["--json", "good"], ["--answers", "good"], ["--help"]):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([kemcheck] + args, cwd=workdir, env=ENV, stdout=full,
+                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
+            expect(result.returncode == 4 and result.stderr.startswith(b"kemcheck: write error"),
+                   "%r to /dev/full: %d %r" % (args, result.returncode, result.stderr))
+
+    # Memory: several big files under an address-space limit are refused or checked one at a
+    # time, never by an uncaught allocation failure.
+    if not WRAPPER:
+        big = file_with(cut=12) + b'"\n' * 5000000  # 10 MB of empty comments
+        for n in range(4):
+            write(os.path.join(workdir, "BIG%d.KEM" % n), big)
+        limit = "ulimit -v 400000; exec \"$0\" \"$@\""
+        result = subprocess.run(["sh", "-c", limit, kemcheck, "-q", "big0", "big1", "big2", "big3"],
+                                cwd=workdir, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT)
+        expect(result.returncode in (0, 4) and (result.returncode == 0 or
+                                                 b"out of memory" in result.stderr),
+               "four big files under a memory limit: %d %r" % (result.returncode, result.stderr))
+        expect(result.returncode == 0, "four 10 MB files need more than 400 MB: %r" % result.stderr)
+        # One file's report costs about its own size: the same run with twice the files.
+        args = ["sh", "-c", limit, kemcheck, "-q"] + ["big%d" % (n % 4) for n in range(8)]
+        result = subprocess.run(args, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        expect(result.returncode == 0, "eight 10 MB files: %d %r" % (result.returncode, result.stderr))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}

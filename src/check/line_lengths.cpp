@@ -1,0 +1,72 @@
+// Lines longer than the reader takes in one piece: a fixed line shifts every later line by one,
+// a long comment is cut, and the comments after it may be lost. Only lines the reader reads
+// are looked at.
+
+#include "check/file_check.h"
+#include "platform/text_stream.h"
+
+namespace {
+constexpr int FIXED_LINES = 11;
+constexpr int LONGEST_LINE = TEXT_LINE_SIZE - 2;  // read whole, with its line feed
+
+std::string lost_lines(int lost) {
+  return format_message("the %d comment line%s after it %s lost", lost, lost == 1 ? "" : "s",
+                        lost == 1 ? "is" : "are");
+}
+}  // namespace
+
+void check_line_lengths(file_report& report) {
+  const line_map& map = report.map;
+  const int count = map.count();
+  const int lines_accepted = report.stop.line;
+  int first_piece = 1;  // the reader line at which line n begins
+  for (int n = 1; n <= count; first_piece += pieces_of_line(map, n), ++n) {
+    if (first_piece > lines_accepted + 1) break;  // the reader stopped before this line
+    const std::string_view line = map.line(n);
+    if (static_cast<int>(line.size()) <= LONGEST_LINE) continue;
+    const bool comment = first_piece > FIXED_LINES && line[0] == '"';
+    if (!comment && first_piece > FIXED_LINES) break;  // behind the comments: never read
+    if (!comment) {
+      report.problems.push_back(
+          {false, n, LONGEST_LINE + 1,
+           format_message("line %d holds %d characters: the reader takes at most %d in one "
+                          "line, reads the rest as the next line, and every later line moves "
+                          "down by one",
+                          n, static_cast<int>(line.size()), LONGEST_LINE)});
+      continue;
+    }
+    if (!report.accepted || first_piece > lines_accepted) break;  // not among the comments
+    // Later comment lines that the reader no longer reaches.
+    auto lost_after = [&map, count, n] {
+      int lost = 0;
+      for (int later = n + 1; later <= count; ++later, ++lost) {
+        std::string_view next = map.line(later);
+        if (next.empty() || next[0] != '"') break;
+      }
+      return lost;
+    };
+    const bool rest_is_comment =
+        line.size() > static_cast<size_t>(TEXT_LINE_SIZE - 1) && line[TEXT_LINE_SIZE - 1] == '"';
+    std::string what;
+    if (line.size() == static_cast<size_t>(TEXT_LINE_SIZE - 1)) {
+      const int lost = lost_after();
+      if (lost == 0) continue;  // read whole, and nothing follows it
+      what =
+          "comment of 98 characters: the reader takes it whole, then reads its line end as an "
+          "empty line, which ends the comments: " +
+          lost_lines(lost);
+    } else if (rest_is_comment) {
+      what =
+          "comment longer than 98 characters: the reader keeps the first 98 and reads the "
+          "rest, which begins with a double quote, as a comment of its own";
+    } else {
+      what =
+          "comment longer than 98 characters: the reader keeps the first 98, and the rest "
+          "ends the comments";
+      const int lost = lost_after();
+      if (lost > 0) what += ": " + lost_lines(lost);
+    }
+    report.problems.push_back({false, n, 0, what});
+    if (!rest_is_comment) break;  // the comments end here
+  }
+}

@@ -1,0 +1,315 @@
+// Warnings about the sides of a file the reader takes: what the questionnaire never writes. The
+// sides CREATE can write are learned by running the questionnaire (trials.h), and each side is
+// measured against them; the identifier's own form against the platform side A gives the file.
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "check/file_check.h"
+#include "check/trials.h"
+#include "model/xcvr_catalogue.h"
+
+namespace {
+
+// ---- what CREATE writes ----
+
+struct written_side {
+  router_hw_type hw_type;
+  router_fw_type firmware_type;
+  kem_side_info side;
+};
+
+// Every side the questionnaire writes, on every platform and firmware kind, learned once.
+const std::vector<written_side>& written_sides() {
+  static std::vector<written_side> sides;
+  static bool learned = false;
+  if (learned) return sides;
+  learned = true;
+  trial_session session;
+  for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
+    for (int fw = REPEATER; fw <= FLEXIBLE; ++fw) {
+      answer_list prefix = platform_answers_for(hw, fw, 3, 1);
+      if (prefix.empty()) continue;
+      std::vector<side_path> paths = side_paths(prefix, 0, 1);
+      std::transform(paths.begin(), paths.end(), std::back_inserter(sides),
+                     [hw, fw](const side_path& path) {
+                       return written_side{static_cast<router_hw_type>(hw),
+                                           static_cast<router_fw_type>(fw), path.side};
+                     });
+    }
+  }
+  return sides;
+}
+
+// The channel of a side: what its questions decide, apart from the platform's part of the
+// identifier. Buffer values, memory figures, processor model and revision are the user's.
+bool same_channel(const kem_side_info& a, const kem_side_info& b, bool with_identifier) {
+  return a.clock_rate == b.clock_rate && a.bit_rate == b.bit_rate && a.medium == b.medium &&
+         (!with_identifier || memcmp(a.progid + 5, b.progid + 5, 3) == 0);
+}
+
+// The kinds whose sides CREATE writes for a file of this kind (which cannot tell the router
+// module from the router core module).
+bool kind_matches(router_hw_type written, router_hw_type read) {
+  return written == read || (read == RTR_HW_MODULE && written == RTR_HW_STICK);
+}
+
+std::string list_of(const std::vector<int>& values, const char* (*name)(int)) {
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += i + 1 == values.size() ? " or " : ", ";
+    const char* shown = name(values[i]);
+    text += shown != nullptr ? shown : std::to_string(values[i]);
+  }
+  return text;
+}
+
+void add_unique(std::vector<int>& values, int value) {
+  if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+}
+
+// Warnings for one side that the reader took.
+// A figure of a side's parameter line (from 1), and a byte of its identifier (from 0).
+line_place parameter_value(const file_report& report, int side_index, int value) {
+  return field_place(report.map, 10 + side_index, value, " \t");
+}
+line_place identifier_byte(const file_report& report, int side_index, int byte) {
+  return field_place(report.map, 6 + side_index, byte + 1, ":");
+}
+
+void check_channel(file_report& report, int side_index) {
+  const kem_info& info = report.info;
+  const kem_side_info& side = info.side_info[side_index];
+  const char letter = side_index == 0 ? 'A' : 'B';
+  auto warn = [&](line_place place, const std::string& text) {
+    report.problems.push_back(
+        {false, place.line, place.column, format_message("side %c: ", letter) + text});
+  };
+  const line_place clock_value = parameter_value(report, side_index, 2);
+  const line_place rate_value = parameter_value(report, side_index, 3);
+  const line_place medium_value = parameter_value(report, side_index, 4);
+  const line_place firmware_byte = identifier_byte(report, side_index, 5);
+  const line_place transceiver_byte = identifier_byte(report, side_index, 6);
+  const line_place model_byte = identifier_byte(report, side_index, 7);
+
+  bool codes_valid = true;
+  if (bit_rate_name(side.bit_rate) == nullptr) {
+    warn(rate_value, format_message("bit-rate code %d is none of the codes 0 to %d", side.bit_rate,
+                                    COMM_RATE_COUNT - 1));
+    codes_valid = false;
+  }
+  if (clock_name(side.clock_rate) == nullptr) {
+    warn(clock_value, format_message("clock code %d is none of the codes 1 to %d", side.clock_rate,
+                                     CLOCK_CHOICE_COUNT));
+    codes_valid = false;
+  }
+  if (medium_name(side.medium) == nullptr) {
+    warn(medium_value, format_message("medium code %d is none of the codes 0 to %d", side.medium,
+                                      USER_SPECIAL_PURPOSE));
+    codes_valid = false;
+  }
+
+  const bool with_id = identifier_names_transceiver(info.hw_type);
+  std::vector<const kem_side_info*> same_kind;
+  for (const written_side& w : written_sides()) {
+    if (!kind_matches(w.hw_type, info.hw_type)) continue;
+    if (with_id && w.firmware_type != info.firmware_type) continue;
+    if (same_channel(w.side, side, with_id)) return;  // CREATE writes this channel
+    same_kind.push_back(&w.side);
+  }
+  if (!codes_valid) return;
+
+  if (!with_id) {
+    std::vector<int> clocks;
+    bool rate_on_medium = false;
+    for (const kem_side_info* w : same_kind) {
+      if (w->bit_rate != side.bit_rate || w->medium != side.medium) continue;
+      rate_on_medium = true;
+      add_unique(clocks, w->clock_rate);
+    }
+    if (!rate_on_medium)
+      warn(rate_value, format_message("no transceiver of the catalogue runs at %s on the medium %s",
+                                      bit_rate_name(side.bit_rate), medium_name(side.medium)));
+    else
+      warn(clock_value,
+           format_message("the clock %s is not offered at %s on the medium %s (%s are)",
+                          clock_name(side.clock_rate), bit_rate_name(side.bit_rate),
+                          medium_name(side.medium), list_of(clocks, clock_name).c_str()));
+    return;
+  }
+
+  const int id = side.progid[6];
+  const char* xcvr = transceiver_name(id);
+  if (xcvr == nullptr) {
+    warn(transceiver_byte,
+         format_message(
+             "transceiver id %d (identifier byte 6) is in no row or rate list of the catalogue",
+             id));
+    return;
+  }
+  std::vector<int> rates, clocks, media, model_bytes, firmware_bytes;
+  for (const kem_side_info* w : same_kind) {
+    if (w->progid[6] != id) continue;
+    add_unique(rates, w->bit_rate);
+    if (w->bit_rate != side.bit_rate) continue;
+    add_unique(clocks, w->clock_rate);
+    add_unique(media, w->medium);
+    add_unique(firmware_bytes, w->progid[5]);
+    if (w->clock_rate == side.clock_rate) add_unique(model_bytes, w->progid[7]);
+  }
+  bool explained = false;
+  if (rates.empty()) {
+    warn(transceiver_byte,
+         format_message("transceiver id %d (%s) is never written with firmware %s", id, xcvr,
+                        firmware_word(info.firmware_type)));
+    return;
+  }
+  if (clocks.empty()) {
+    warn(rate_value,
+         format_message("the bit rate %s is not one that transceiver id %d (%s) offers (%s)",
+                        bit_rate_name(side.bit_rate), id, xcvr,
+                        list_of(rates, bit_rate_name).c_str()));
+    return;
+  }
+  bool clock_known = false, medium_known = false, firmware_known = false;
+  for (int c : clocks) clock_known = clock_known || c == side.clock_rate;
+  for (int m : media) medium_known = medium_known || m == side.medium;
+  for (int f : firmware_bytes) firmware_known = firmware_known || f == side.progid[5];
+  if (!clock_known) {
+    warn(clock_value,
+         format_message("the clock %s is outside what transceiver id %d (%s) allows at "
+                        "%s (%s)",
+                        clock_name(side.clock_rate), id, xcvr, bit_rate_name(side.bit_rate),
+                        list_of(clocks, clock_name).c_str()));
+    explained = true;
+  }
+  if (!medium_known) {
+    warn(medium_value,
+         format_message("the medium %s is not that of transceiver id %d (%s): %s",
+                        medium_name(side.medium), id, xcvr, list_of(media, medium_name).c_str()));
+    explained = true;
+  }
+  if (!firmware_known) {
+    warn(firmware_byte,
+         format_message(
+             "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
+             "line's %s",
+             side.progid[5], firmware_word(info.firmware_type)));
+    explained = true;
+  }
+  if (clock_known && !model_bytes.empty()) {
+    bool model_known = false;
+    for (int b : model_bytes) model_known = model_known || b == side.progid[7];
+    if (!model_known) {
+      warn(
+          model_byte,
+          format_message("the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
+                         "clock %s",
+                         side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate)));
+      explained = true;
+    }
+  }
+  if (!explained)
+    warn(transceiver_byte,
+         "this transceiver, bit rate, clock and medium together are never "
+         "written by the questionnaire");
+}
+
+// The platform kinds of the questionnaire that give a file of this kind.
+std::vector<int> kinds_for(router_hw_type file_kind) {
+  if (file_kind == RTR_HW_MODULE) return {RTR_HW_MODULE, RTR_HW_STICK};
+  return {file_kind};
+}
+
+// Does some way of answering the platform questions give this firmware version?
+bool version_is_asked(const kem_info& info, int version) {
+  trial_session session;
+  for (int hw : kinds_for(info.hw_type))
+    if (!platform_answers_for(hw, info.firmware_type, version, 1).empty()) return true;
+  return false;
+}
+
+// The identifier's form against the file's platform. Returns false when the identifier is of
+// another platform, so that the side's other warnings would mislead.
+bool check_identifier(file_report& report, int side_index) {
+  const kem_info& info = report.info;
+  const kem_side_info& side = info.side_info[side_index];
+  const char letter = side_index == 0 ? 'A' : 'B';
+  const std::string id = identifier_text(side.progid);
+  router_hw_type kind = hw_type_from_progid(side.progid);
+  const line_place first_byte = identifier_byte(report, side_index, 0);
+  if (kind != info.hw_type) {
+    report.problems.push_back(
+        {false, first_byte.line, first_byte.column,
+         format_message(
+             "side %c: the identifier %s is one of a %s, but side A's identifier makes this a "
+             "file of the %s; the questionnaire gives both sides an identifier of the same "
+             "platform",
+             letter, id.c_str(), platform_name(kind), platform_name(info.hw_type))});
+    return false;
+  }
+  if (kind == RTR_HW_PD300 && side.progid[7] != static_cast<uint8_t>(letter)) {
+    report.problems.push_back(
+        {false, identifier_byte(report, side_index, 7).line,
+         identifier_byte(report, side_index, 7).column,
+         format_message("side %c: the identifier %s reads ROUTER_%c where the questionnaire writes "
+                        "ROUTER_%c: set identifier byte 7 to %02X",
+                        letter, id.c_str(),
+                        side.progid[7] >= 0x20 && side.progid[7] < 0x7F ? side.progid[7] : '?',
+                        letter, static_cast<unsigned>(letter))});
+  }
+  if (!identifier_names_transceiver(kind)) return true;
+  std::vector<std::string> starts;
+  for (const written_side& w : written_sides())
+    if (kind_matches(w.hw_type, info.hw_type)) {
+      std::string start = identifier_text(w.side.progid).substr(0, 14);
+      if (std::find(starts.begin(), starts.end(), start) == starts.end()) starts.push_back(start);
+    }
+  const std::string start = id.substr(0, 14);
+  if (!starts.empty() && std::find(starts.begin(), starts.end(), start) == starts.end())
+    report.problems.push_back(
+        {false, first_byte.line, first_byte.column,
+         format_message(
+             "side %c: identifier bytes 0 to 4 are %s where the questionnaire always writes %s",
+             letter, start.c_str(), starts[0].c_str())});
+  return true;
+}
+
+// The figures of the parameter line that the questionnaire sets without asking, and the
+// firmware revision it asks for.
+void check_figures(file_report& report, int side_index) {
+  const kem_info& info = report.info;
+  const line_place model_value = parameter_value(report, side_index, 1);
+  const line_place revision_value = parameter_value(report, side_index, 5);
+  const kem_side_info& side = info.side_info[side_index];
+  const char letter = side_index == 0 ? 'A' : 'B';
+  std::vector<int> models;
+  for (const written_side& w : written_sides())
+    if (kind_matches(w.hw_type, info.hw_type)) add_unique(models, w.side.tavic_model);
+  if (!models.empty() && std::find(models.begin(), models.end(), side.tavic_model) == models.end())
+    report.problems.push_back(
+        {false, model_value.line, model_value.column,
+         format_message("side %c: processor model %d: the questionnaire always writes %d", letter,
+                        side.tavic_model, models[0])});
+  if (!version_is_asked(info, side.system_rev)) {
+    int lowest = side.system_rev < 0 ? 0 : side.system_rev + 1;
+    while (lowest < 100 && !version_is_asked(info, lowest)) ++lowest;
+    std::string message = format_message(
+        "side %c: firmware revision %d is no firmware version the questionnaire takes", letter,
+        side.system_rev);
+    if (lowest < 100) message += format_message(" (it takes %d or greater)", lowest);
+    report.problems.push_back({false, revision_value.line, revision_value.column, message});
+  }
+}
+
+}  // namespace
+
+void check_sides(file_report& report) {
+  const int sides = report.info.side_b_defined != 0 ? 2 : 1;
+  for (int s = 0; s < sides; ++s) {
+    if (!check_identifier(report, s)) continue;
+    check_figures(report, s);
+    check_channel(report, s);
+  }
+}

@@ -1,0 +1,179 @@
+// The reader's verdict in words: why it refused the file, at the line and column of the file
+// where it stopped, quoting what it found there. Where a long line earlier has shifted the
+// reader's count, the message says which line the reader took for which.
+
+#include <cstring>
+
+#include "check/file_check.h"
+#include "platform/number_scan.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr int FIXED_LINES = 11;
+
+const char* const fixed_line_names[FIXED_LINES] = {
+    "the header line",          "the notice line",         "the time line",
+    "the empty line",           "the firmware line",       "side A's identifier line",
+    "side B's identifier line", "side A's buffer line",    "side B's buffer line",
+    "side A's parameter line",  "side B's parameter line",
+};
+
+const char* const parameter_names[7] = {
+    "processor model",   "clock code",      "bit-rate code",   "medium code",
+    "firmware revision", "internal memory", "external memory",
+};
+
+const char* line_name(int reader_line) {
+  return reader_line >= 1 && reader_line <= FIXED_LINES ? fixed_line_names[reader_line - 1]
+                                                        : "a comment line";
+}
+
+// When the reader's line n is not the file's line n: which earlier line was read as two.
+std::string shift_note(const line_map& map, int reader_line, int file_line) {
+  if (file_line == reader_line) return "";
+  for (int n = 1; n < file_line; ++n)
+    if (pieces_of_line(map, n) > 1)
+      return format_message(
+          " (the reader takes line %d for %s, line %d, since line %d is longer "
+          "than 98 characters and counts as two)",
+          file_line, line_name(reader_line), reader_line, n);
+  return "";
+}
+
+// Where reading the values of a line stopped: the column of the text that is not a number, and
+// that text (empty at the end of the line).
+struct value_stop {
+  int offset;  // in the piece
+  std::string text;
+};
+
+value_stop find_value_stop(std::string_view piece, int values_taken) {
+  std::string line(piece);
+  const char* p = line.c_str();
+  for (int i = 0; i < values_taken && p != nullptr; ++i) {
+    long long ignored = 0;
+    p = scan_decimal(p, ignored);
+  }
+  if (p == nullptr) return {0, ""};
+  while (is_scan_space(*p)) ++p;
+  const char* end = p;
+  while (*end != '\0' && !is_scan_space(*end)) ++end;
+  return {static_cast<int>(p - line.c_str()), std::string(p, end)};
+}
+
+}  // namespace
+
+check_problem refusal_problem(const file_report& report) {
+  const line_map& map = report.map;
+  const kem_read_stop& stop = report.stop;
+  const int n = stop.line;
+  const line_place place = reader_place(map, n);
+  const std::string_view piece = reader_piece(map, n);
+  const char* name = line_name(n);
+  const bool buffer_line = n == 8 || n == 9;
+  const std::string note = shift_note(map, n, place.line);
+  check_problem problem = {true, place.line, 0, ""};
+
+  switch (stop.failure) {
+    case KEM_READ_LINE_MISSING:
+      if (map.ctrl_z) {
+        problem.column =
+            map.last_line_open ? static_cast<int>(map.line(map.count()).size()) + 1 : 1;
+        problem.line = map.last_line_open ? map.count() : map.count() + 1;
+        problem.message = format_message(
+            "a Ctrl-Z byte here ends the file for the reader, which reads nothing after it: %s "
+            "(line %d) is missing",
+            name, n);
+      } else {
+        problem.message =
+            format_message("the file ends where %s (line %d) is expected%s", name, n, note.c_str());
+      }
+      break;
+    case KEM_READ_NO_KEY: {
+      std::string_view whole = map.line(place.line);
+      size_t key = whole.find("KEM Version");
+      if (key != std::string_view::npos) {
+        problem.column = static_cast<int>(key) + 1;
+        problem.message = format_message(
+            "the header line holds \"KEM Version\" at column %d, but not within its first %d "
+            "characters, which are all the reader takes of a line in one piece",
+            problem.column, TEXT_LINE_SIZE - 1);
+      } else {
+        problem.message = "the header line does not hold \"KEM Version\" (letter case counts)";
+      }
+      break;
+    }
+    case KEM_READ_NO_VERSION_NUMBER:
+      problem.message = "the header line has no number behind \"KEM Version\"";
+      break;
+    case KEM_READ_FIRMWARE_WORD:
+      problem.column = 1;
+      problem.message = format_message(
+          "the firmware line begins with neither FLEXIBLE nor REPEATER: it reads \"%s\"%s",
+          excerpt(piece).c_str(), note.c_str());
+      break;
+    case KEM_READ_PROGID:
+      problem.message =
+          (n == 7 ? "side B's identifier line is neither a * nor eight hexadecimal bytes joined "
+                    "by ':', such as 80:00:01:01:01:01:01:01"
+                  : "side A's identifier line does not begin with eight hexadecimal bytes joined "
+                    "by ':', such as 80:00:01:01:01:01:01:01") +
+          format_message(": it reads \"%s\"%s", excerpt(piece).c_str(), note.c_str());
+      break;
+    case KEM_READ_TOO_FEW_VALUES: {
+      value_stop at = find_value_stop(piece, stop.values);
+      int expected = buffer_line ? 15 : 7;
+      if (at.text.empty()) {
+        problem.message =
+            format_message("%s holds %d values where %d are expected", name, stop.values, expected);
+        if (!buffer_line)
+          problem.message += format_message(" (%s missing)", parameter_names[stop.values]);
+      } else {
+        problem.column = place.column + at.offset;
+        problem.message = format_message("%s: \"%s\" is not a number, where value %d", name,
+                                         excerpt(at.text).c_str(), stop.values + 1);
+        problem.message += buffer_line
+                               ? " of 15 is expected"
+                               : format_message(" (%s) is expected", parameter_names[stop.values]);
+      }
+      problem.message += note;
+      break;
+    }
+    case KEM_READ_VALUE_OUT_OF_RANGE: {
+      value_stop at = find_value_stop(piece, stop.values);
+      problem.column = place.column + at.offset;
+      long long value = 0;
+      scan_decimal(at.text.c_str(), value);
+      problem.message =
+          buffer_line ? format_message("value %d of %s, %lld, is outside -32768..65535",
+                                       stop.values + 1, name, value)
+                      : format_message("value %d of %s (%s), %lld, is outside -32768..32767",
+                                       stop.values + 1, name, parameter_names[stop.values], value);
+      problem.message += note;
+      break;
+    }
+    case KEM_READ_SIXTEENTH_VALUE: {
+      value_stop at = find_value_stop(piece, 15);
+      problem.column = place.column + at.offset;
+      problem.message = format_message("%s holds more than 15 values: \"%s\" is a sixteenth", name,
+                                       excerpt(at.text).c_str()) +
+                        note;
+      break;
+    }
+    case KEM_READ_NO_MEMORY:
+      problem.message = "no memory for this comment line";
+      break;
+    case KEM_READ_CANNOT_OPEN:
+    case KEM_READ_ACCEPTED:
+      problem.message = "the file is refused";
+      break;
+  }
+  // A Ctrl-Z byte in this very line cut it short: an editor shows what follows it.
+  if (stop.failure != KEM_READ_LINE_MISSING && map.ctrl_z && map.last_line_open &&
+      place.line == map.count())
+    problem.message +=
+        format_message(" (a Ctrl-Z byte at column %d ends the file there for the reader)",
+                       static_cast<int>(map.line(place.line).size()) + 1);
+  return problem;
+}
