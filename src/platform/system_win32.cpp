@@ -15,8 +15,28 @@
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 
+namespace {
+
+// The path with its last component spelled as the directory holds it: the file system matches
+// names in any letter case, and a message should name the file an editor will find.
+void name_as_held(const char* path, char* opened, size_t size) {
+  snprintf(opened, size, "%s", path);
+  if (strpbrk(path, "*?") != nullptr) return;  // a pattern, not a name: never expanded
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FindClose(search);
+  const char* last = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '/' || *c == '\\' || (*c == ':' && c == path + 1)) last = c + 1;
+  if (strlen(found.cFileName) != strlen(last)) return;  // a short (8.3) alias was matched
+  snprintf(opened, size, "%.*s%s", static_cast<int>(last - path), path, found.cFileName);
+}
+
+}  // namespace
+
 int system_open_input(const char* path, char* opened, size_t size) {
-  if (opened != nullptr && size > 0) snprintf(opened, size, "%s", path);
+  if (opened != nullptr && size > 0) name_as_held(path, opened, size);
   if (path[0] == '\0') {
     errno = ENOENT;
     return -1;

@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 TIMEOUT = 60
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C")
@@ -552,6 +553,8 @@ def check_command_line(kemforge, kemcheck, workdir):
     doc = json.loads(run(kemcheck, ["--json", "latin"], workdir).stdout)
     expect(doc[0]["comments"][0] == "caf\ufffd", "%r" % doc[0]["comments"])
     expect(doc[0]["comment_bytes"] == [{"index": 0, "bytes": "636166e9"}], "%r" % doc[0])
+    if CRLF:
+        return  # a Windows build takes its names as characters, never as bytes of no code page
     write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with())
     doc = json.loads(run(kemcheck, ["--json", os.fsdecode(b"m\xfcller")], workdir).stdout)
     expect(doc[0]["status"] == "ok" and doc[0]["file_bytes"] == "4dfc4c4c45522e4b454d", "%r" % doc)
@@ -559,6 +562,12 @@ def check_command_line(kemforge, kemcheck, workdir):
 
 def check_edges(kemforge, kemcheck, workdir):
     """Inputs that never end, that arrive slowly, that are huge; outputs that cannot be written."""
+    if not CRLF:  # a POSIX build: links, devices and FIFOs are what a Windows one never sees
+        edges_of_posix(kemcheck, workdir)
+    outputs_and_memory(kemcheck, workdir)
+
+
+def edges_of_posix(kemcheck, workdir):
     # A device that never ends: refused at once, like JOIN does, not read until memory runs out.
     os.symlink("/dev/zero", os.path.join(workdir, "ZERO.KEM"))
     result = run(kemcheck, ["zero"], workdir)
@@ -572,7 +581,6 @@ def check_edges(kemforge, kemcheck, workdir):
     def feed():
         with open(fifo, "wb") as f:
             f.write(lines)
-    import threading
     writer = threading.Thread(target=feed)
     writer.start()
     result = run(kemcheck, ["-q", "pipe"], workdir)
@@ -582,6 +590,8 @@ def check_edges(kemforge, kemcheck, workdir):
         'reads "FLEX"'],
         "a FIFO: %r" % result.stdout)
 
+
+def outputs_and_memory(kemcheck, workdir):
     # A failed write of standard output is an error with a message, whatever was being written.
     write(os.path.join(workdir, "GOOD.KEM"), file_with())
     if os.path.exists("/dev/full") and not WRAPPER:
