@@ -13,6 +13,9 @@
 #include "check/report.h"
 #include "command_line.h"
 #include "platform/console.h"
+#ifdef _WIN32
+#include "platform/wide_name.h"
+#endif
 
 namespace {
 
@@ -72,12 +75,12 @@ int print_answers(const char* argument) {
   return ALL_CLEAN;
 }
 
-int check_files(const std::vector<const char*>& files, bool quiet, bool json) {
+int check_files(const std::vector<std::string>& files, bool quiet, bool json) {
   int status = ALL_CLEAN;
   if (json) print_json_start();
   bool first = true;
-  for (const char* file : files) {
-    const file_report report = check_file(file);
+  for (const std::string& file : files) {
+    const file_report report = check_file(file.c_str());
     if (has_errors(report))
       status = SOME_REFUSED;
     else if (has_warnings(report) && status == ALL_CLEAN)
@@ -102,13 +105,33 @@ int finish(int status) {
   return status;
 }
 
+// A FILE argument. On Windows, where cmd passes '*' and '?' on as they are, kemcheck matches
+// them itself, as a POSIX shell would have (with ".KEM" added to a name without a '.' first);
+// a pattern that matches nothing stays as it is, and is then a file that cannot be opened.
+void add_file(std::vector<std::string>& files, const char* arg) {
+#ifdef _WIN32
+  if (strpbrk(arg, "*?") != nullptr) {
+    std::string pattern = arg;
+    if (strchr(arg, '.') == nullptr) pattern += ".KEM";
+    auto found = [](void* context, const char* name) {
+      static_cast<std::vector<std::string>*>(context)->push_back(name);
+    };
+    if (match_names(pattern.c_str(), found, &files) > 0) return;
+  }
+#endif
+  files.push_back(arg);
+}
+
 int run(int argc, char** argv) {
   bool quiet = false, json = false, answers = false, options_done = false;
-  std::vector<const char*> files;
+  std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
-      files.push_back(arg);
+    if (strcmp(arg, "/?") == 0 && !options_done) {
+      print_help();
+      return ALL_CLEAN;
+    } else if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
+      add_file(files, arg);
     } else if (strcmp(arg, "--") == 0) {
       options_done = true;
     } else if (strcmp(arg, "-q") == 0 || strcmp(arg, "--quiet") == 0) {
@@ -132,15 +155,16 @@ int run(int argc, char** argv) {
   if (files.empty()) return usage_error("no file given");
   if (answers && (files.size() != 1 || json))
     return usage_error("--answers takes one file, and no --json");
-  if (answers) return print_answers(files[0]);
+  if (answers) return print_answers(files[0].c_str());
 
   return check_files(files, quiet, json);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  console_guard_descriptors();
+namespace {
+
+int guarded_run(int argc, char** argv) {
   try {
     return finish(run(argc, argv));
   } catch (const std::bad_alloc&) {
@@ -149,3 +173,23 @@ int main(int argc, char** argv) {
     return OUTPUT_FAILED;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line as the user typed it, in UTF-16, and the names in it as UTF-8 from here on.
+int wmain(int argc, wchar_t** wargv) {
+  console_guard_descriptors();
+  int bad_argument = 0;
+  char** argv = utf8_arguments(argc, wargv, bad_argument);
+  if (argv == nullptr)
+    return usage_error("argument " + std::to_string(bad_argument) +
+                       " holds characters that cannot be read as a name");
+  return guarded_run(argc, argv);
+}
+#else
+int main(int argc, char** argv) {
+  console_guard_descriptors();
+  return guarded_run(argc, argv);
+}
+#endif

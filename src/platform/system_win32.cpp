@@ -1,6 +1,7 @@
 // The platform calls on Windows. Names ignore letter case and '\' and '/' both separate
-// directories natively; what is left is to read in binary mode and to refuse devices, which
-// answer to names such as CON or NUL.txt in every directory.
+// directories natively; what is left is to read in binary mode, to refuse devices, which
+// answer to names such as CON or NUL.txt in every directory, and to pass every name to the
+// system's wide calls (wide_name.h).
 
 #include <fcntl.h>
 #include <io.h>
@@ -8,49 +9,62 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
+#include "platform/wide_name.h"
 
 namespace {
 
 // The path with its last component spelled as the directory holds it: the file system matches
 // names in any letter case, and a message should name the file an editor will find.
-void name_as_held(const char* path, char* opened, size_t size) {
-  snprintf(opened, size, "%s", path);
-  if (strpbrk(path, "*?") != nullptr) return;  // a pattern, not a name: never expanded
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
+void name_as_held(const char* path, const wide_name& wide, char* opened, size_t size) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide.text, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   FindClose(search);
+  const wchar_t* wide_last = wide.text;
+  for (const wchar_t* c = wide.text; *c != L'\0'; ++c)
+    if (*c == L'/' || *c == L'\\' || (*c == L':' && c == wide.text + 1)) wide_last = c + 1;
+  // Found by its short 8.3 alias: the name typed is the one to show.
+  if (CompareStringOrdinal(found.cFileName, -1, wide_last, -1, TRUE) != CSTR_EQUAL) return;
   const char* last = path;
   for (const char* c = path; *c != '\0'; ++c)
     if (*c == '/' || *c == '\\' || (*c == ':' && c == path + 1)) last = c + 1;
-  if (strlen(found.cFileName) != strlen(last)) return;  // a short (8.3) alias was matched
-  snprintf(opened, size, "%.*s%s", static_cast<int>(last - path), path, found.cFileName);
+  char held[MAX_PATH * 3 + 1];
+  if (utf8_from_wide(found.cFileName, held, sizeof held))
+    snprintf(opened, size, "%.*s%s", static_cast<int>(last - path), path, held);
 }
 
 }  // namespace
 
 int system_open_input(const char* path, char* opened, size_t size) {
-  if (opened != nullptr && size > 0) name_as_held(path, opened, size);
+  if (opened != nullptr && size > 0) snprintf(opened, size, "%s", path);
   if (path[0] == '\0') {
     errno = ENOENT;
     return -1;
   }
+  wide_name wide;
+  if (!wide_from_utf8(path, wide)) return -1;
+  if (wcspbrk(wide.text, L"*?") != nullptr) {  // no file has such a name
+    errno = ENOENT;
+    return -1;
+  }
+  if (opened != nullptr && size > 0) name_as_held(path, wide, opened, size);
   if (is_device_name(path)) {
     errno = ENODEV;
     return -1;
   }
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = GetFileAttributesW(wide.text);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     errno = EISDIR;
     return -1;
   }
-  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = _wopen(wide.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
   // Whatever the name, only a file on a disk is a description file.
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) {
@@ -77,7 +91,26 @@ bool system_local_time(time_t when, struct tm& local) {
   return localtime_s(&local, &when) == 0;
 }
 
+namespace {
+
+UINT console_output_cp = 0;  // the console's own code page, given back at the end
+
+void give_back_code_page() {
+  fflush(stdout);
+  SetConsoleOutputCP(console_output_cp);
+}
+
+}  // namespace
+
 void console_guard_descriptors() {
+  // Names are UTF-8 inside the program: a console shows them as typed only in its UTF-8 code
+  // page. Output to a file or a pipe is the same bytes either way.
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() != CP_UTF8) {
+    console_output_cp = GetConsoleOutputCP();
+    if (SetConsoleOutputCP(CP_UTF8)) atexit(give_back_code_page);
+  }
+
   for (int fd = 0; fd <= 2; ++fd) {
     if (_get_osfhandle(fd) != -1) continue;
     int null_fd = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
@@ -124,10 +157,10 @@ void console_restore_output() {
 FILE* scratch_file_create() {
   // The C runtime's tmpfile writes to the root of the drive, where users may not; the user's
   // temporary folder always takes it. "D": removed when closed.
-  char folder[MAX_PATH + 1];
-  char name[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "kem", 0, name) == 0)
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"kem", 0, name) == 0)
     return nullptr;
-  return fopen(name, "w+bD");
+  return _wfopen(name, L"w+bD");
 }

@@ -8,6 +8,7 @@ exit status, the last line of the console output (CR LF line ends, as Windows wr
 that nothing was lost: an existing file keeps its bytes and no temporary file is left behind.
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -15,7 +16,8 @@ import sys
 import tempfile
 
 TIMEOUT = 60
-ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C")
+# UTF-8 on the POSIX side, so that wine passes names outside ASCII on as the characters they are.
+ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C.UTF-8")
 ANSWERS = b"1\n\n\n1\n2\nBackbone to lab segment, building 4\n\n"
 OLD = b"old description, must stay\r\n"
 
@@ -146,6 +148,50 @@ def check_ctrl_z_at_comments(program, workdir):
     data = read(os.path.join(workdir, "LAB1.KEM"))
     expect(data.endswith(b'*\r\n"first line\r\n'), "contents %r" % data[-60:])
     expect(files_in(workdir) == ["LAB1.KEM"], "files now %r" % files_in(workdir))
+
+
+def check_unicode_names(program, workdir):
+    """Names outside every code page reach the file system as the characters they are, and give
+    the same file, "File:" line included, as the POSIX build gives."""
+    for arg, name in (("лаб", "лаб.KEM"),      # Cyrillic
+                      ("łódź", "łóDź.KEM"),    # Polish
+                      ("東京", "東京.KEM"),                  # CJK
+                      ("lab-лаб", "LAB-ла.KEM")):   # cut at 8 bytes
+        result = run(program, [arg], workdir, ANSWERS)
+        expect(result.returncode == 0, "%s: exit status %d: %r" % (arg, result.returncode,
+                                                                  last_line(result)))
+        data = read(os.path.join(workdir, name))
+        expect(data.startswith(("File: %s generated" % name).encode()), "%s: %r" % (arg, data[:60]))
+    # JOIN reads the file of that name, never one whose name is a look-alike in the code page.
+    write(os.path.join(workdir, "lab1.kem"), b"not a description\r\n")
+    os.rename(os.path.join(workdir, "łóDź.KEM"),
+              os.path.join(workdir, "łab1.kem"))
+    result = run(program, ["łab1", "東京", "both"], workdir, b"joined\n\n")
+    expect(result.returncode == 0, "join: exit status %d: %r" % (result.returncode,
+                                                                last_line(result)))
+    # A name whose eight bytes cut a character in two is refused before any question.
+    result = run(program, ["abc東京"], workdir, ANSWERS)
+    expect(result.returncode == 1 and "cuts a character in two" in last_line(result) and
+           b"?" not in result.stdout.split(b"\r\n\r\n", 1)[-1], "split: %r" % result.stdout)
+
+
+def check_kemcheck_on_windows(program, workdir):
+    """kemcheck expands patterns itself, as cmd does not, takes /? as help, and writes names
+    to JSON as the characters they are."""
+    kemcheck = os.path.join(os.path.dirname(program), "kemcheck.exe")
+    for name in ("lab1", "лаб", "müller"):
+        make_description(program, workdir, name)
+    write(os.path.join(workdir, "notes.kemx"), b"not a description\r\n")
+    result = run(kemcheck, ["--json", "*.kem"], workdir)
+    expect(result.returncode == 0, "exit status %d: %r" % (result.returncode, result.stdout[:300]))
+    names = [entry["file"] for entry in json.loads(result.stdout.decode("utf-8"))]
+    expect(names == ["LAB1.KEM", "MüLLER.KEM", "лаб.KEM"], "names %r" % names)
+    result = run(kemcheck, ["-q", "nothing*"], workdir)
+    expect(result.returncode == 1 and result.stdout.startswith(
+        b"nothing*.KEM: error: cannot open: No such file or directory"), "%r" % result.stdout)
+    result = run(kemcheck, ["/?"], workdir)
+    expect(result.returncode == 0 and result.stdout.startswith(b"Usage: kemcheck"),
+           "/?: %r" % result.stdout[:80])
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
