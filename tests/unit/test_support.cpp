@@ -100,14 +100,17 @@ std::string written_bytes(const kem_info& info, const char* name) {
 
 void feed_console(const std::string& bytes) {
   static FILE* previous = nullptr;
-  static std::string previous_path;
-  if (previous != nullptr) {
-    fclose(previous);
-    fs::remove(previous_path);
-  }
-  previous_path = fresh_temp_path("kemforge-stdin-").string();
-  write_file(previous_path, bytes);
-  previous = fopen(previous_path.c_str(), "rb");  // binary: the console's own rules apply
+  if (previous != nullptr) fclose(previous);
+  const std::string path = fresh_temp_path("kemforge-stdin-").string();
+  write_file(path, bytes);
+  // Binary: the console's own rules apply. The file goes when it is closed, at the latest when
+  // the test program ends (Windows: "D"; elsewhere its name goes at once).
+#ifdef _WIN32
+  previous = fopen(path.c_str(), "rbD");
+#else
+  previous = fopen(path.c_str(), "rb");
+  fs::remove(path);
+#endif
   ASSERT_NE(nullptr, previous);
   console_attach_input(fileno(previous));
 }
