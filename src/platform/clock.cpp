@@ -29,9 +29,8 @@ int source_date_epoch(long long& seconds) {
 }  // namespace
 
 int clock_format_time(long long seconds, char text[CLOCK_TEXT_SIZE]) {
-  time_t when = static_cast<time_t>(seconds);
   struct tm local = {};
-  if (static_cast<long long>(when) != seconds || !system_local_time(when, local)) return 1;
+  if (!system_local_time(seconds, local)) return 1;
   int year = local.tm_year + 1900;
   if (year < 0 || year > 9999 || local.tm_wday < 0 || local.tm_wday > 6 || local.tm_mon < 0 ||
       local.tm_mon > 11)

@@ -20,5 +20,5 @@ long system_read(int fd, char* buffer, size_t size);
 
 void system_close(int fd);
 
-// The local time of a moment; false when the system cannot convert it.
-bool system_local_time(time_t when, struct tm& local);
+// The local time of a moment, in seconds since 1970; false when the system cannot convert it.
+bool system_local_time(long long seconds, struct tm& local);

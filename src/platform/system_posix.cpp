@@ -109,10 +109,14 @@ long system_read(int fd, char* buffer, size_t size) {
 
 void system_close(int fd) { close(fd); }
 
-bool system_local_time(time_t when, struct tm& local) {
+#ifndef __EMSCRIPTEN__  // the page has its own (local_time_web.cpp)
+bool system_local_time(long long seconds, struct tm& local) {
+  time_t when = static_cast<time_t>(seconds);
+  if (static_cast<long long>(when) != seconds) return false;  // beyond a 32-bit time_t
   tzset();
   return localtime_r(&when, &local) != nullptr;
 }
+#endif
 
 void console_guard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {

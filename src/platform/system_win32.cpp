@@ -85,7 +85,8 @@ long system_read(int fd, char* buffer, size_t size) {
 
 void system_close(int fd) { _close(fd); }
 
-bool system_local_time(time_t when, struct tm& local) {
+bool system_local_time(long long seconds, struct tm& local) {
+  time_t when = static_cast<time_t>(seconds);
   _tzset();
   // The C runtime converts no moment before 1970 or after the year 3000.
   return localtime_s(&local, &when) == 0;

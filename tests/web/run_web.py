@@ -1,0 +1,420 @@
+#!/usr/bin/env python3
+"""Checks of the page (kemforge.html) in headless Chromium, one check per run:
+
+    run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
+
+  dialogue_cases  every case of tests/dialogue/cases through kemforge.run in the page: the
+                  golden standard output, exit status and files, byte for byte
+  create_view     the Create view driven by the keyboard alone over a table of answer sets: the
+                  file it saves is the native program's for the same answers
+  join_view       the Join view: two files, comment lines, a name; the native program's file
+  check_view      the Check view on files with errors and warnings: the lines kemcheck names
+  offline         opened from file:// with the network switched off, nothing is fetched
+
+The native programs are those of the dev build (build/dev/src), which must be built first.
+Screenshots of the views go to BUILD_DIR/screenshots.
+"""
+
+import base64
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+EPOCH = "1709647629"
+ENV = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, TZ="UTC", LC_ALL="C")
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def b64(data):
+    return base64.b64encode(data).decode("ascii")
+
+
+class Page:
+    """One browser on the page, with downloads going to a folder of their own."""
+
+    def __init__(self, page, build_dir, query="?epoch=%s&tz=UTC" % EPOCH, offline=False):
+        self.downloads = tempfile.mkdtemp(prefix="kemforge-web-downloads-")
+        self.screenshots = os.path.join(build_dir, "screenshots")
+        os.makedirs(self.screenshots, exist_ok=True)
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                    "--window-size=1280,1000"):
+            options.add_argument(arg)
+        options.add_experimental_option("prefs", {"download.default_directory": self.downloads,
+                                                  "download.prompt_for_download": False})
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.set_script_timeout(300)
+        self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                    {"behavior": "allow", "downloadPath": self.downloads})
+        if offline:
+            self.driver.execute_cdp_cmd("Network.enable", {})
+            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0})
+        self.driver.get("file://" + os.path.abspath(page) + query)
+        self.call("await window.kemforgeReady; return true;")
+
+    def call(self, body, value=None):
+        """Runs an async function body in the page, with value as `input`; its return value
+        comes back."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  "(async (input) => {" + body + "})(arguments[0])"
+                  ".then(done, (e) => done({error: String(e) + '\\n' + (e && e.stack)}));")
+        result = self.driver.execute_async_script(script, value)
+        if isinstance(result, dict) and "error" in result:
+            raise Failure("in the page: " + result["error"])
+        return result
+
+    def run(self, args, stdin=b"", files=None, env=None):
+        result = self.call("""
+            const [args, stdin, files, env] = input;
+            const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
+            const text = (b) => { let s = ""; for (const c of b) s += String.fromCharCode(c); return btoa(s); };
+            const given = {};
+            for (const [path, data] of Object.entries(files)) given[path] = bytes(data);
+            const r = await kemforge.run({args, stdin: bytes(stdin), files: given, env});
+            const out = {};
+            for (const [path, data] of Object.entries(r.files)) out[path] = text(data);
+            return {status: r.status, stdout: text(r.stdout), files: out};""",
+            [args, b64(stdin), {k: b64(v) for k, v in (files or {}).items()},
+             env or {"SOURCE_DATE_EPOCH": EPOCH, "TZ": "UTC"}])
+        result["stdout"] = base64.b64decode(result["stdout"])
+        result["files"] = {k: base64.b64decode(v) for k, v in result["files"].items()}
+        return result
+
+    def idle(self):
+        WebDriverWait(self.driver, 120).until(
+            lambda d: d.execute_script("return document.body.dataset.busy !== '1'"))
+
+    def active_id(self):
+        return self.driver.execute_script("return document.activeElement && document.activeElement.id")
+
+    def type(self, text):
+        """Keys into whatever has the focus, then Enter, as at the console."""
+        self.driver.switch_to.active_element.send_keys(text + Keys.ENTER)
+        self.idle()
+
+    def downloaded(self, name, timeout=60):
+        path = os.path.join(self.downloads, name)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(path) and not glob.glob(os.path.join(self.downloads, "*.crdownload")):
+                data = read(path)
+                os.remove(path)
+                return data
+            time.sleep(0.1)
+        raise Failure("no download of %s (the folder holds %r)" % (name, os.listdir(self.downloads)))
+
+    def screenshot(self, name):
+        self.driver.save_screenshot(os.path.join(self.screenshots, name + ".png"))
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+
+def native(build_dir, program):
+    """The dev build's program, from the source tree's build folder."""
+    source_dir = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(build_dir))))
+    path = os.path.join(source_dir, "build", "dev", "src", program)
+    expect(os.path.exists(path), "the native %s is not built (%s): build the dev preset first"
+           % (program, path))
+    return path
+
+
+def run_native(program, args, cwd, stdin=b""):
+    return subprocess.run([program] + args, input=stdin, cwd=cwd, env=ENV, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=60)
+
+
+# ---- every dialogue case through kemforge.run ----
+
+def check_dialogue_cases(page, source_dir, build_dir):
+    browser = Page(page, build_dir)
+    failures = []
+    try:
+        cases = sorted(glob.glob(os.path.join(source_dir, "tests", "dialogue", "cases", "*")))
+        expect(len(cases) > 50, "only %d dialogue cases found" % len(cases))
+        for case in cases:
+            name = os.path.basename(case)
+            args = []
+            if os.path.exists(os.path.join(case, "args")):
+                args = read(os.path.join(case, "args")).decode("utf-8").splitlines()
+            stdin = read(os.path.join(case, "stdin")) if os.path.exists(os.path.join(case, "stdin")) else b""
+            status = int(read(os.path.join(case, "status"))) if os.path.exists(os.path.join(case, "status")) else 0
+            given = {}
+            files_dir = os.path.join(case, "files")
+            for root, _, names in os.walk(files_dir):
+                for file_name in names:
+                    path = os.path.join(root, file_name)
+                    given[os.path.relpath(path, files_dir).replace(os.sep, "/")] = read(path)
+            expected = dict(given)
+            for golden in glob.glob(os.path.join(case, "*.golden")):
+                base = os.path.basename(golden)[:-len(".golden")]
+                if base != "stdout":
+                    expected[base] = read(golden)
+            result = browser.run(args, stdin, given)
+            got = {k: v for k, v in result["files"].items() if not k.endswith("/")}
+            problems = []
+            if result["status"] != status:
+                problems.append("exit status %d, expected %d" % (result["status"], status))
+            if result["stdout"] != read(os.path.join(case, "stdout.golden")):
+                problems.append("standard output differs: %r" % result["stdout"][-200:])
+            if got != expected:
+                problems.append("files %r, expected %r" % (sorted(got), sorted(expected)))
+                for key in set(got) & set(expected):
+                    if got[key] != expected[key]:
+                        problems.append("%s differs: %r" % (key, got[key][:300]))
+            if problems:
+                failures.append("%s: %s" % (name, "; ".join(problems)))
+        # The time line as the console writes it: after 2038 (where a 32-bit time_t ends), in
+        # zones by name, with summer time, and in fixed POSIX zones.
+        kemforge = native(build_dir, "kemforge")
+        work = tempfile.mkdtemp(prefix="kemforge-web-time-")
+        for epoch, zone in (("2147483648", "UTC"), ("4102444800", "UTC"), ("253402300799", "UTC"),
+                            ("1709647629", "Europe/Berlin"), ("1719647629", "America/New_York"),
+                            ("1719647629", "EST5EDT"), ("1709647629", "UTC0"),
+                            ("1709647629", "<+0330>-3:30"), ("1709647629", "Nowhere/Atlantis")):
+            answers = b"1\n\n\n1\n2\n\n"
+            env = dict(ENV, SOURCE_DATE_EPOCH=epoch, TZ=zone)
+            for f in os.listdir(work):
+                os.remove(os.path.join(work, f))
+            subprocess.run([kemforge, "lab1"], input=answers, cwd=work, env=env,
+                           stdout=subprocess.DEVNULL, timeout=60)
+            expected = read(os.path.join(work, "LAB1.KEM"))
+            got = browser.run(["lab1"], answers, env={"SOURCE_DATE_EPOCH": epoch, "TZ": zone})
+            if got["files"].get("LAB1.KEM") != expected:
+                failures.append("time %s in %s: %r, the console writes %r" % (
+                    epoch, zone, got["files"].get("LAB1.KEM", b"")[120:170], expected[120:170]))
+        shutil.rmtree(work, ignore_errors=True)
+
+        # No run sees anything of an earlier one.
+        first = browser.run(["lab1"], b"1\n\n\n1\n2\n\n")
+        second = browser.run(["lab2", "lab1", "both"], b"\n")
+        expect(first["status"] == 0 and second["status"] == 1 and second["files"] == {},
+               "a run saw an earlier one's files: %r" % second)
+    finally:
+        browser.close()
+    expect(not failures, "\n".join(failures))
+
+
+# ---- the Create view by keyboard ----
+
+def create_cases(source_dir):
+    """Answer sets: the examples and every dialogue case that creates a file from plain
+    answers, with the comments last, as a user types them."""
+    sets = []
+    for answers in sorted(glob.glob(os.path.join(source_dir, "examples", "*.answers"))):
+        sets.append((os.path.basename(answers), read(answers).decode("ascii").split("\n")))
+    for case in sorted(glob.glob(os.path.join(source_dir, "tests", "dialogue", "cases", "create_*"))):
+        if not os.path.exists(os.path.join(case, "LAB1.KEM.golden")):
+            continue
+        if read(os.path.join(case, "args")).decode().split() != ["lab1"]:
+            continue
+        data = read(os.path.join(case, "stdin"))
+        if any(c < 32 and c != 10 for c in data) or any(c > 126 for c in data) or \
+                any(len(line) > 60 for line in data.split(b"\n")):
+            continue
+        sets.append((os.path.basename(case), data.decode("ascii").split("\n")))
+    return sets
+
+
+def drive_create(browser, lines):
+    """Types the lines one by one: the questions, then the comment lines up to an empty one."""
+    browser.call("document.getElementById('create-restart').click(); return true;")
+    browser.idle()
+    for line in lines:
+        if browser.active_id() != "create-answer":
+            break  # the questionnaire took what it needs
+        browser.type(line)
+
+
+def check_create_view(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    browser = Page(page, build_dir)
+    work = tempfile.mkdtemp(prefix="kemforge-web-create-")
+    try:
+        expect(browser.active_id() == "create-answer",
+               "after loading, the focus is on %r, not the first answer" % browser.active_id())
+        browser.screenshot("create")
+        sets = create_cases(source_dir)
+        expect(len(sets) >= 5, "only %d answer sets" % len(sets))
+        for name, lines in sets:
+            drive_create(browser, lines)
+            focus = browser.active_id()
+            expect(focus == "create-name", "%s: the focus ended on %r, not the name" % (name, focus))
+            stdin = b"".join(line.encode() + b"\n" for line in lines)
+            for f in os.listdir(work):
+                os.remove(os.path.join(work, f))
+            expected = run_native(kemforge, ["lab1"], work, stdin)
+            expect(expected.returncode == 0, "%s: the native program refused" % name)
+            browser.driver.switch_to.active_element.send_keys(Keys.ENTER)  # Save, name lab1
+            got = browser.downloaded("LAB1.KEM")
+            expect(got == read(os.path.join(work, "LAB1.KEM")), "%s: the saved file differs:\n%r"
+                   % (name, got))
+        browser.screenshot("create-done")
+
+        # A rejected answer is asked again, as at the console; an earlier answer changed asks
+        # the questions after it again.
+        drive_create(browser, ["9"])
+        shown = browser.driver.find_element(By.ID, "create-question").text
+        expect("9" not in browser.call("return create.answers.slice(1).join();") and
+               browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
+        first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
+        first.click()
+        alert = browser.driver.switch_to.alert
+        alert.send_keys("1")
+        alert.accept()
+        browser.idle()
+        expect(browser.call("return create.answers;") == ["1"], "the answers after a change")
+        native_prompt = run_native(kemforge, ["lab1"], work, b"1\n").stdout.decode()
+        expect(shown.strip() and browser.driver.find_element(By.ID, "create-question").text.strip()
+               in native_prompt, "the question after the change is not the console's")
+
+        # The output name's 8.3 form is shown as it is typed.
+        browser.call("document.getElementById('create-name').value = 'my router.txt';"
+                     "document.getElementById('create-name').dispatchEvent(new Event('input'));"
+                     "await new Promise((r) => setTimeout(r, 300)); return true;")
+        short = browser.call("return document.getElementById('create-short').textContent;")
+        expect(short.endswith("MY ROUTE.TXT"), "the short name shown: %r" % short)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the Join view ----
+
+def check_join_view(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-join-")
+    browser = Page(page, build_dir)
+    try:
+        for name in ("lab1", "lab2"):
+            answers = read(os.path.join(source_dir, "examples", name + ".answers"))
+            expect(run_native(kemforge, [name], work, answers).returncode == 0, "making " + name)
+        browser.call("document.getElementById('tab-join').click(); return true;")
+        browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, "LAB1.KEM"))
+        browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, "LAB2.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.find_element(By.ID, "join-b-report").text.strip() != "")
+        report = browser.driver.find_element(By.ID, "join-a-report").text
+        expect("KEM Version 1" in report, "side A is not explained: %r" % report)
+        browser.driver.find_element(By.ID, "join-comments").send_keys("joined in the page\nsecond")
+        name = browser.driver.find_element(By.ID, "join-name")
+        name.clear()
+        name.send_keys("both" + Keys.ENTER)
+        got = browser.downloaded("BOTH.KEM")
+        browser.screenshot("join")
+        expected = run_native(kemforge, ["lab1", "lab2", "both"], work,
+                              b"joined in the page\nsecond\n\n")
+        expect(expected.returncode == 0, "the native join failed")
+        expect(got == read(os.path.join(work, "BOTH.KEM")), "the joined file differs: %r" % got)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the Check view ----
+
+def check_check_view(page, source_dir, build_dir):
+    kemcheck = native(build_dir, "kemcheck")
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-check-")
+    browser = Page(page, build_dir)
+    try:
+        answers = read(os.path.join(source_dir, "examples", "lab1.answers"))
+        expect(run_native(kemforge, ["lab1"], work, answers).returncode == 0, "making lab1")
+        good = read(os.path.join(work, "LAB1.KEM")).split(b"\r\n")
+        variants = {"GOOD.KEM": good, "FLEX.KEM": good[:4] + [b"FLEX"] + good[5:],
+                    "CLOCK.KEM": good[:9] + [b"0 9 4 1 3 1254 0"] + good[10:],
+                    "SHORT.KEM": good[:7] + [b"2 0 0 0 0 3 8 3 0 2 3 11 11 9"] + good[8:]}
+        paths = []
+        for file_name, lines in variants.items():
+            write_path = os.path.join(work, file_name)
+            with open(write_path, "wb") as f:
+                f.write(b"\r\n".join(lines))
+            paths.append(write_path)
+        browser.call("document.getElementById('tab-check').click(); return true;")
+        browser.driver.find_element(By.ID, "check-files").send_keys("\n".join(paths))
+        WebDriverWait(browser.driver, 120).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == len(paths))
+        browser.screenshot("check")
+        views = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view")
+        for view, path in zip(views, paths):
+            report = json.loads(run_native(kemcheck, ["--json", os.path.basename(path)], work).stdout)[0]
+            expected = sorted({p["line"] for p in report["problems"] if p["line"]})
+            marked = [int(i) + 1 for i in browser.driver.execute_script(
+                "return Array.from(arguments[0].querySelectorAll('li')).map((li, i) => "
+                "li.className ? i : -1).filter((i) => i >= 0);", view)]
+            expect(marked == expected, "%s: lines marked %r, kemcheck names %r"
+                   % (os.path.basename(path), marked, expected))
+            shown = [p.text for p in view.find_elements(By.CSS_SELECTOR, ".problem")]
+            wanted = ["%s%s: %s" % ("line %d%s: " % (p["line"], ":%d" % p["column"] if p["column"] else "")
+                                    if p["line"] else "", p["severity"], p["message"])
+                      for p in report["problems"]]
+            expect(shown == wanted, "%s: problems %r, kemcheck gives %r"
+                   % (os.path.basename(path), shown, wanted))
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- offline, from file:// ----
+
+def check_offline(page, source_dir, build_dir):
+    browser = Page(page, build_dir, offline=True)
+    try:
+        result = browser.run(["lab1"], b"1\n\n\n1\n2\nnothing fetched\n\n")
+        expect(result["status"] == 0 and "LAB1.KEM" in result["files"], "a run offline: %r" % result)
+        fetched = browser.call("return performance.getEntriesByType('resource')"
+                               ".map((e) => e.name).filter((n) => !n.startsWith('data:') && "
+                               "!n.startsWith('blob:'));")
+        expect(fetched == [], "the page fetched %r" % fetched)
+    finally:
+        browser.close()
+
+
+CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
+        print("usage: run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK; checks: " + " ".join(CHECKS))
+        return 2
+    page, source_dir, build_dir = sys.argv[1:4]
+    try:
+        CHECKS[sys.argv[4]](page, source_dir, build_dir)
+    except (Failure, TimeoutException) as failure:
+        print("FAIL: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
