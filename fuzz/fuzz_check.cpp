@@ -77,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int length = static_cast<int>(report.map.line(problem.line).size());
     if (problem.column < 0 || problem.column > length + 1) abort();
   }
-  print_report(report, false, stdout);
+  report_style style;
+  style.color = size > 0 && data[0] == 'F';  // the plain and the coloured forms both
+  print_report(report, style, stdout);
   print_json_start();
-  print_json_report(report, true);
+  print_json_report(report, true, false);
   print_json_end(true);
 
   // The search takes tens of milliseconds: only for a small share of the inputs.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,6 +14,9 @@
 #include "check/report.h"
 #include "command_line.h"
 #include "platform/console.h"
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #ifdef _WIN32
 #include "platform/wide_name.h"
 #endif
@@ -33,9 +37,13 @@ void print_help() {
       "Explain and check router description (.KEM) files: what each describes, whether\n"
       "kemforge can join it, and what it holds that kemforge never writes.\n"
       "A FILE without any '.' gets \".KEM\" added; letter case does not matter in the\n"
-      "file's own name (the folders before it are spelled as they are).\n"
+      "file's own name (the folders before it are spelled as they are). A FILE of -\n"
+      "is standard input.\n"
       "\n"
       "  -q, --quiet    print only the problems\n"
+      "      --severity=error  print only the errors (the exit status stays as it is)\n"
+      "      --color=WHEN  colour the problems: never, always, or auto (the default: when\n"
+      "                 standard output is a terminal)\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
       "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
@@ -44,12 +52,26 @@ void print_help() {
       "\n"
       "Problems are printed as FILE:LINE:COLUMN: error: ... when kemforge cannot read\n"
       "the file, and as FILE:LINE:COLUMN: warning: ... for what the questionnaire never\n"
-      "writes (the column only where it is known).\n"
+      "writes (the column only where it is known), each followed by the line and a caret\n"
+      "under the column.\n"
       "\n"
       "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
       "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
       "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
       "runs out.\n");
+}
+
+// A terminal that shows colour: standard output is one, TERM says it can, NO_COLOR is unset.
+// On Windows the console is left plain unless asked for.
+bool output_is_a_colour_terminal() {
+#ifdef _WIN32
+  return false;
+#else
+  const char* term = getenv("TERM");
+  const char* no_color = getenv("NO_COLOR");
+  return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
+         (no_color == nullptr || no_color[0] == '\0');
+#endif
 }
 
 int usage_error(const std::string& message) {
@@ -62,7 +84,9 @@ int usage_error(const std::string& message) {
 int print_answers(const char* argument) {
   file_report report = check_file(argument);
   if (!report.accepted) {
-    print_report(report, true, stderr);
+    report_style style;
+    style.quiet = true;
+    print_report(report, style, stderr);
     return SOME_REFUSED;
   }
   answers_result result = find_answers(report);
@@ -75,7 +99,7 @@ int print_answers(const char* argument) {
   return ALL_CLEAN;
 }
 
-int check_files(const std::vector<std::string>& files, bool quiet, bool json) {
+int check_files(const std::vector<std::string>& files, const report_style& style, bool json) {
   int status = ALL_CLEAN;
   if (json) print_json_start();
   bool first = true;
@@ -86,9 +110,9 @@ int check_files(const std::vector<std::string>& files, bool quiet, bool json) {
     else if (has_warnings(report) && status == ALL_CLEAN)
       status = SOME_WARNED;
     if (json)
-      print_json_report(report, first);
+      print_json_report(report, first, style.errors_only);
     else
-      print_report(report, quiet, stdout);
+      print_report(report, style, stdout);
     first = false;
   }
   if (json) print_json_end(!files.empty());
@@ -123,19 +147,28 @@ void add_file(std::vector<std::string>& files, const char* arg) {
 }
 
 int run(int argc, char** argv) {
-  bool quiet = false, json = false, answers = false, options_done = false;
+  bool json = false, answers = false, options_done = false;
+  report_style style;
+  const char* color = "auto";
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (strcmp(arg, "/?") == 0 && !options_done) {
-      print_help();
-      return ALL_CLEAN;
-    } else if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
+    if (!options_done && strcmp(arg, "/?") == 0) arg = "--help";  // as Windows programs take it
+    if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
       add_file(files, arg);
     } else if (strcmp(arg, "--") == 0) {
       options_done = true;
     } else if (strcmp(arg, "-q") == 0 || strcmp(arg, "--quiet") == 0) {
-      quiet = true;
+      style.quiet = true;
+    } else if (strncmp(arg, "--severity=", 11) == 0) {
+      if (strcmp(arg + 11, "error") != 0 && strcmp(arg + 11, "warning") != 0)
+        return usage_error(std::string("--severity takes error or warning, not '") + (arg + 11) +
+                           "'");
+      style.errors_only = strcmp(arg + 11, "error") == 0;
+    } else if (strncmp(arg, "--color=", 8) == 0 || strncmp(arg, "--colour=", 9) == 0) {
+      color = strchr(arg, '=') + 1;
+      if (strcmp(color, "never") != 0 && strcmp(color, "always") != 0 && strcmp(color, "auto") != 0)
+        return usage_error(std::string("--color takes never, always or auto, not '") + color + "'");
     } else if (strcmp(arg, "--json") == 0) {
       json = true;
     } else if (strcmp(arg, "--answers") == 0) {
@@ -157,7 +190,9 @@ int run(int argc, char** argv) {
     return usage_error("--answers takes one file, and no --json");
   if (answers) return print_answers(files[0].c_str());
 
-  return check_files(files, quiet, json);
+  style.color = strcmp(color, "always") == 0 ||
+                (strcmp(color, "auto") == 0 && !json && output_is_a_colour_terminal());
+  return check_files(files, style, json);
 }
 
 }  // namespace

@@ -113,6 +113,13 @@ std::string_view comment_text(const file_report& report, int k) {
 
 file_report check_file(const char* argument) {
   file_report report;
+  text_stream in;
+  if (strcmp(argument, "-") == 0) {
+    report.name = "<stdin>";
+    text_stream_attach(in, 0);
+    check_stream(report, in);
+    return report;
+  }
   char path[PATH_BUFFER_SIZE];
   if (!input_path_from_argument(path, argument)) {
     report.name = argument;
@@ -123,7 +130,6 @@ file_report check_file(const char* argument) {
     return report;
   }
 
-  text_stream in;
   char opened[4096];
   if (text_stream_open_named(in, path, opened, sizeof opened) != 0) {
     int reason = errno;
@@ -133,6 +139,11 @@ file_report check_file(const char* argument) {
     return report;
   }
   report.name = opened;
+  check_stream(report, in);
+  return report;
+}
+
+void check_stream(file_report& report, text_stream& in) {
   in.observer = line_map_record;
   in.observer_context = &report.map;
   int version = 0;
@@ -156,5 +167,4 @@ file_report check_file(const char* argument) {
                      if (a.line != b.line) return a.line < b.line;
                      return !a.error && b.error;
                    });
-  return report;
 }

@@ -30,10 +30,14 @@ struct file_report {
   std::vector<check_problem> problems;  // in line order, a cause before what it causes
 };
 
-// Reads and checks the file an argument names. Never fails: whatever happened is in the report.
+// Reads and checks the file an argument names ("-": standard input). Never fails: whatever
+// happened is in the report.
 // The file is opened once and read once, in the order the reader reads it; a file the reader
 // refuses is read no further than a little behind the line where it stopped.
 file_report check_file(const char* argument);
+
+// Reads and checks an open stream, which it closes, into a report that holds its name.
+void check_stream(file_report& report, text_stream& in);
 
 // The k-th comment text (from 0) as the reader takes it.
 std::string_view comment_text(const file_report& report, int k);

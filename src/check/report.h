@@ -6,14 +6,21 @@
 
 #include "check/file_check.h"
 
-// Prints the problems of the file to out, and before them, unless quiet, what the file
-// describes.
-void print_report(const file_report& report, bool quiet, FILE* out);
+// How problems are shown.
+struct report_style {
+  bool quiet = false;        // only the problems, not what the file describes
+  bool errors_only = false;  // --severity=error: warnings are left out
+  bool color = false;        // escape sequences of a terminal
+};
+
+// Prints the problems of the file to out, each with the line it concerns and a caret under the
+// column as compilers print them, and before them, unless quiet, what the file describes.
+void print_report(const file_report& report, const report_style& style, FILE* out);
 
 // The JSON array, one object a file: the start, each file's object as it is checked (first for
 // the first of them), then the end (any: some object was printed). Every field's value comes
 // with its name; a text that is not UTF-8 comes with its exact bytes in hexadecimal as well
 // ("file_bytes", "comment_bytes").
 void print_json_start();
-void print_json_report(const file_report& report, bool first);
+void print_json_report(const file_report& report, bool first, bool errors_only);
 void print_json_end(bool any);

@@ -88,16 +88,16 @@ void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout);
 
 void print_json_start() { put("["); }
 
-void print_json_report(const file_report& report, bool first) {
+void print_json_report(const file_report& report, bool first, bool errors_only) {
   json problems = json::array();
-  std::transform(report.problems.begin(), report.problems.end(), std::back_inserter(problems),
-                 [](const check_problem& p) {
-                   return json{{"severity", p.error ? "error" : "warning"},
-                               {"line", p.line > 0 ? json(p.line) : json(nullptr)},
-                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},
-                               {"message", p.message}};
-                 });
-  json entry = {{"file", report.name}};
+  for (const check_problem& p : report.problems)
+    if (p.error || !errors_only)
+      problems.push_back(json{{"severity", p.error ? "error" : "warning"},
+                              {"line", p.line > 0 ? json(p.line) : json(nullptr)},
+                              {"column", p.column > 0 ? json(p.column) : json(nullptr)},
+                              {"message", p.message}});
+  // The form of this object: raised when a field changes its meaning or goes.
+  json entry = {{"format_version", 1}, {"file", report.name}};
   if (!is_utf8(report.name)) entry["file_bytes"] = hex_of(report.name);
   entry["status"] = has_errors(report) ? "error" : has_warnings(report) ? "warnings" : "ok";
   if (report.accepted) {

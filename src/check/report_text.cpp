@@ -1,21 +1,64 @@
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "check/report.h"
 
 namespace {
 
+// Terminal colours, as compilers use them: the place in bold, errors red, warnings magenta,
+// the caret green.
+const char* const BOLD = "\033[1m";
+const char* const RED = "\033[1;31m";
+const char* const MAGENTA = "\033[1;35m";
+const char* const GREEN = "\033[1;32m";
+const char* const RESET = "\033[0m";
+
+// The line a problem concerns, as far as kemcheck kept it, and a caret under its column:
+//     5 | FLEX
+//       | ^
+// A long line is shown around the column; bytes that are not text are shown as spaces, so that
+// the caret stays under its character.
+void print_source(const line_map& map, const check_problem& problem, bool color, FILE* out) {
+  if (problem.line < 1 || problem.line > map.count()) return;
+  constexpr size_t SHOWN = 100;
+  const std::string_view line = map.line(problem.line);
+  const size_t column = problem.column > 0 ? static_cast<size_t>(problem.column - 1) : 0;
+  size_t from = 0;
+  if (line.size() > SHOWN && column > SHOWN / 2) from = std::min(column - SHOWN / 2, line.size());
+  const std::string_view part = line.substr(from, SHOWN);
+  std::string text = from > 0 ? "..." : "";
+  size_t caret = text.size();
+  for (size_t i = 0; i < part.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(part[i]);
+    if ((c & 0xC0) == 0x80) {  // the rest of a UTF-8 character: no column of its own
+      text += static_cast<char>(c);
+      continue;
+    }
+    if (from + i < column) ++caret;
+    text += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+  }
+  if (from + part.size() < line.size()) text += "...";
+  const std::string number = std::to_string(problem.line);
+  fprintf(out, " %s | %s\n", number.c_str(), text.c_str());
+  if (problem.column > 0)
+    fprintf(out, " %s | %*s%s^%s\n", std::string(number.size(), ' ').c_str(),
+            static_cast<int>(caret), "", color ? GREEN : "", color ? RESET : "");
+}
+
 // FILE:LINE:COLUMN: as compilers print it, so that editors jump to the place; the column is left
 // out where the problem is the line's as a whole, the line where it is the file's.
-void print_problem(const file_report& report, const check_problem& problem, FILE* out) {
+void print_problem(const file_report& report, const check_problem& problem, bool color, FILE* out) {
+  std::string place = report.name + ":";
+  if (problem.line > 0) place += std::to_string(problem.line) + ":";
+  if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
   const char* severity = problem.error ? "error" : "warning";
-  if (problem.line > 0 && problem.column > 0)
-    fprintf(out, "%s:%d:%d: %s: %s\n", report.name.c_str(), problem.line, problem.column, severity,
-            problem.message.c_str());
-  else if (problem.line > 0)
-    fprintf(out, "%s:%d: %s: %s\n", report.name.c_str(), problem.line, severity,
-            problem.message.c_str());
+  if (color)
+    fprintf(out, "%s%s%s %s%s:%s %s\n", BOLD, place.c_str(), RESET, problem.error ? RED : MAGENTA,
+            severity, RESET, problem.message.c_str());
   else
-    fprintf(out, "%s: %s: %s\n", report.name.c_str(), severity, problem.message.c_str());
+    fprintf(out, "%s %s: %s\n", place.c_str(), severity, problem.message.c_str());
+  print_source(report.map, problem, color, out);
 }
 
 void print_side(const kem_info& info, int index) {
@@ -46,8 +89,8 @@ void print_side(const kem_info& info, int index) {
 
 }  // namespace
 
-void print_report(const file_report& report, bool quiet, FILE* out) {
-  if (!quiet && report.accepted) {
+void print_report(const file_report& report, const report_style& style, FILE* out) {
+  if (!style.quiet && report.accepted) {
     const kem_info& info = report.info;
     printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
     printf("  platform:           %s\n", platform_name(info.hw_type));
@@ -59,5 +102,6 @@ void print_report(const file_report& report, bool quiet, FILE* out) {
     if (info.side_b_defined != 0) print_side(info, 1);
     printf("  comment lines:      %d\n", report.comment_count);
   }
-  for (const check_problem& problem : report.problems) print_problem(report, problem, out);
+  for (const check_problem& problem : report.problems)
+    if (problem.error || !style.errors_only) print_problem(report, problem, style.color, out);
 }

@@ -553,6 +553,36 @@ def check_command_line(kemforge, kemcheck, workdir):
     doc = json.loads(run(kemcheck, ["--json", "latin"], workdir).stdout)
     expect(doc[0]["comments"][0] == "caf\ufffd", "%r" % doc[0]["comments"])
     expect(doc[0]["comment_bytes"] == [{"index": 0, "bytes": "636166e9"}], "%r" % doc[0])
+    expect(all(d["format_version"] == 1 for d in doc), "no format_version: %r" % doc)
+
+    # Each problem comes with its line and a caret under the column, as compilers print them;
+    # a tab is shown as a space, so that the caret stays under its character.
+    write(os.path.join(workdir, "TAB.KEM"), file_with({10: "0\t9 4 1 3 1254 0"}))
+    result = run(kemcheck, ["-q", "bad", "tab"], workdir)
+    expect(result.stdout.decode().splitlines() == [
+        'BAD.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
+        'reads "FLEX"',
+        " 5 | FLEX",
+        "   | ^",
+        "TAB.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5",
+        " 10 | 0 9 4 1 3 1254 0",
+        "    |   ^"], "source lines: %r" % result.stdout)
+    # Colour only when asked for, or on a terminal; a pipe gets none.
+    expect(b"\033[" not in result.stdout, "colour in a pipe")
+    coloured = run(kemcheck, ["-q", "--color=always", "bad"], workdir).stdout
+    expect(b"\033[1;31merror:\033[0m" in coloured, "--color=always: %r" % coloured)
+    expect(run(kemcheck, ["--color=sometimes", "bad"], workdir).returncode == 3, "--color=sometimes")
+    # --severity=error leaves the warnings out, and the exit status as it is.
+    result = run(kemcheck, ["-q", "--severity=error", "odd", "good"], workdir)
+    expect(result.returncode == 2 and result.stdout == b"", "--severity=error: %r" % result.stdout)
+    expect(run(kemcheck, ["--severity=note", "odd"], workdir).returncode == 3, "--severity=note")
+    # - is standard input.
+    result = run(kemcheck, ["-q", "-"], workdir, stdin=read(os.path.join(workdir, "BAD.KEM")))
+    expect(result.returncode == 1 and result.stdout.startswith(b"<stdin>:5:1: error:"),
+           "standard input: %r" % result.stdout)
+    result = run(kemcheck, ["--answers", "-"], workdir, stdin=read(os.path.join(workdir, "GOOD.KEM")))
+    expect(result.returncode == 0 and result.stdout.startswith(b"1\n"), "--answers -: %r" % result.stdout)
+
     if CRLF:
         return  # a Windows build takes its names as characters, never as bytes of no code page
     write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with())
