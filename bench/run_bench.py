@@ -10,7 +10,9 @@ median of several repetitions and the ratio to the floor:
   2. JOIN of two files of 200,000 comment lines against a minimal C reader, with wc -l as the
      floor, and the cost of doubling the lines;
   3. CREATE with 200,000 comment lines piped after the answers against a minimal C writer;
-  4. peak resident memory of the typical run and of the large JOIN.
+  4. peak resident memory of the typical run and of the large JOIN;
+  5. kemcheck -q on a file of 200,000 comment lines against the minimal C reader on the same
+     file, and its peak memory for four such files at once against one file's size.
 """
 
 import os
@@ -147,6 +149,18 @@ def main():
         limit = 1.25 * kept + 4096
         print("  large JOIN: %d KiB; comment blocks kept %d KiB; limit 1.25x + 4 MiB = %d KiB: %s"
               % (rss_j, kept, limit, "met" if rss_j <= limit else "MISSED"))
+
+        print("\n5. kemcheck on a file of 200,000 comment lines")
+        kemcheck = os.path.join(os.path.dirname(kemforge), "kemcheck")
+        t_r1 = median_time([reader_c, a])
+        t_check = median_time([kemcheck, "-q", a], cwd=workdir)
+        print("  %-44s %10.4f s" % ("minimal C reader, one file", t_r1))
+        line("kemcheck -q vs minimal C reader", t_check, t_r1, 2.0)
+        size = os.path.getsize(a) / 1024
+        rss_4 = peak_rss(peak_tool, [kemcheck, "-q", a, b, a, b], None, workdir)
+        rss_0 = peak_rss(peak_tool, [kemcheck, "--version"], None, workdir)
+        print("  four files at once: %d KiB (%d KiB at start); one file %d KiB; limit 1.5x: %s"
+              % (rss_4, rss_0, size, "met" if rss_4 - rss_0 <= 1.5 * size else "MISSED"))
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
