@@ -317,8 +317,13 @@ $("create-save-form").addEventListener("submit", async (event) => {
 // Join: two files, each explained as kemcheck explains it, then comment lines and a name.
 const join = { a: null, b: null };
 
+// The name a picked file is given in the program's folder: the programs add ".KEM" to a name
+// without a dot, so such a name is laid out with it.
+const laidOutName = (name) => (name.includes(".") ? name : name + ".KEM");
+
 async function explain(file, report) {
-  const result = await kemforge.check({ args: [file.name], files: { [file.name]: file.bytes } });
+  const name = laidOutName(file.name);
+  const result = await kemforge.check({ args: ["--", name], files: { [name]: file.bytes } });
   $(report).textContent = kemforge.text(result.stdout);
 }
 
@@ -340,7 +345,7 @@ $("join-form").addEventListener("submit", async (event) => {
   const files = {};
   const names = [];
   for (const [side, file] of [["A", join.a], ["B", join.b]]) {
-    const path = "side" + side + "/" + file.name;
+    const path = "side" + side + "/" + laidOutName(file.name);
     files[path] = file.bytes;
     names.push(path);
   }
@@ -363,9 +368,10 @@ async function checkFiles(list) {
   results.textContent = "";
   const reports = [];
   for (const file of files) {
-    const given = { [file.name]: file.bytes };
-    const text = await kemforge.check({ args: ["--", file.name], files: given });
-    const json = await kemforge.check({ args: ["--json", "--", file.name], files: given });
+    const name = laidOutName(file.name);
+    const given = { [name]: file.bytes };
+    const text = await kemforge.check({ args: ["--", name], files: given });
+    const json = await kemforge.check({ args: ["--json", "--", name], files: given });
     const report = JSON.parse(kemforge.text(json.stdout))[0];
     reports.push(report);
     results.appendChild(fileView(file, report, kemforge.text(text.stdout)));
