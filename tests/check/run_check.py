@@ -633,8 +633,9 @@ def outputs_and_memory(kemcheck, workdir):
                    "%r to /dev/full: %d %r" % (args, result.returncode, result.stderr))
 
     # Memory: several big files under an address-space limit are refused or checked one at a
-    # time, never by an uncaught allocation failure.
-    if not WRAPPER:
+    # time, never by an uncaught allocation failure. (A sanitizer's shadow memory cannot live
+    # under such a limit: its build sets KEMFORGE_NO_MEMORY_LIMIT.)
+    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT"):
         big = file_with(cut=12) + b'"\n' * 5000000  # 10 MB of empty comments
         for n in range(4):
             write(os.path.join(workdir, "BIG%d.KEM" % n), big)
