@@ -126,7 +126,8 @@ file_report check_file(const char* argument) {
     report.problems.push_back(
         {true, 0, 0,
          format_message("file name too long: more than %d characters with .KEM added",
-                        PATH_BUFFER_SIZE - 1)});
+                        PATH_BUFFER_SIZE - 1),
+         "name-too-long"});
     return report;
   }
 
@@ -135,7 +136,8 @@ file_report check_file(const char* argument) {
     int reason = errno;
     report.name = opened;
     report.stop.failure = KEM_READ_CANNOT_OPEN;
-    report.problems.push_back({true, 0, 0, std::string("cannot open: ") + strerror(reason)});
+    report.problems.push_back(
+        {true, 0, 0, std::string("cannot open: ") + strerror(reason), "cannot-open"});
     return report;
   }
   report.name = opened;
@@ -156,7 +158,8 @@ void check_stream(file_report& report, text_stream& in) {
   if (report.map.cut_short && report.accepted)
     report.problems.push_back({false, 0, 0,
                                "the file holds more than kemcheck keeps of a file (4 GiB); only "
-                               "its beginning was checked"});
+                               "its beginning was checked",
+                               "too-large"});
 
   if (!report.accepted) report.problems.push_back(refusal_problem(report));
   check_line_lengths(report);

@@ -16,6 +16,7 @@ struct check_problem {
   int line;    // the file's own line number (as an editor counts); 0 for the file as a whole
   int column;  // the column in that line (from 1), or 0 for the line as a whole
   std::string message;
+  const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
 };
 
 struct file_report {

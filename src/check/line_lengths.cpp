@@ -32,7 +32,8 @@ void check_line_lengths(file_report& report) {
            format_message("line %d holds %d characters: the reader takes at most %d in one "
                           "line, reads the rest as the next line, and every later line moves "
                           "down by one",
-                          n, static_cast<int>(line.size()), LONGEST_LINE)});
+                          n, static_cast<int>(line.size()), LONGEST_LINE),
+           "long-line"});
       continue;
     }
     if (!report.accepted || first_piece > lines_accepted) break;  // not among the comments
@@ -66,7 +67,7 @@ void check_line_lengths(file_report& report) {
       const int lost = lost_after();
       if (lost > 0) what += ": " + lost_lines(lost);
     }
-    report.problems.push_back({false, n, 0, what});
+    report.problems.push_back({false, n, 0, what, "long-comment"});
     if (!rest_is_comment) break;  // the comments end here
   }
 }

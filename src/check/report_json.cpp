@@ -95,7 +95,8 @@ void print_json_report(const file_report& report, bool first, bool errors_only) 
       problems.push_back(json{{"severity", p.error ? "error" : "warning"},
                               {"line", p.line > 0 ? json(p.line) : json(nullptr)},
                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},
-                              {"message", p.message}});
+                              {"message", p.message},
+                              {"code", p.code}});
   // The form of this object: raised when a field changes its meaning or goes.
   json entry = {{"format_version", 1}, {"file", report.name}};
   if (!is_utf8(report.name)) entry["file_bytes"] = hex_of(report.name);

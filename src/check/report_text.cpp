@@ -47,17 +47,19 @@ void print_source(const line_map& map, const check_problem& problem, bool color,
 }
 
 // FILE:LINE:COLUMN: as compilers print it, so that editors jump to the place; the column is left
-// out where the problem is the line's as a whole, the line where it is the file's.
+// out where the problem is the line's as a whole, the line where it is the file's. The kind of
+// problem closes the line, in brackets.
 void print_problem(const file_report& report, const check_problem& problem, bool color, FILE* out) {
   std::string place = report.name + ":";
   if (problem.line > 0) place += std::to_string(problem.line) + ":";
   if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
   const char* severity = problem.error ? "error" : "warning";
+  const std::string code = problem.code[0] != '\0' ? std::string(" [") + problem.code + "]" : "";
   if (color)
-    fprintf(out, "%s%s%s %s%s:%s %s\n", BOLD, place.c_str(), RESET, problem.error ? RED : MAGENTA,
-            severity, RESET, problem.message.c_str());
+    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET, problem.error ? RED : MAGENTA,
+            severity, RESET, problem.message.c_str(), code.c_str());
   else
-    fprintf(out, "%s %s: %s\n", place.c_str(), severity, problem.message.c_str());
+    fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, problem.message.c_str(), code.c_str());
   print_source(report.map, problem, color, out);
 }
 

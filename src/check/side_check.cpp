@@ -82,9 +82,9 @@ void check_channel(file_report& report, int side_index) {
   const kem_info& info = report.info;
   const kem_side_info& side = info.side_info[side_index];
   const char letter = side_index == 0 ? 'A' : 'B';
-  auto warn = [&](line_place place, const std::string& text) {
+  auto warn = [&](line_place place, const char* code, const std::string& text) {
     report.problems.push_back(
-        {false, place.line, place.column, format_message("side %c: ", letter) + text});
+        {false, place.line, place.column, format_message("side %c: ", letter) + text, code});
   };
   const line_place clock_value = parameter_value(report, side_index, 2);
   const line_place rate_value = parameter_value(report, side_index, 3);
@@ -95,18 +95,21 @@ void check_channel(file_report& report, int side_index) {
 
   bool codes_valid = true;
   if (bit_rate_name(side.bit_rate) == nullptr) {
-    warn(rate_value, format_message("bit-rate code %d is none of the codes 0 to %d", side.bit_rate,
-                                    COMM_RATE_COUNT - 1));
+    warn(rate_value, "unknown-code",
+         format_message("bit-rate code %d is none of the codes 0 to %d", side.bit_rate,
+                        COMM_RATE_COUNT - 1));
     codes_valid = false;
   }
   if (clock_name(side.clock_rate) == nullptr) {
-    warn(clock_value, format_message("clock code %d is none of the codes 1 to %d", side.clock_rate,
-                                     CLOCK_CHOICE_COUNT));
+    warn(clock_value, "unknown-code",
+         format_message("clock code %d is none of the codes 1 to %d", side.clock_rate,
+                        CLOCK_CHOICE_COUNT));
     codes_valid = false;
   }
   if (medium_name(side.medium) == nullptr) {
-    warn(medium_value, format_message("medium code %d is none of the codes 0 to %d", side.medium,
-                                      USER_SPECIAL_PURPOSE));
+    warn(medium_value, "unknown-code",
+         format_message("medium code %d is none of the codes 0 to %d", side.medium,
+                        USER_SPECIAL_PURPOSE));
     codes_valid = false;
   }
 
@@ -129,10 +132,11 @@ void check_channel(file_report& report, int side_index) {
       add_unique(clocks, w->clock_rate);
     }
     if (!rate_on_medium)
-      warn(rate_value, format_message("no transceiver of the catalogue runs at %s on the medium %s",
-                                      bit_rate_name(side.bit_rate), medium_name(side.medium)));
+      warn(rate_value, "no-such-channel",
+           format_message("no transceiver of the catalogue runs at %s on the medium %s",
+                          bit_rate_name(side.bit_rate), medium_name(side.medium)));
     else
-      warn(clock_value,
+      warn(clock_value, "clock-not-offered",
            format_message("the clock %s is not offered at %s on the medium %s (%s are)",
                           clock_name(side.clock_rate), bit_rate_name(side.bit_rate),
                           medium_name(side.medium), list_of(clocks, clock_name).c_str()));
@@ -142,7 +146,7 @@ void check_channel(file_report& report, int side_index) {
   const int id = side.progid[6];
   const char* xcvr = transceiver_name(id);
   if (xcvr == nullptr) {
-    warn(transceiver_byte,
+    warn(transceiver_byte, "unknown-transceiver",
          format_message(
              "transceiver id %d (identifier byte 6) is in no row or rate list of the catalogue",
              id));
@@ -160,13 +164,13 @@ void check_channel(file_report& report, int side_index) {
   }
   bool explained = false;
   if (rates.empty()) {
-    warn(transceiver_byte,
+    warn(transceiver_byte, "transceiver-firmware",
          format_message("transceiver id %d (%s) is never written with firmware %s", id, xcvr,
                         firmware_word(info.firmware_type)));
     return;
   }
   if (clocks.empty()) {
-    warn(rate_value,
+    warn(rate_value, "rate-not-offered",
          format_message("the bit rate %s is not one that transceiver id %d (%s) offers (%s)",
                         bit_rate_name(side.bit_rate), id, xcvr,
                         list_of(rates, bit_rate_name).c_str()));
@@ -177,7 +181,7 @@ void check_channel(file_report& report, int side_index) {
   for (int m : media) medium_known = medium_known || m == side.medium;
   for (int f : firmware_bytes) firmware_known = firmware_known || f == side.progid[5];
   if (!clock_known) {
-    warn(clock_value,
+    warn(clock_value, "clock-not-offered",
          format_message("the clock %s is outside what transceiver id %d (%s) allows at "
                         "%s (%s)",
                         clock_name(side.clock_rate), id, xcvr, bit_rate_name(side.bit_rate),
@@ -185,13 +189,13 @@ void check_channel(file_report& report, int side_index) {
     explained = true;
   }
   if (!medium_known) {
-    warn(medium_value,
+    warn(medium_value, "wrong-medium",
          format_message("the medium %s is not that of transceiver id %d (%s): %s",
                         medium_name(side.medium), id, xcvr, list_of(media, medium_name).c_str()));
     explained = true;
   }
   if (!firmware_known) {
-    warn(firmware_byte,
+    warn(firmware_byte, "firmware-byte",
          format_message(
              "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
              "line's %s",
@@ -203,7 +207,7 @@ void check_channel(file_report& report, int side_index) {
     for (int b : model_bytes) model_known = model_known || b == side.progid[7];
     if (!model_known) {
       warn(
-          model_byte,
+          model_byte, "model-byte",
           format_message("the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
                          "clock %s",
                          side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate)));
@@ -211,7 +215,7 @@ void check_channel(file_report& report, int side_index) {
     }
   }
   if (!explained)
-    warn(transceiver_byte,
+    warn(transceiver_byte, "never-written",
          "this transceiver, bit rate, clock and medium together are never "
          "written by the questionnaire");
 }
@@ -246,7 +250,8 @@ bool check_identifier(file_report& report, int side_index) {
              "side %c: the identifier %s is one of a %s, but side A's identifier makes this a "
              "file of the %s; the questionnaire gives both sides an identifier of the same "
              "platform",
-             letter, id.c_str(), platform_name(kind), platform_name(info.hw_type))});
+             letter, id.c_str(), platform_name(kind), platform_name(info.hw_type)),
+         "other-platform"});
     return false;
   }
   if (kind == RTR_HW_PD300 && side.progid[7] != static_cast<uint8_t>(letter)) {
@@ -257,7 +262,8 @@ bool check_identifier(file_report& report, int side_index) {
                         "ROUTER_%c: set identifier byte 7 to %02X",
                         letter, id.c_str(),
                         side.progid[7] >= 0x20 && side.progid[7] < 0x7F ? side.progid[7] : '?',
-                        letter, static_cast<unsigned>(letter))});
+                        letter, static_cast<unsigned>(letter)),
+         "wrong-side-identifier"});
   }
   if (!identifier_names_transceiver(kind)) return true;
   std::vector<std::string> starts;
@@ -272,7 +278,8 @@ bool check_identifier(file_report& report, int side_index) {
         {false, first_byte.line, first_byte.column,
          format_message(
              "side %c: identifier bytes 0 to 4 are %s where the questionnaire always writes %s",
-             letter, start.c_str(), starts[0].c_str())});
+             letter, start.c_str(), starts[0].c_str()),
+         "identifier-start"});
   return true;
 }
 
@@ -291,7 +298,8 @@ void check_figures(file_report& report, int side_index) {
     report.problems.push_back(
         {false, model_value.line, model_value.column,
          format_message("side %c: processor model %d: the questionnaire always writes %d", letter,
-                        side.tavic_model, models[0])});
+                        side.tavic_model, models[0]),
+         "processor-model"});
   if (!version_is_asked(info, side.system_rev)) {
     int lowest = side.system_rev < 0 ? 0 : side.system_rev + 1;
     while (lowest < 100 && !version_is_asked(info, lowest)) ++lowest;
@@ -299,7 +307,8 @@ void check_figures(file_report& report, int side_index) {
         "side %c: firmware revision %d is no firmware version the questionnaire takes", letter,
         side.system_rev);
     if (lowest < 100) message += format_message(" (it takes %d or greater)", lowest);
-    report.problems.push_back({false, revision_value.line, revision_value.column, message});
+    report.problems.push_back(
+        {false, revision_value.line, revision_value.column, message, "firmware-revision"});
   }
 }
 

@@ -73,11 +73,13 @@ check_problem refusal_problem(const file_report& report) {
   const char* name = line_name(n);
   const bool buffer_line = n == 8 || n == 9;
   const std::string note = shift_note(map, n, place.line);
-  check_problem problem = {true, place.line, 0, ""};
+  check_problem problem = {true, place.line, 0, "", "refused"};
 
   switch (stop.failure) {
     case KEM_READ_LINE_MISSING:
+      problem.code = "line-missing";
       if (map.ctrl_z) {
+        problem.code = "ctrl-z";
         problem.column =
             map.last_line_open ? static_cast<int>(map.line(map.count()).size()) + 1 : 1;
         problem.line = map.last_line_open ? map.count() : map.count() + 1;
@@ -91,6 +93,7 @@ check_problem refusal_problem(const file_report& report) {
       }
       break;
     case KEM_READ_NO_KEY: {
+      problem.code = "no-kem-version";
       std::string_view whole = map.line(place.line);
       size_t key = whole.find("KEM Version");
       if (key != std::string_view::npos) {
@@ -105,15 +108,18 @@ check_problem refusal_problem(const file_report& report) {
       break;
     }
     case KEM_READ_NO_VERSION_NUMBER:
+      problem.code = "no-version-number";
       problem.message = "the header line has no number behind \"KEM Version\"";
       break;
     case KEM_READ_FIRMWARE_WORD:
+      problem.code = "firmware-word";
       problem.column = 1;
       problem.message = format_message(
           "the firmware line begins with neither FLEXIBLE nor REPEATER: it reads \"%s\"%s",
           excerpt(piece).c_str(), note.c_str());
       break;
     case KEM_READ_PROGID:
+      problem.code = "identifier-form";
       problem.message =
           (n == 7 ? "side B's identifier line is neither a * nor eight hexadecimal bytes joined "
                     "by ':', such as 80:00:01:01:01:01:01:01"
@@ -124,6 +130,7 @@ check_problem refusal_problem(const file_report& report) {
     case KEM_READ_TOO_FEW_VALUES: {
       value_stop at = find_value_stop(piece, stop.values);
       int expected = buffer_line ? 15 : 7;
+      problem.code = at.text.empty() ? "too-few-values" : "not-a-number";
       if (at.text.empty()) {
         problem.message =
             format_message("%s holds %d values where %d are expected", name, stop.values, expected);
@@ -141,6 +148,7 @@ check_problem refusal_problem(const file_report& report) {
       break;
     }
     case KEM_READ_VALUE_OUT_OF_RANGE: {
+      problem.code = "value-out-of-range";
       value_stop at = find_value_stop(piece, stop.values);
       problem.column = place.column + at.offset;
       long long value = 0;
@@ -154,6 +162,7 @@ check_problem refusal_problem(const file_report& report) {
       break;
     }
     case KEM_READ_SIXTEENTH_VALUE: {
+      problem.code = "too-many-values";
       value_stop at = find_value_stop(piece, 15);
       problem.column = place.column + at.offset;
       problem.message = format_message("%s holds more than 15 values: \"%s\" is a sixteenth", name,
@@ -162,6 +171,7 @@ check_problem refusal_problem(const file_report& report) {
       break;
     }
     case KEM_READ_NO_MEMORY:
+      problem.code = "no-memory";
       problem.message = "no memory for this comment line";
       break;
     case KEM_READ_CANNOT_OPEN:

@@ -12,6 +12,7 @@
   answers      files no answers can recreate: what stands in the way, exit 1
   command_line options, usage errors, several files, --json
   edges        a link to /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
+  codes        every problem with its code, the same in JSON, each listed in the manual page
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
@@ -20,6 +21,7 @@ KEMFORGE_ROUND_TRIP_EVERY=N tries only every Nth way of answering (for slow emul
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -314,9 +316,20 @@ ERRORS = [
 ]
 
 
+CODE = re.compile(r" \[([a-z0-9-]+)\]$")
+
+
 def problem_lines(output):
-    """The problem lines of kemcheck's output, without the quoted lines and carets under them."""
-    return [line for line in output.decode("latin-1").splitlines() if not line.startswith(" ")]
+    """The problem lines of kemcheck's output, without the quoted lines and carets under them
+    and without the code that closes each (the tables are about the messages; the codes have a
+    check of their own)."""
+    return [CODE.sub("", line) for line in output.decode("latin-1").splitlines()
+            if not line.startswith(" ")]
+
+
+def problem_codes(output):
+    return [CODE.search(line).group(1) for line in output.decode("latin-1").splitlines()
+            if not line.startswith(" ") and CODE.search(line)]
 
 
 def check_errors(kemforge, kemcheck, workdir):
@@ -354,7 +367,7 @@ def check_errors(kemforge, kemcheck, workdir):
         expect(lines == expected, "long line: %r" % lines)
     result = run(kemcheck, ["missing"], workdir)
     expect(result.returncode == 1 and result.stdout ==
-           b"missing.KEM: error: cannot open: No such file or directory\n",
+           b"missing.KEM: error: cannot open: No such file or directory [cannot-open]\n",
            "missing file: %r" % result.stdout)
     # A name found by its letters in another case is named as the directory holds it, and when
     # it cannot be read, the reason is its own.
@@ -362,7 +375,7 @@ def check_errors(kemforge, kemcheck, workdir):
     os.mkdir(os.path.join(workdir, "Sub", "DIR.KEM"))
     result = run(kemcheck, ["Sub/dir"], workdir)
     expect(result.returncode == 1 and result.stdout ==
-           b"Sub/DIR.KEM: error: cannot open: Is a directory\n", "directory: %r" % result.stdout)
+           b"Sub/DIR.KEM: error: cannot open: Is a directory [cannot-open]\n", "directory: %r" % result.stdout)
     write(os.path.join(workdir, "Sub", "Secret.Kem"), file_with())
     os.chmod(os.path.join(workdir, "Sub", "Secret.Kem"), 0)
     if os.name == "posix" and not WRAPPER and (os.geteuid() != 0 or shutil.which("setpriv")):
@@ -373,7 +386,7 @@ def check_errors(kemforge, kemcheck, workdir):
         os.chmod(os.path.join(workdir, "Sub"), 0o755)
         result = subprocess.run(nobody + [kemcheck, "Sub\\secret.kem"], cwd=workdir, env=ENV,
                                 stdout=subprocess.PIPE, timeout=TIMEOUT)
-        expect(result.stdout == b"Sub\\Secret.Kem: error: cannot open: Permission denied\n",
+        expect(result.stdout == b"Sub\\Secret.Kem: error: cannot open: Permission denied [cannot-open]\n",
                "unreadable: %r" % result.stdout)
 
 
@@ -545,7 +558,8 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(good["comments"] == ["first comment", "second comment"], "%r" % good)
     expect("comment_bytes" not in good and "file_bytes" not in good, "%r" % good)
     expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "message":
-           'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"'}, "%r" % doc[2])
+           'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"',
+           "code": "firmware-word"}, "%r" % doc[2])
     expect(doc[3]["problems"][0]["line"] is None, "%r" % doc[3])
     # Bytes that are not UTF-8, in a comment or a name, stay recoverable: the text shows U+FFFD,
     # and a field beside it holds the exact bytes.
@@ -561,16 +575,17 @@ def check_command_line(kemforge, kemcheck, workdir):
     result = run(kemcheck, ["-q", "bad", "tab"], workdir)
     expect(result.stdout.decode().splitlines() == [
         'BAD.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
-        'reads "FLEX"',
+        'reads "FLEX" [firmware-word]',
         " 5 | FLEX",
         "   | ^",
-        "TAB.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5",
+        "TAB.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
         " 10 | 0 9 4 1 3 1254 0",
         "    |   ^"], "source lines: %r" % result.stdout)
     # Colour only when asked for, or on a terminal; a pipe gets none.
     expect(b"\033[" not in result.stdout, "colour in a pipe")
     coloured = run(kemcheck, ["-q", "--color=always", "bad"], workdir).stdout
-    expect(b"\033[1;31merror:\033[0m" in coloured, "--color=always: %r" % coloured)
+    expect(b"\033[1;31merror:\033[0m" in coloured and coloured.split(b"\n")[0].endswith(
+        b" [firmware-word]"), "--color=always: %r" % coloured)
     expect(run(kemcheck, ["--color=sometimes", "bad"], workdir).returncode == 3, "--color=sometimes")
     # --severity=error leaves the warnings out, and the exit status as it is.
     result = run(kemcheck, ["-q", "--severity=error", "odd", "good"], workdir)
@@ -652,6 +667,35 @@ def outputs_and_memory(kemcheck, workdir):
         result = subprocess.run(args, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=TIMEOUT)
         expect(result.returncode == 0, "eight 10 MB files: %d %r" % (result.returncode, result.stderr))
+
+
+def check_codes(kemforge, kemcheck, workdir):
+    """Every problem closes with its code: one per kind of problem, the same in the JSON, and each
+    listed in the manual page."""
+    page = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
+                             "kemcheck.1")).decode()
+    listed = set(re.findall(r"^\.B ([a-z0-9-]+)$", page.split(".SH PROBLEM CODES")[1].split(".SH")[0],
+                            re.M))
+    seen = set()
+    for data, expected in ERRORS + WARNINGS:
+        write(os.path.join(workdir, "T.KEM"), data)
+        text = run(kemcheck, ["-q", "T.KEM"], workdir).stdout
+        codes = problem_codes(text)
+        expect(len(codes) == len(problem_lines(text)), "a problem without its code: %r" % text)
+        doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)
+        expect([p["code"] for p in doc[0]["problems"]] == codes, "JSON codes differ: %r" % doc)
+        seen.update(codes)
+    seen.update(problem_codes(run(kemcheck, ["-q", "none"], workdir).stdout))
+    expect(seen - listed == set(), "codes the manual page does not list: %r" % (seen - listed))
+    expect(len(seen) >= 20, "only %d kinds of problem met: %r" % (len(seen), sorted(seen)))
+    # A table of the codes the common hand-edits give.
+    for changes, code in (({5: "FLEX"}, "firmware-word"), ({10: "O 4 4 1 3 1254 0"}, "not-a-number"),
+                          ({10: "0 9 4 1 3 1254 0"}, "unknown-code"),
+                          ({6: "80:00:01:01:01:01:63:01"}, "unknown-transceiver"),
+                          ({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}, "too-few-values")):
+        write(os.path.join(workdir, "T.KEM"), file_with(changes))
+        got = problem_codes(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
+        expect(got == [code], "%r: codes %r, expected %r" % (changes, got, [code]))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
