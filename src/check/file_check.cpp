@@ -164,6 +164,7 @@ void check_stream(file_report& report, text_stream& in) {
   if (!report.accepted) report.problems.push_back(refusal_problem(report));
   check_line_lengths(report);
   if (report.accepted) check_sides(report);
+  check_ignored_text(report);
   // In line order; at one line, the warning that explains an error comes first.
   std::stable_sort(report.problems.begin(), report.problems.end(),
                    [](const check_problem& a, const check_problem& b) {

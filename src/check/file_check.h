@@ -75,6 +75,9 @@ check_problem refusal_problem(const file_report& report);
 // Warnings about what the reader takes but CREATE never writes, side by side (side_check.cpp).
 void check_sides(file_report& report);
 
+// Text the reader passes over in a file it takes (ignored_text.cpp).
+void check_ignored_text(file_report& report);
+
 // Lines longer than the reader takes in one piece, and what that does (line_lengths.cpp).
 void check_line_lengths(file_report& report);
 

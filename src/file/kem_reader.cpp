@@ -23,21 +23,8 @@ int hex_value(char c) {
   return c - 'A' + 10;
 }
 
-// "%2x:%2x:%2x:%2x:%2x:%2x:%2x:%2x": eight fields of one or two hex digits, each after
-// optional white space, joined by ':' with nothing before it. Text behind the eighth field is
-// not examined, but a sign or a "0x" prefix never counts as a field.
 bool parse_progid(const char* line, uint8_t progid[8]) {
-  const char* p = line;
-  for (int field = 0; field < 8; ++field) {
-    while (is_scan_space(*p)) ++p;
-    if (!is_hex_digit(*p)) return false;
-    int value = hex_value(*p++);
-    if (value == 0 && (*p == 'x' || *p == 'X')) return false;
-    if (is_hex_digit(*p)) value = value * 16 + hex_value(*p++);
-    progid[field] = static_cast<uint8_t>(value);
-    if (field < 7 && *p++ != ':') return false;
-  }
-  return true;
+  return progid_end(line, progid) != nullptr;
 }
 
 // The reading so far: the line count and, after a failure, why it stopped.
@@ -181,6 +168,23 @@ bool read_comments(reading& r, text_block** tail_pp) {
 }
 
 }  // namespace
+
+// "%2x:%2x:%2x:%2x:%2x:%2x:%2x:%2x": eight fields of one or two hex digits, each after
+// optional white space, joined by ':' with nothing before it. Text behind the eighth field is
+// not examined, but a sign or a "0x" prefix never counts as a field.
+const char* progid_end(const char* line, uint8_t progid[8]) {
+  const char* p = line;
+  for (int field = 0; field < 8; ++field) {
+    while (is_scan_space(*p)) ++p;
+    if (!is_hex_digit(*p)) return nullptr;
+    int value = hex_value(*p++);
+    if (value == 0 && (*p == 'x' || *p == 'X')) return nullptr;
+    if (is_hex_digit(*p)) value = value * 16 + hex_value(*p++);
+    progid[field] = static_cast<uint8_t>(value);
+    if (field < 7 && *p++ != ':') return nullptr;
+  }
+  return p;
+}
 
 router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
   if (memcmp(progid, pd_rtr_progid301, 8) == 0) return RTR_HW_PD301;

@@ -45,3 +45,7 @@ int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop
 
 // The hardware kind a side's program identifier tells, as the reader takes it from side A.
 router_hw_type hw_type_from_progid(const uint8_t progid[8]);
+
+// Reads a program identifier as the reader does: returns where its eighth byte ends in line, or
+// null when line does not begin with one. What follows is the reader's to ignore.
+const char* progid_end(const char* line, uint8_t progid[8]);

@@ -426,6 +426,29 @@ WARNINGS = [
     (file_with({6: "81:00:01:01:00:01:01:01"}),
      ["T.KEM:6:1: warning: side A: identifier bytes 0 to 4 are 81:00:01:01:00 where the "
       "questionnaire always writes 80:00:01:01:01"]),
+    # Text the reader passes over: the commonest slips of a hand edit.
+    (file_with({5: "FLEXIBLE router", 6: "80:00:01:01:01:01:01:01:09",
+                8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 x", 10: "0 4 4 1 3 1254 0 7"}),
+     ['T.KEM:5:10: warning: the reader ignores "router" behind the firmware word',
+      'T.KEM:6:24: warning: the reader ignores ":09" behind the eight bytes of the identifier',
+      'T.KEM:8:33: warning: the reader ignores "x" behind the fifteen buffer values',
+      'T.KEM:10:18: warning: the reader ignores "7" behind the seven figures of the parameter '
+      'line']),
+    (file_with({7: "*", 9: "2 0 0", 11: "* 0 5 0"}),
+     ['T.KEM:9:1: warning: the reader ignores "2 0 0" on side B\'s buffer line: the file has one '
+      'side, so the line is not read',
+      'T.KEM:11:1: warning: the reader ignores "* 0 5 0" on side B\'s parameter line: the file '
+      'has one side, so the line is not read']),
+    (file_with(extra=["", '"lost comment', "more"]),
+     ["T.KEM:14: warning: an empty line ends the comments: the reader ignores this line and the "
+      "2 after it"]),
+    (file_with({13: "second comment"}),
+     ["T.KEM:13:1: warning: a line without a double quote at its start ends the comments: the "
+      "reader ignores this line"]),
+    (file_with({12: "first comment"}),
+     ["T.KEM:12:1: warning: the comments would begin here, but this line has no double quote "
+      "before its text: the reader ignores this line and the 1 after it"]),
+    (file_with(extra=["", ""]), []),  # empty lines at the very end are nothing
     # Identifiers of another platform, or of the other side.
     (file_with({7: "52:4F:55:54:45:52:5F:42"}),
      ["T.KEM:7:1: warning: side B: the identifier 52:4F:55:54:45:52:5F:42 is one of a Protodeck "

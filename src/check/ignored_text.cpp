@@ -1,0 +1,111 @@
+// Text that the reader passes over without a word, the commonest slip of a hand edit: an eighth
+// figure on a parameter line, a ninth identifier byte, words after the fifteenth buffer value
+// or after FLEXIBLE, side B's lines of a one-sided file, and lines after the comments end.
+// Where the reader stops reading a line is the reader's own (progid_end, scan_decimal).
+
+#include <cstring>
+
+#include "check/file_check.h"
+#include "platform/number_scan.h"
+
+namespace {
+
+// The text of s from offset on, without the blanks around it.
+std::string_view trimmed(std::string_view s, size_t offset) {
+  if (offset >= s.size()) return {};
+  s.remove_prefix(offset);
+  while (!s.empty() && is_scan_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_scan_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Where the text behind the first values numbers ends in piece: the offset after them.
+size_t after_values(std::string_view piece, int values) {
+  const std::string line(piece);
+  const char* p = line.c_str();
+  for (int i = 0; i < values && p != nullptr; ++i) {
+    long long ignored = 0;
+    p = scan_decimal(p, ignored);
+  }
+  return p == nullptr ? piece.size() : static_cast<size_t>(p - line.c_str());
+}
+
+// Warns about what stands behind offset in the reader's line n, if anything does.
+void warn_rest(file_report& report, int n, size_t offset, const char* what) {
+  const std::string_view piece = reader_piece(report.map, n);
+  const std::string_view rest = trimmed(piece, offset);
+  if (rest.empty()) return;
+  const line_place place = reader_place(report.map, n);
+  const int column = place.column + static_cast<int>(rest.data() - piece.data());
+  report.problems.push_back(
+      {false, place.line, column,
+       format_message("the reader ignores \"%s\" %s", excerpt(rest).c_str(), what),
+       "ignored-text"});
+}
+
+// Lines behind the comments: the reader stops at the first line without a double quote.
+void warn_after_comments(file_report& report) {
+  const line_map& map = report.map;
+  const int stop = report.stop.line + 1;  // the reader line that ended the comments
+  const line_place place = reader_place(map, stop);
+  // The rest of a cut comment line: the long comment's warning says what happens to it.
+  if (place.line > map.count() || place.column > 1) return;
+  int last = map.count();
+  while (last >= place.line && map.line(last).empty()) --last;  // blank lines at the very end
+  if (last < place.line) return;
+  const int ignored = last - place.line + 1;
+  const bool empty = map.line(place.line).empty();
+  const char* why = stop == 12 ? "the comments would begin here, but this line has no double "
+                                 "quote before its text"
+                    : empty    ? "an empty line ends the comments"
+                               : "a line without a double quote at its start ends the comments";
+  report.problems.push_back(
+      {false, place.line, empty ? 0 : 1,
+       format_message(
+           "%s: the reader ignores this line%s", why,
+           ignored > 1 ? format_message(" and the %d after it", ignored - 1).c_str() : ""),
+       "ignored-lines"});
+}
+
+}  // namespace
+
+void check_ignored_text(file_report& report) {
+  if (!report.accepted) return;
+  const line_map& map = report.map;
+  const char* const sides[2] = {"side A's", "side B's"};
+
+  warn_rest(report, 5, 8, "behind the firmware word");
+  for (int s = 0; s < 2; ++s) {
+    const int n = 6 + s;
+    const std::string line(reader_piece(map, n));
+    if (s == 1 && report.info.side_b_defined == 0) {
+      warn_rest(report, n, 1, "behind the * of a one-sided file");
+      continue;
+    }
+    uint8_t progid[8];
+    const char* end = progid_end(line.c_str(), progid);
+    if (end != nullptr)
+      warn_rest(report, n, static_cast<size_t>(end - line.c_str()),
+                "behind the eight bytes of the identifier");
+  }
+  for (int s = 0; s < 2; ++s) {
+    const bool defined = s == 0 || report.info.side_b_defined != 0;
+    for (int kind = 0; kind < 2; ++kind) {
+      const int n = (kind == 0 ? 8 : 10) + s;
+      const std::string_view piece = reader_piece(map, n);
+      if (!defined) {
+        // A one-sided file's side B lines are never read: CREATE writes a * there.
+        if (trimmed(piece, 0) != "*")
+          warn_rest(report, n, 0,
+                    format_message("on %s %s line: the file has one side, so the line is not read",
+                                   sides[1], kind == 0 ? "buffer" : "parameter")
+                        .c_str());
+        continue;
+      }
+      warn_rest(report, n, after_values(piece, kind == 0 ? 15 : 7),
+                kind == 0 ? "behind the fifteen buffer values"
+                          : "behind the seven figures of the parameter line");
+    }
+  }
+  warn_after_comments(report);
+}
