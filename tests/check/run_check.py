@@ -617,9 +617,10 @@ def check_command_line(kemforge, kemcheck, workdir):
     # - is standard input.
     result = run(kemcheck, ["-q", "-"], workdir, stdin=read(os.path.join(workdir, "BAD.KEM")))
     expect(result.returncode == 1 and result.stdout.startswith(b"<stdin>:5:1: error:"),
-           "standard input: %r" % result.stdout)
+           "standard input: %d %r %r" % (result.returncode, result.stdout, result.stderr))
     result = run(kemcheck, ["--answers", "-"], workdir, stdin=read(os.path.join(workdir, "GOOD.KEM")))
-    expect(result.returncode == 0 and result.stdout.startswith(b"1\n"), "--answers -: %r" % result.stdout)
+    expect(result.returncode == 0 and result.stdout.startswith(b"1\n"),
+           "--answers -: %d %r %r" % (result.returncode, result.stdout, result.stderr))
 
     if CRLF:
         return  # a Windows build takes its names as characters, never as bytes of no code page
