@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "command_line.h"
 #include "model/xcvr_catalogue.h"
@@ -141,6 +142,9 @@ file_report check_file(const char* argument) {
     return report;
   }
   report.name = opened;
+  std::error_code no_size;
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(report.name), no_size);
+  if (!no_size) report.map.size_hint = static_cast<size_t>(size);
   check_stream(report, in);
   return report;
 }

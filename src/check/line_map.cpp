@@ -1,9 +1,12 @@
 #include "check/line_map.h"
 
+#include <algorithm>
+
 #include "platform/text_stream.h"
 
 namespace {
-constexpr int PIECE = TEXT_LINE_SIZE - 1;  // the most characters one read takes
+constexpr int PIECE = TEXT_LINE_SIZE - 1;            // the most characters one read takes
+constexpr size_t GROWN_BY_SIZE = size_t{64} * 1024;  // beyond any file's fixed lines
 }  // namespace
 
 std::string_view line_map::line(int n) const {
@@ -18,6 +21,12 @@ void line_map_record(void* context, const char* piece, int length) {
   if (map.cut_short) return;
   bool ends = piece[length - 1] == '\n';
   size_t kept = static_cast<size_t>(ends ? length - 1 : length);
+  // Past the fixed lines of a file whose size is known, the text is kept in one block of that
+  // size, instead of growing by doubling, which for a moment holds the text two and a half
+  // times over.
+  if (map.size_hint > 0 && map.text.size() + kept > map.text.capacity() &&
+      map.text.size() >= GROWN_BY_SIZE)
+    map.text.reserve(std::min(map.size_hint, LINE_MAP_LIMIT));
   if (map.text.size() + kept > LINE_MAP_LIMIT) {
     map.cut_short = true;
     return;

@@ -14,6 +14,7 @@ struct line_map {
   bool last_line_open = false;   // the last line has no line end
   bool ctrl_z = false;           // a Ctrl-Z byte ended the file, after the last line kept
   bool cut_short = false;        // kemcheck stopped reading before the end of the file
+  size_t size_hint = 0;          // the file's size where the system tells it, else 0
 
   int count() const { return static_cast<int>(starts.size()); }
   // Line n, from 1; empty past the end.
