@@ -5,9 +5,6 @@
 # exits non-zero without starting the debugger, and one wine server stays up for the whole
 # command, so each program starts in milliseconds instead of seconds.
 set -euo pipefail
-# A UTF-8 locale: wine writes a Windows name outside ASCII to the Linux file system in the
-# locale's encoding, and under the C locale of a bare machine it can write none.
-export LC_ALL=C.UTF-8
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/kemforge-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
