@@ -48,8 +48,14 @@ def console(data):
 
 
 def run(program, args, cwd, stdin=b""):
-    result = subprocess.run(WRAPPER + [program] + args, input=stdin, cwd=cwd, env=ENV,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    for attempt in range(2):
+        result = subprocess.run(WRAPPER + [program] + args, input=stdin, cwd=cwd, env=ENV,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        # Wine under a heavy load now and then starts a program without its standard handles,
+        # so that it reads and prints nothing: a silent run under wine is tried once more
+        # (kemcheck writes no file, and kemforge prints its banner on every run).
+        if not (WRAPPER and "wine" in WRAPPER[0] and not result.stdout and not result.stderr):
+            break
     result.stdout = console(result.stdout)
     result.stderr = console(result.stderr)
     return result

@@ -81,9 +81,15 @@ def main():
         wrapper = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
         timeout = TIMEOUT_SECONDS * (10 if wrapper else 1)
         try:
-            run = subprocess.run(wrapper + [program] + prog_args, input=stdin_bytes, cwd=run_dir, env=env,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 timeout=timeout)
+            for attempt in range(2):
+                run = subprocess.run(wrapper + [program] + prog_args, input=stdin_bytes, cwd=run_dir,
+                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     timeout=timeout)
+                # Wine under a heavy load now and then starts a program without its standard
+                # handles: it reads nothing and prints nothing, not even the banner every run
+                # prints. Such a run is tried once more; the program itself never does that.
+                if not (wrapper and "wine" in wrapper[0] and not run.stdout and not run.stderr):
+                    break
         except subprocess.TimeoutExpired:
             print("FAIL: no end within %d seconds (a question asked forever?)" % timeout)
             return 1

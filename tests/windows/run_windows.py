@@ -33,8 +33,13 @@ def expect(condition, what):
 
 def run(program, args, cwd, stdin=b""):
     wrapper = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
-    result = subprocess.run(wrapper + [program] + args, input=stdin, cwd=cwd, env=ENV,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    for attempt in range(2):
+        result = subprocess.run(wrapper + [program] + args, input=stdin, cwd=cwd, env=ENV,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        # Wine under a heavy load now and then starts a program without its standard handles:
+        # it reads and prints nothing, where every kemforge run prints its banner. Once more.
+        if not (wrapper and "wine" in wrapper[0] and not result.stdout and not result.stderr):
+            break
     expect(result.stderr == b"", "standard error: %r" % result.stderr[:300])
     expect(b"\n" not in result.stdout.replace(b"\r\n", b""), "a line end without its CR")
     return result
