@@ -195,10 +195,6 @@ int run(int argc, char** argv) {
   return check_files(files, style, json);
 }
 
-}  // namespace
-
-namespace {
-
 int guarded_run(int argc, char** argv) {
   try {
     return finish(run(argc, argv));
