@@ -23,10 +23,6 @@ int hex_value(char c) {
   return c - 'A' + 10;
 }
 
-bool parse_progid(const char* line, uint8_t progid[8]) {
-  return progid_end(line, progid) != nullptr;
-}
-
 // The reading so far: the line count and, after a failure, why it stopped.
 struct reading {
   text_stream& in;
@@ -41,110 +37,74 @@ bool next_line(reading& r, char* line) {
   return false;
 }
 
-bool fail(reading& r, kem_read_failure failure, int values = 0) {
-  r.stop.failure = failure;
-  r.stop.values = values;
-  return false;
-}
-
 // Fifteen integers, each in -32768..65535 and kept as its 16 bits; a sixteenth integer behind
 // them fails the line, other text there is ignored.
-bool parse_buffer_vals(reading& r, const char* line, uint16_t buffer_vals[15]) {
+kem_read_failure parse_buffer_vals(const char* line, uint16_t buffer_vals[15], int& values) {
   const char* p = line;
-  for (int i = 0; i < 15; ++i) {
+  for (values = 0; values < 15; ++values) {
     long long value = 0;
     p = scan_decimal(p, value);
-    if (p == nullptr) return fail(r, KEM_READ_TOO_FEW_VALUES, i);
-    if (value < -32768 || value > 65535) return fail(r, KEM_READ_VALUE_OUT_OF_RANGE, i);
-    buffer_vals[i] = static_cast<uint16_t>(value < 0 ? value + 65536 : value);
+    if (p == nullptr) return KEM_READ_TOO_FEW_VALUES;
+    if (value < -32768 || value > 65535) return KEM_READ_VALUE_OUT_OF_RANGE;
+    buffer_vals[values] = static_cast<uint16_t>(value < 0 ? value + 65536 : value);
   }
   long long sixteenth = 0;
-  if (scan_decimal(p, sixteenth) != nullptr) return fail(r, KEM_READ_SIXTEENTH_VALUE, 15);
-  return true;
+  if (scan_decimal(p, sixteenth) != nullptr) return KEM_READ_SIXTEENTH_VALUE;
+  return KEM_READ_ACCEPTED;
 }
 
 // Seven integers in -32768..32767; anything behind the seventh is ignored.
-bool parse_parameters(reading& r, const char* line, kem_side_info& side) {
-  int16_t values[7];
+kem_read_failure parse_parameters(const char* line, kem_side_info& side, int& values) {
+  int16_t figures[7];
   const char* p = line;
-  for (int i = 0; i < 7; ++i) {
+  for (values = 0; values < 7; ++values) {
     long long value = 0;
     p = scan_decimal(p, value);
-    if (p == nullptr) return fail(r, KEM_READ_TOO_FEW_VALUES, i);
-    if (value < -32768 || value > 32767) return fail(r, KEM_READ_VALUE_OUT_OF_RANGE, i);
-    values[i] = static_cast<int16_t>(value);
+    if (p == nullptr) return KEM_READ_TOO_FEW_VALUES;
+    if (value < -32768 || value > 32767) return KEM_READ_VALUE_OUT_OF_RANGE;
+    figures[values] = static_cast<int16_t>(value);
   }
-  side.tavic_model = values[0];
-  side.clock_rate = values[1];
-  side.bit_rate = values[2];
-  side.medium = values[3];
-  side.system_rev = values[4];
-  side.internal_ram = values[5];
-  side.external_ram = values[6];
-  return true;
+  side.tavic_model = figures[0];
+  side.clock_rate = figures[1];
+  side.bit_rate = figures[2];
+  side.medium = figures[3];
+  side.system_rev = figures[4];
+  side.internal_ram = figures[5];
+  side.external_ram = figures[6];
+  return KEM_READ_ACCEPTED;
 }
 
 // "%*s %*s %d" from the key on: two words, then an integer.
-bool parse_header(reading& r, const char* line, int& version) {
+kem_read_failure parse_header(const char* line, int& version) {
   const char* p = strstr(line, "KEM Version");
-  if (p == nullptr) return fail(r, KEM_READ_NO_KEY);
+  if (p == nullptr) return KEM_READ_NO_KEY;
   for (int word = 0; word < 2; ++word) {
     while (is_scan_space(*p)) ++p;
-    if (*p == '\0') return fail(r, KEM_READ_NO_VERSION_NUMBER);
+    if (*p == '\0') return KEM_READ_NO_VERSION_NUMBER;
     while (*p != '\0' && !is_scan_space(*p)) ++p;
   }
   long long value = 0;
-  if (scan_decimal(p, value) == nullptr) return fail(r, KEM_READ_NO_VERSION_NUMBER);
+  if (scan_decimal(p, value) == nullptr) return KEM_READ_NO_VERSION_NUMBER;
   if (value > 2147483647LL) value = 2147483647LL;
   if (value < -2147483647LL - 1) value = -2147483647LL - 1;
   version = static_cast<int>(value);
-  return true;
+  return KEM_READ_ACCEPTED;
 }
 
 // Lines 2 to 11, from the notice to side B's parameters. Returns false at the first line
 // that is missing or does not fit.
 bool read_fixed_lines(reading& r, kem_info& info) {
   char line[TEXT_LINE_SIZE];
-  for (int skipped = 0; skipped < 3; ++skipped)  // notice, time line and the empty line
+  for (int n = 2; n <= KEM_FIXED_LINES; ++n) {
     if (!next_line(r, line)) return false;
-
-  if (!next_line(r, line)) return false;
-  if (strncasecmp(line, "FLEXIBLE", 8) == 0)
-    info.firmware_type = FLEXIBLE;
-  else if (strncasecmp(line, "REPEATER", 8) == 0)
-    info.firmware_type = REPEATER;
-  else
-    return fail(r, KEM_READ_FIRMWARE_WORD);
-
-  kem_side_info& side_a = info.side_info[0];
-  kem_side_info& side_b = info.side_info[1];
-  uint8_t progid[8];
-  if (!next_line(r, line)) return false;
-  if (!parse_progid(line, progid)) return fail(r, KEM_READ_PROGID);
-  memcpy(side_a.progid, progid, sizeof progid);
-  info.hw_type = hw_type_from_progid(side_a.progid);
-
-  if (!next_line(r, line)) return false;
-  if (line[0] == '*') {
-    info.side_b_defined = 0;
-  } else {
-    if (!parse_progid(line, progid)) return fail(r, KEM_READ_PROGID);
-    info.side_b_defined = 1;
-    memcpy(side_b.progid, progid, sizeof progid);
+    int values = 0;
+    r.stop.failure = read_fixed_line(n, line, info, values);
+    if (r.stop.failure != KEM_READ_ACCEPTED) {
+      r.stop.values = values;
+      return false;
+    }
   }
-
-  uint16_t buffer_vals[15];
-  if (!next_line(r, line) || !parse_buffer_vals(r, line, buffer_vals)) return false;
-  memcpy(side_a.buffer_vals, buffer_vals, sizeof buffer_vals);
-  if (!next_line(r, line)) return false;
-  if (info.side_b_defined != 0) {
-    if (!parse_buffer_vals(r, line, buffer_vals)) return false;
-    memcpy(side_b.buffer_vals, buffer_vals, sizeof buffer_vals);
-  }
-
-  if (!next_line(r, line) || !parse_parameters(r, line, side_a)) return false;
-  if (!next_line(r, line)) return false;
-  return info.side_b_defined == 0 || parse_parameters(r, line, side_b);
+  return true;
 }
 
 // Comment lines from line 12 on, as long as each begins with a double quote. Returns false
@@ -157,7 +117,10 @@ bool read_comments(reading& r, text_block** tail_pp) {
     ++r.stop.line;
     if (tail_pp == nullptr) continue;
     text_block* block = text_block_new();
-    if (block == nullptr) return fail(r, KEM_READ_NO_MEMORY);
+    if (block == nullptr) {
+      r.stop.failure = KEM_READ_NO_MEMORY;
+      return false;
+    }
     if (line[length - 1] == '\n') line[--length] = '\0';
     memcpy(block->text, line + 1, static_cast<size_t>(length));  // the text and its zero
     block->next_p = nullptr;
@@ -192,12 +155,61 @@ router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
   return RTR_HW_MODULE;
 }
 
+kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& values) {
+  values = 0;
+  kem_side_info& side_a = info.side_info[0];
+  kem_side_info& side_b = info.side_info[1];
+  uint8_t progid[8];
+  uint16_t buffer_vals[15];
+  kem_read_failure failure = KEM_READ_ACCEPTED;
+  switch (n) {
+    case 5:
+      if (strncasecmp(line, "FLEXIBLE", 8) == 0)
+        info.firmware_type = FLEXIBLE;
+      else if (strncasecmp(line, "REPEATER", 8) == 0)
+        info.firmware_type = REPEATER;
+      else
+        failure = KEM_READ_FIRMWARE_WORD;
+      break;
+    case 6:
+      if (progid_end(line, progid) == nullptr) return KEM_READ_PROGID;
+      memcpy(side_a.progid, progid, sizeof progid);
+      info.hw_type = hw_type_from_progid(side_a.progid);
+      break;
+    case 7:
+      if (line[0] == '*') {
+        info.side_b_defined = 0;
+      } else {
+        if (progid_end(line, progid) == nullptr) return KEM_READ_PROGID;
+        info.side_b_defined = 1;
+        memcpy(side_b.progid, progid, sizeof progid);
+      }
+      break;
+    case 8:
+    case 9:
+      if (n == 9 && info.side_b_defined == 0) break;
+      failure = parse_buffer_vals(line, buffer_vals, values);
+      if (failure == KEM_READ_ACCEPTED)
+        memcpy(info.side_info[n - 8].buffer_vals, buffer_vals, sizeof buffer_vals);
+      break;
+    case 10:
+    case 11:
+      if (n == 11 && info.side_b_defined == 0) break;
+      failure = parse_parameters(line, info.side_info[n - 10], values);
+      break;
+    default:  // the notice, the time line and the empty line: any text
+      break;
+  }
+  return failure;
+}
+
 int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop& stop,
                     bool keep_comments) {
   reading r = {in, {KEM_READ_ACCEPTED, 0, 0}};
   char line[TEXT_LINE_SIZE];
   int header_version = 0;
-  if (!next_line(r, line) || !parse_header(r, line, header_version)) {
+  if (next_line(r, line)) r.stop.failure = parse_header(line, header_version);
+  if (r.stop.failure != KEM_READ_ACCEPTED) {
     stop = r.stop;
     return 1;
   }

@@ -46,6 +46,15 @@ int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop
 // The hardware kind a side's program identifier tells, as the reader takes it from side A.
 router_hw_type hw_type_from_progid(const uint8_t progid[8]);
 
+// The number of fixed lines before the comments.
+constexpr int KEM_FIXED_LINES = 11;
+
+// Takes the fixed line n (2..11) as the reader does, into info as filled by the lines before
+// it: KEM_READ_ACCEPTED, or why the line does not fit, with values telling how many integers
+// of it were taken; info changes only where the line fits. Tools use
+// it to look at the lines behind one the reader refused.
+kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& values);
+
 // Reads a program identifier as the reader does: returns where its eighth byte ends in line, or
 // null when line does not begin with one. What follows is the reader's to ignore.
 const char* progid_end(const char* line, uint8_t progid[8]);
