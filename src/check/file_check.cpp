@@ -104,7 +104,11 @@ bool has_errors(const file_report& report) {
 
 bool has_warnings(const file_report& report) {
   return std::any_of(report.problems.begin(), report.problems.end(),
-                     [](const check_problem& p) { return !p.error; });
+                     [](const check_problem& p) { return !p.error && !p.note; });
+}
+
+const char* severity_word(const check_problem& problem) {
+  return problem.error ? "error" : problem.note ? "note" : "warning";
 }
 
 std::string_view comment_text(const file_report& report, int k) {
@@ -165,14 +169,21 @@ void check_stream(file_report& report, text_stream& in) {
                                "its beginning was checked",
                                "too-large"});
 
-  if (!report.accepted) report.problems.push_back(refusal_problem(report));
+  if (!report.accepted) {
+    report.problems.push_back(refusal_problem(report));
+    check_after_refusal(report);
+  }
   check_line_lengths(report);
-  if (report.accepted) check_sides(report);
-  check_ignored_text(report);
-  // In line order; at one line, the warning that explains an error comes first.
+  if (report.accepted) {
+    check_sides(report);
+    check_ignored_text(report, report.stop.line);
+  }
+  // In line order; at one line, the warning that explains an error comes first, the note that
+  // guesses at its cause after it.
+  auto rank = [](const check_problem& p) { return p.note ? 2 : p.error ? 1 : 0; };
   std::stable_sort(report.problems.begin(), report.problems.end(),
-                   [](const check_problem& a, const check_problem& b) {
+                   [rank](const check_problem& a, const check_problem& b) {
                      if (a.line != b.line) return a.line < b.line;
-                     return !a.error && b.error;
+                     return rank(a) < rank(b);
                    });
 }

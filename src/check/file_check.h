@@ -17,7 +17,12 @@ struct check_problem {
   int column;  // the column in that line (from 1), or 0 for the line as a whole
   std::string message;
   const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
+  char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
+  bool note = false;      // a hint about the problem before it, neither error nor warning
 };
+
+// "error", "warning" or "note".
+const char* severity_word(const check_problem& problem);
 
 struct file_report {
   std::string name;  // the file opened: the path as JOIN builds it, with its last component as
@@ -72,11 +77,25 @@ bool identifier_names_transceiver(router_hw_type hw_type);
 // (verdict.cpp).
 check_problem refusal_problem(const file_report& report);
 
+// The line the reader refused as it would read the fixed line stop.line (from 1) in the reader's
+// line piece_line: why, at the column where it stopped, quoting what it found (verdict.cpp).
+check_problem line_problem(const file_report& report, const kem_read_stop& stop, int piece_line);
+
+// The name of the reader's fixed line n ("side A's buffer line"), or "a comment line".
+const char* line_name(int reader_line);
+
+// The fixed lines behind the one the reader refused, taken as if that one had been right, and
+// hints where a refused line looks like a line of the file that is missing, repeated or moved
+// (recovery.cpp).
+void check_after_refusal(file_report& report);
+
 // Warnings about what the reader takes but CREATE never writes, side by side (side_check.cpp).
 void check_sides(file_report& report);
 
-// Text the reader passes over in a file it takes (ignored_text.cpp).
-void check_ignored_text(file_report& report);
+// Text the reader passes over (ignored_text.cpp): in the fixed lines but those whose bit is set
+// in refused_lines (bit n for line n), and in the lines behind the comments, which end at the
+// reader's line last_read.
+void check_ignored_text(file_report& report, int last_read, unsigned refused_lines = 0);
 
 // Lines longer than the reader takes in one piece, and what that does (line_lengths.cpp).
 void check_line_lengths(file_report& report);

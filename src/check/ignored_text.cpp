@@ -44,9 +44,9 @@ void warn_rest(file_report& report, int n, size_t offset, const char* what) {
 }
 
 // Lines behind the comments: the reader stops at the first line without a double quote.
-void warn_after_comments(file_report& report) {
+void warn_after_comments(file_report& report, int last_read) {
   const line_map& map = report.map;
-  const int stop = report.stop.line + 1;  // the reader line that ended the comments
+  const int stop = last_read + 1;  // the reader line that ended the comments
   const line_place place = reader_place(map, stop);
   // The rest of a cut comment line: the long comment's warning says what happens to it.
   if (place.line > map.count() || place.column > 1) return;
@@ -69,14 +69,15 @@ void warn_after_comments(file_report& report) {
 
 }  // namespace
 
-void check_ignored_text(file_report& report) {
-  if (!report.accepted) return;
+void check_ignored_text(file_report& report, int last_read, unsigned refused_lines) {
   const line_map& map = report.map;
   const char* const sides[2] = {"side A's", "side B's"};
+  auto refused = [refused_lines](int n) { return (refused_lines >> n & 1u) != 0; };
 
-  warn_rest(report, 5, 8, "behind the firmware word");
+  if (!refused(5)) warn_rest(report, 5, 8, "behind the firmware word");
   for (int s = 0; s < 2; ++s) {
     const int n = 6 + s;
+    if (refused(n)) continue;
     const std::string line(reader_piece(map, n));
     if (s == 1 && report.info.side_b_defined == 0) {
       warn_rest(report, n, 1, "behind the * of a one-sided file");
@@ -92,6 +93,7 @@ void check_ignored_text(file_report& report) {
     const bool defined = s == 0 || report.info.side_b_defined != 0;
     for (int kind = 0; kind < 2; ++kind) {
       const int n = (kind == 0 ? 8 : 10) + s;
+      if (refused(n)) continue;
       const std::string_view piece = reader_piece(map, n);
       if (!defined) {
         // A one-sided file's side B lines are never read: CREATE writes a * there.
@@ -107,5 +109,5 @@ void check_ignored_text(file_report& report) {
                           : "behind the seven figures of the parameter line");
     }
   }
-  warn_after_comments(report);
+  warn_after_comments(report, last_read);
 }

@@ -91,10 +91,11 @@ void print_json_start() { put("["); }
 void print_json_report(const file_report& report, bool first, bool errors_only) {
   json problems = json::array();
   for (const check_problem& p : report.problems)
-    if (p.error || !errors_only)
-      problems.push_back(json{{"severity", p.error ? "error" : "warning"},
+    if (p.error || p.note || !errors_only)
+      problems.push_back(json{{"severity", severity_word(p)},
                               {"line", p.line > 0 ? json(p.line) : json(nullptr)},
                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},
+                              {"side", p.side != 0 ? json(std::string(1, p.side)) : json(nullptr)},
                               {"message", p.message},
                               {"code", p.code}});
   // The form of this object: raised when a field changes its meaning or goes.

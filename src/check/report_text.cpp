@@ -53,14 +53,16 @@ void print_problem(const file_report& report, const check_problem& problem, bool
   std::string place = report.name + ":";
   if (problem.line > 0) place += std::to_string(problem.line) + ":";
   if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
-  const char* severity = problem.error ? "error" : "warning";
+  const char* severity = severity_word(problem);
   const std::string code = problem.code[0] != '\0' ? std::string(" [") + problem.code + "]" : "";
   if (color)
-    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET, problem.error ? RED : MAGENTA,
+    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET, problem.error  ? RED
+                                                                  : problem.note ? BOLD
+                                                                                 : MAGENTA,
             severity, RESET, problem.message.c_str(), code.c_str());
   else
     fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, problem.message.c_str(), code.c_str());
-  print_source(report.map, problem, color, out);
+  if (!problem.note) print_source(report.map, problem, color, out);  // a note: the line above
 }
 
 void print_side(const kem_info& info, int index) {
@@ -105,5 +107,5 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     printf("  comment lines:      %d\n", report.comment_count);
   }
   for (const check_problem& problem : report.problems)
-    if (problem.error || !style.errors_only) print_problem(report, problem, style.color, out);
+    if (problem.error || problem.note || !style.errors_only) print_problem(report, problem, style.color, out);
 }

@@ -317,8 +317,12 @@ void check_figures(file_report& report, int side_index) {
 void check_sides(file_report& report) {
   const int sides = report.info.side_b_defined != 0 ? 2 : 1;
   for (int s = 0; s < sides; ++s) {
-    if (!check_identifier(report, s)) continue;
-    check_figures(report, s);
-    check_channel(report, s);
+    const size_t first = report.problems.size();
+    if (check_identifier(report, s)) {
+      check_figures(report, s);
+      check_channel(report, s);
+    }
+    for (size_t k = first; k < report.problems.size(); ++k)
+      report.problems[k].side = s == 0 ? 'A' : 'B';
   }
 }

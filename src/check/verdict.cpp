@@ -24,10 +24,14 @@ const char* const parameter_names[7] = {
     "firmware revision", "internal memory", "external memory",
 };
 
+}  // namespace
+
 const char* line_name(int reader_line) {
   return reader_line >= 1 && reader_line <= FIXED_LINES ? fixed_line_names[reader_line - 1]
                                                         : "a comment line";
 }
+
+namespace {
 
 // When the reader's line n is not the file's line n: which earlier line was read as two.
 std::string shift_note(const line_map& map, int reader_line, int file_line) {
@@ -65,15 +69,19 @@ value_stop find_value_stop(std::string_view piece, int values_taken) {
 }  // namespace
 
 check_problem refusal_problem(const file_report& report) {
+  return line_problem(report, report.stop, report.stop.line);
+}
+
+check_problem line_problem(const file_report& report, const kem_read_stop& stop, int piece_line) {
   const line_map& map = report.map;
-  const kem_read_stop& stop = report.stop;
   const int n = stop.line;
-  const line_place place = reader_place(map, n);
-  const std::string_view piece = reader_piece(map, n);
+  const line_place place = reader_place(map, piece_line);
+  const std::string_view piece = reader_piece(map, piece_line);
   const char* name = line_name(n);
   const bool buffer_line = n == 8 || n == 9;
-  const std::string note = shift_note(map, n, place.line);
+  const std::string note = piece_line == n ? shift_note(map, n, place.line) : "";
   check_problem problem = {true, place.line, 0, "", "refused"};
+  if (n >= 6 && n <= FIXED_LINES) problem.side = n % 2 == 0 ? 'A' : 'B';
 
   switch (stop.failure) {
     case KEM_READ_LINE_MISSING:
@@ -133,7 +141,8 @@ check_problem refusal_problem(const file_report& report) {
       problem.code = at.text.empty() ? "too-few-values" : "not-a-number";
       if (at.text.empty()) {
         problem.message =
-            format_message("%s holds %d values where %d are expected", name, stop.values, expected);
+            format_message("%s holds %d value%s where %d are expected", name, stop.values,
+                           stop.values == 1 ? "" : "s", expected);
         if (!buffer_line)
           problem.message += format_message(" (%s missing)", parameter_names[stop.values]);
       } else {

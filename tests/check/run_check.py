@@ -322,6 +322,139 @@ ERRORS = [
 ]
 
 
+# ---- hand edits: what the commonest slips give, exactly, caret included ----
+
+def replaced(changes):
+    return lambda lines: [lines.__setitem__(n - 1, text) for n, text in changes.items()]
+
+
+def deleted(n):
+    return lambda lines: lines.pop(n - 1)
+
+
+def inserted(n, text):
+    return lambda lines: lines.insert(n - 1, text)
+
+
+def swapped(a, b):
+    return lambda lines: lines.__setitem__(slice(a - 1, b, b - a), [lines[b - 1], lines[a - 1]])
+
+
+def edits(*changes):
+    return lambda lines: [change(lines) for change in changes]
+
+
+HAND_EDITS = [
+    ('a deleted buffer line', deleted(8), 1, [
+        "T.KEM:9: error: side B's buffer line holds 7 values where 15 are expected [too-few-values]",
+        ' 9 | 0 4 4 1 3 1254 0',
+        "T.KEM:9: note: line 9 holds 7 values, like side A's parameter line: is a line missing above it? [line-missing-above]",
+    ]),
+    ('a deleted parameter line', deleted(10), 1, [
+        'T.KEM:11:1: error: side B\'s parameter line: ""first" is not a number, where value 1 (processor model) is expected [not-a-number]',
+        ' 11 | "first comment',
+        '    | ^',
+        'T.KEM:11: note: line 11 looks like a comment: is a line missing above it? [line-missing-above]',
+    ]),
+    ('a deleted identifier line', deleted(7), 1, [
+        'T.KEM:7: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 " [identifier-form]',
+        ' 7 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ',
+        "T.KEM:7: note: line 7 holds 15 values, like side A's buffer line: is a line missing above it? [line-missing-above]",
+    ]),
+    ('the empty line deleted', deleted(4), 1, [
+        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "80:00:01:01:01:01:01:01" [firmware-word]',
+        ' 5 | 80:00:01:01:01:01:01:01',
+        '   | ^',
+        "T.KEM:5: note: line 5 holds a program identifier, like side A's identifier line: is a line missing above it? [line-missing-above]",
+    ]),
+    ('a duplicated identifier line', inserted(7, LINES[5]), 1, [
+        'T.KEM:8:3: error: side A\'s buffer line: ":00:01:01:01:01:03:21" is not a number, where value 2 of 15 is expected [not-a-number]',
+        ' 8 | 80:00:01:01:01:01:03:21',
+        '   |   ^',
+        "T.KEM:8: note: line 8 holds a program identifier, like side B's identifier line: is there a line too many above it? [line-too-many]",
+    ]),
+    ('buffer and parameter lines swapped', swapped(8, 10), 1, [
+        "T.KEM:8: error: side A's buffer line holds 7 values where 15 are expected [too-few-values]",
+        ' 8 | 0 4 4 1 3 1254 0',
+        "T.KEM:8: note: line 8 holds 7 values, like side A's parameter line: swapped with line 10? [lines-swapped]",
+    ]),
+    ('firmware and identifier lines swapped', swapped(5, 6), 1, [
+        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "80:00:01:01:01:01:01:01" [firmware-word]',
+        ' 5 | 80:00:01:01:01:01:01:01',
+        '   | ^',
+        "T.KEM:5: note: line 5 holds a program identifier, like side A's identifier line: swapped with line 6? [lines-swapped]",
+    ]),
+    ('an eighth figure', replaced({10: "0 4 4 1 3 1254 0 7"}), 2, [
+        'T.KEM:10:18: warning: the reader ignores "7" behind the seven figures of the parameter line [ignored-text]',
+        ' 10 | 0 4 4 1 3 1254 0 7',
+        '    |                  ^',
+    ]),
+    ('a missing figure', replaced({11: "0 5 0 1 1254 0"}), 1, [
+        "T.KEM:11: error: side B's parameter line holds 6 values where 7 are expected (external memory missing) [too-few-values]",
+        ' 11 | 0 5 0 1 1254 0',
+    ]),
+    ('a letter O for a zero', replaced({11: "0 5 O 1 3 1254 0"}), 1, [
+        'T.KEM:11:5: error: side B\'s parameter line: "O" is not a number, where value 3 (bit-rate code) is expected [not-a-number]',
+        ' 11 | 0 5 O 1 3 1254 0',
+        '    |     ^',
+    ]),
+    ('three slips in one file', replaced({5: "FLEXIBEL", 9: "2 0 0 0 0 3 8 3 0 2 3 11 11 9", 10: "0 4 4 l 3 1254 0"}), 1, [
+        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEXIBEL" [firmware-word]',
+        ' 5 | FLEXIBEL',
+        '   | ^',
+        "T.KEM:9: error: side B's buffer line holds 14 values where 15 are expected [too-few-values]",
+        ' 9 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9',
+        'T.KEM:10:7: error: side A\'s parameter line: "l" is not a number, where value 4 (medium code) is expected [not-a-number]',
+        ' 10 | 0 4 4 l 3 1254 0',
+        '    |       ^',
+    ]),
+    ('ignored text', edits(replaced({6: LINES[5] + ":07", 8: LINES[7] + "x"}), inserted(13, "")), 2, [
+        'T.KEM:6:24: warning: the reader ignores ":07" behind the eight bytes of the identifier [ignored-text]',
+        ' 6 | 80:00:01:01:01:01:01:01:07',
+        '   |                        ^',
+        'T.KEM:8:33: warning: the reader ignores "x" behind the fifteen buffer values [ignored-text]',
+        ' 8 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 x',
+        '   |                                 ^',
+        'T.KEM:13: warning: an empty line ends the comments: the reader ignores this line and the 1 after it [ignored-lines]',
+        ' 13 | ',
+    ]),
+    ('an identifier of another platform', replaced({7: "52:4F:55:54:45:52:5F:42"}), 2, [
+        "T.KEM:7:1: warning: side B: the identifier 52:4F:55:54:45:52:5F:42 is one of a Protodeck router, version 3.00 or earlier, but side A's identifier makes this a file of the Quorix router module or CRM-7 router core module (a file does not tell them apart); the questionnaire gives both sides an identifier of the same platform [other-platform]",
+        ' 7 | 52:4F:55:54:45:52:5F:42',
+        '   | ^',
+    ]),
+    ('a first comment without its quote', replaced({12: "first comment"}), 2, [
+        'T.KEM:12:1: warning: the comments would begin here, but this line has no double quote before its text: the reader ignores this line and the 1 after it [ignored-lines]',
+        ' 12 | first comment',
+        '    | ^',
+    ]),
+]
+
+
+def check_hand_edits(kemforge, kemcheck, workdir):
+    """Every slip is reported in one run, each with its place, and where a refused line has the
+    form of another fixed line a note says what was likely done; an error exactly when JOIN
+    refuses the file."""
+    for name, change, status, expected in HAND_EDITS:
+        lines = list(LINES)
+        change(lines)
+        write(os.path.join(workdir, "T.KEM"), "".join(l + "\r\n" for l in lines).encode("latin-1"))
+        result = run(kemcheck, ["-q", "T.KEM"], workdir)
+        printed = result.stdout.decode("latin-1").splitlines()
+        expect(result.returncode == status and printed == expected,
+               "%s: exit status %d, printed %r" % (name, result.returncode, printed))
+        join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
+        expect(join.stdout.endswith(b"Error reading input file: T.KEM\n") == (status == 1),
+               "%s: JOIN's verdict differs" % name)
+    # Notes go with the errors they explain, also under --severity=error, and count as neither.
+    lines = list(LINES)
+    swapped(8, 10)(lines)
+    write(os.path.join(workdir, "T.KEM"), "".join(l + "\r\n" for l in lines).encode("latin-1"))
+    doc = json.loads(run(kemcheck, ["--json", "--severity=error", "T.KEM"], workdir).stdout)
+    expect([(p["severity"], p["line"], p["side"], p["code"]) for p in doc[0]["problems"]] ==
+           [("error", 8, "A", "too-few-values"), ("note", 8, None, "lines-swapped")],
+           "notes in JSON: %r" % doc[0]["problems"])
+
 CODE = re.compile(r" \[([a-z0-9-]+)\]$")
 
 
@@ -586,7 +719,8 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(side_a["program_identifier"]["value"] == "80:00:01:01:01:01:01:01", "%r" % side_a)
     expect(good["comments"] == ["first comment", "second comment"], "%r" % good)
     expect("comment_bytes" not in good and "file_bytes" not in good, "%r" % good)
-    expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "message":
+    expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "side": None,
+                                     "message":
            'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"',
            "code": "firmware-word"}, "%r" % doc[2])
     expect(doc[3]["problems"][0]["line"] is None, "%r" % doc[3])
