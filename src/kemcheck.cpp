@@ -45,6 +45,7 @@ void print_help() {
       "      --color=WHEN  colour the problems: never, always, or auto (the default: when\n"
       "                 standard output is a terminal)\n"
       "      --json     print one JSON document, an object for each file\n"
+      "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
       "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
       "      --help     print this help and exit\n"
@@ -99,9 +100,14 @@ int print_answers(const char* argument) {
   return ALL_CLEAN;
 }
 
-int check_files(const std::vector<std::string>& files, const report_style& style, bool json) {
+// How the reports are written: in words, as one JSON document, or as JSON Lines.
+enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES };
+
+int check_files(const std::vector<std::string>& files, const report_style& style,
+                output_form form) {
+  const bool json = form != WORDS;
   int status = ALL_CLEAN;
-  if (json) print_json_start();
+  if (form == JSON_DOCUMENT) print_json_start();
   bool first = true;
   for (const std::string& file : files) {
     const file_report report = check_file(file.c_str());
@@ -110,12 +116,12 @@ int check_files(const std::vector<std::string>& files, const report_style& style
     else if (has_warnings(report) && status == ALL_CLEAN)
       status = SOME_WARNED;
     if (json)
-      print_json_report(report, first, style.errors_only);
+      print_json_report(report, first, style.errors_only, form == JSON_LINES);
     else
       print_report(report, style, stdout);
     first = false;
   }
-  if (json) print_json_end(!files.empty());
+  if (form == JSON_DOCUMENT) print_json_end(!files.empty());
   return status;
 }
 
@@ -147,7 +153,8 @@ void add_file(std::vector<std::string>& files, const char* arg) {
 }
 
 int run(int argc, char** argv) {
-  bool json = false, answers = false, options_done = false;
+  output_form form = WORDS;
+  bool answers = false, options_done = false;
   report_style style;
   const char* color = "auto";
   std::vector<std::string> files;
@@ -170,7 +177,9 @@ int run(int argc, char** argv) {
       if (strcmp(color, "never") != 0 && strcmp(color, "always") != 0 && strcmp(color, "auto") != 0)
         return usage_error(std::string("--color takes never, always or auto, not '") + color + "'");
     } else if (strcmp(arg, "--json") == 0) {
-      json = true;
+      form = JSON_DOCUMENT;
+    } else if (strcmp(arg, "--json-lines") == 0) {
+      form = JSON_LINES;
     } else if (strcmp(arg, "--answers") == 0) {
       answers = true;
     } else if (strcmp(arg, "--help") == 0) {
@@ -186,13 +195,13 @@ int run(int argc, char** argv) {
     }
   }
   if (files.empty()) return usage_error("no file given");
-  if (answers && (files.size() != 1 || json))
+  if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");
   if (answers) return print_answers(files[0].c_str());
 
   style.color = strcmp(color, "always") == 0 ||
-                (strcmp(color, "auto") == 0 && !json && output_is_a_colour_terminal());
-  return check_files(files, style, json);
+                (strcmp(color, "auto") == 0 && form == WORDS && output_is_a_colour_terminal());
+  return check_files(files, style, form);
 }
 
 int guarded_run(int argc, char** argv) {

@@ -20,7 +20,9 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
 // The JSON array, one object a file: the start, each file's object as it is checked (first for
 // the first of them), then the end (any: some object was printed). Every field's value comes
 // with its name; a text that is not UTF-8 comes with its exact bytes in hexadecimal as well
-// ("file_bytes", "comment_bytes").
+// ("file_bytes", "comment_bytes"). With one_line, the object is written on a line of its own
+// with nothing around it (JSON Lines: no start, no end).
 void print_json_start();
-void print_json_report(const file_report& report, bool first, bool errors_only);
+void print_json_report(const file_report& report, bool first, bool errors_only,
+                       bool one_line = false);
 void print_json_end(bool any);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/report.h"
+#include "model/xcvr_catalogue.h"
 
 namespace {
 
@@ -19,10 +20,40 @@ json coded(int value, const char* name) {
   return json{{"value", value}, {"name", name != nullptr ? json(name) : json(nullptr)}};
 }
 
+// A code with a token for scripts to compare, which stays the same when the name's words change.
+json tokened(int value, const char* token, const char* name) {
+  json field = coded(value, name);
+  field["token"] = token;
+  return field;
+}
+
+const char* platform_token(router_hw_type hw_type) {
+  switch (hw_type) {
+    case RTR_HW_PD300:
+      return "protodeck-300";
+    case RTR_HW_PD301:
+      return "protodeck-301";
+    case RTR_HW_MODULE:
+    case RTR_HW_STICK:
+      break;
+  }
+  return "module-or-core-module";
+}
+
+const char* medium_token(int code) {
+  static const char* const tokens[] = {
+      "direct-connect",    "twisted-pair",      "power-line",           "radio-frequency",
+      "user-single-ended", "user-differential", "user-special-purpose",
+  };
+  return code >= DIRECT_CONNECT && code <= USER_SPECIAL_PURPOSE ? tokens[code] : nullptr;
+}
+
 json side_json(const kem_info& info, int index) {
   const kem_side_info& side = info.side_info[index];
   json bytes = std::vector<int>(std::begin(side.progid), std::end(side.progid));
-  json buffers = std::vector<int>(std::begin(side.buffer_vals), std::end(side.buffer_vals));
+  // As kemforge writes them: 16-bit values, signed.
+  std::vector<int> buffers;
+  for (uint16_t value : side.buffer_vals) buffers.push_back(static_cast<int16_t>(value));
   json transceiver = nullptr;
   if (identifier_names_transceiver(info.hw_type))
     transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
@@ -32,12 +63,14 @@ json side_json(const kem_info& info, int index) {
       {"transceiver", transceiver},
       {"bit_rate", coded(side.bit_rate, bit_rate_name(side.bit_rate))},
       {"clock", coded(side.clock_rate, clock_name(side.clock_rate))},
-      {"medium", coded(side.medium, medium_name(side.medium))},
+      {"medium", medium_token(side.medium) != nullptr
+                     ? tokened(side.medium, medium_token(side.medium), medium_name(side.medium))
+                     : coded(side.medium, nullptr)},
       {"processor_model", side.tavic_model},
       {"firmware_revision", side.system_rev},
       {"internal_memory", side.internal_ram},
       {"external_memory", side.external_ram},
-      {"buffer_values", buffers},
+      {"buffer_values", json(buffers)},
   };
 }
 
@@ -88,7 +121,7 @@ void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout);
 
 void print_json_start() { put("["); }
 
-void print_json_report(const file_report& report, bool first, bool errors_only) {
+void print_json_report(const file_report& report, bool first, bool errors_only, bool one_line) {
   json problems = json::array();
   for (const check_problem& p : report.problems)
     if (p.error || p.note || !errors_only)
@@ -108,39 +141,47 @@ void print_json_report(const file_report& report, bool first, bool errors_only) 
     sides.push_back(side_json(info, 0));
     if (info.side_b_defined != 0) sides.push_back(side_json(info, 1));
     entry["kem_version"] = report.version;
-    entry["platform"] = coded(info.hw_type, platform_name(info.hw_type));
-    entry["firmware"] = coded(info.firmware_type, firmware_word(info.firmware_type));
+    entry["platform"] =
+        tokened(info.hw_type, platform_token(info.hw_type), platform_name(info.hw_type));
+    entry["firmware"] = tokened(info.firmware_type, info.firmware_type == REPEATER ? "repeater" : "flexible",
+                                firmware_word(info.firmware_type));
     entry["sides"] = sides;
   }
   entry["problems"] = problems;
-  std::string text = entry.dump(2, ' ', false, json::error_handler_t::replace);
+  std::string text = entry.dump(one_line ? -1 : 2, ' ', false, json::error_handler_t::replace);
   text.pop_back();  // the closing brace: the comments follow inside the object
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  std::string indented = first ? "\n  " : ",\n  ";
+  // The layout: an object of the array, indented, or one line of its own.
+  const std::string field = one_line ? "," : ",\n    ";
+  const std::string item = one_line ? "" : "\n      ";
+  const std::string next_item = one_line ? "," : ",\n      ";
+  const std::string list_end = one_line ? "]" : "\n    ]";
+  const std::string space = one_line ? "" : " ";
+  std::string indented = one_line ? "" : first ? "\n  " : ",\n  ";
   for (char c : text) {
     indented += c;
     if (c == '\n') indented += "  ";
   }
   put(indented);
   if (report.accepted) {
-    put(",\n    \"comments\": [");
+    put(field + "\"comments\":" + space + "[");
     std::vector<int> not_utf8;
     for (int k = 0; k < report.comment_count; ++k) {
       std::string_view comment = comment_text(report, k);
       if (!is_utf8(comment)) not_utf8.push_back(k);
-      put((k == 0 ? "\n      " : ",\n      ") + text_json(comment));
+      put((k == 0 ? item : next_item) + text_json(comment));
     }
-    put(report.comment_count > 0 ? "\n    ]" : "]");
+    put(report.comment_count > 0 ? list_end : "]");
     if (!not_utf8.empty()) {
-      put(",\n    \"comment_bytes\": [");
+      put(field + "\"comment_bytes\":" + space + "[");
       for (size_t i = 0; i < not_utf8.size(); ++i)
-        put(std::string(i == 0 ? "\n      " : ",\n      ") +
-            "{\"index\": " + std::to_string(not_utf8[i]) + ", \"bytes\": \"" +
-            hex_of(comment_text(report, not_utf8[i])) + "\"}");
-      put("\n    ]");
+        put((i == 0 ? item : next_item) + "{\"index\":" + space + std::to_string(not_utf8[i]) +
+            "," + space + "\"bytes\":" + space + "\"" + hex_of(comment_text(report, not_utf8[i])) +
+            "\"}");
+      put(list_end);
     }
   }
-  put("\n  }");
+  put(one_line ? "}\n" : "\n  }");
 }
 
 void print_json_end(bool any) { put(any ? "\n]\n" : "]\n"); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "check/file_check.h"
@@ -170,12 +171,22 @@ void check_channel(file_report& report, int side_index) {
     return;
   }
   if (clocks.empty()) {
+    // The same transceiver may run at this rate under an id of its own (a rate list's entry).
+    int rate_id = -1;
+    for (const kem_side_info* w : same_kind)
+      if (w->bit_rate == side.bit_rate && transceiver_name(w->progid[6]) == xcvr)
+        rate_id = w->progid[6];
+    std::string fix = format_message(" (%s)", list_of(rates, bit_rate_name).c_str());
+    if (rate_id >= 0)
+      fix = format_message(": %s at %s has transceiver id %d, so set identifier byte 6 to %02X",
+                           xcvr, bit_rate_name(side.bit_rate), rate_id, rate_id);
     warn(rate_value, "rate-not-offered",
-         format_message("the bit rate %s is not one that transceiver id %d (%s) offers (%s)",
-                        bit_rate_name(side.bit_rate), id, xcvr,
-                        list_of(rates, bit_rate_name).c_str()));
+         format_message("the bit rate %s is not one that transceiver id %d (%s) offers%s",
+                        bit_rate_name(side.bit_rate), id, xcvr, fix.c_str()));
     return;
   }
+  // Clocks in the order of the menu, which lists the fastest first.
+  std::sort(clocks.begin(), clocks.end(), std::greater<int>());
   bool clock_known = false, medium_known = false, firmware_known = false;
   for (int c : clocks) clock_known = clock_known || c == side.clock_rate;
   for (int m : media) medium_known = medium_known || m == side.medium;
@@ -189,17 +200,23 @@ void check_channel(file_report& report, int side_index) {
     explained = true;
   }
   if (!medium_known) {
-    warn(medium_value, "wrong-medium",
-         format_message("the medium %s is not that of transceiver id %d (%s): %s",
-                        medium_name(side.medium), id, xcvr, list_of(media, medium_name).c_str()));
+    std::string medium = format_message("the medium %s is not that of transceiver id %d (%s), "
+                                        "which runs on %s",
+                                        medium_name(side.medium), id, xcvr,
+                                        list_of(media, medium_name).c_str());
+    if (media.size() == 1) medium += format_message(": set the medium code (figure 4) to %d", media[0]);
+    warn(medium_value, "wrong-medium", medium);
     explained = true;
   }
   if (!firmware_known) {
     warn(firmware_byte, "firmware-byte",
          format_message(
              "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
-             "line's %s",
-             side.progid[5], firmware_word(info.firmware_type)));
+             "line's %s%s",
+             side.progid[5], firmware_word(info.firmware_type),
+             firmware_bytes.size() == 1
+                 ? format_message(": set identifier byte 5 to %02X", firmware_bytes[0]).c_str()
+                 : ""));
     explained = true;
   }
   if (clock_known && !model_bytes.empty()) {
@@ -209,8 +226,12 @@ void check_channel(file_report& report, int side_index) {
       warn(
           model_byte, "model-byte",
           format_message("the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
-                         "clock %s",
-                         side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate)));
+                         "clock %s%s",
+                         side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate),
+                         model_bytes.size() == 1
+                             ? format_message(": set identifier byte 7 to %02X", model_bytes[0])
+                                   .c_str()
+                             : ""));
       explained = true;
     }
   }

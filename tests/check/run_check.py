@@ -540,13 +540,17 @@ WARNINGS = [
      ["T.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5"]),
     (file_with({10: "0 4 4 3 3 1254 0"}),
      ["T.KEM:10:7: warning: side A: the medium radio frequency is not that of transceiver id 1 "
-      "(Twisted Pair 78 (TW-A2)): twisted pair"]),
+      "(Twisted Pair 78 (TW-A2)), which runs on twisted pair: set the medium code (figure 4) to 1"]),
     (file_with({6: "80:00:01:01:01:00:01:01"}),
      ["T.KEM:6:16: warning: side A: identifier byte 5 (firmware kind) is 00, which disagrees with "
-      "the firmware line's FLEXIBLE"]),
+      "the firmware line's FLEXIBLE: set identifier byte 5 to 01"]),
     (file_with({6: "80:00:01:01:01:01:01:21"}),
      ["T.KEM:6:22: warning: side A: the model byte 21 (identifier byte 7, clock bit 1) disagrees "
-      "with the clock 5 MHz"]),
+      "with the clock 5 MHz: set identifier byte 7 to 01"]),
+    # A transceiver whose rate list gives each rate an id of its own: the id to set.
+    (file_with({6: "80:00:01:01:01:01:0C:01", 10: "0 4 5 4 3 1254 0"}),
+     ["T.KEM:10:5: warning: side A: the bit rate 39K is not one that transceiver id 12 (RS485 "
+      "(TW-B1)) offers: RS485 (TW-B1) at 39K has transceiver id 5, so set identifier byte 6 to 05"]),
     (file_with({10: "0 4 4 9 3 1254 0"}),
      ["T.KEM:10:7: warning: side A: medium code 9 is none of the codes 0 to 6"]),
     (file_with({7: "80:00:01:01:01:01:03:01", 11: "0 2 0 1 3 1254 0"}),
@@ -731,6 +735,18 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(doc[0]["comments"][0] == "caf\ufffd", "%r" % doc[0]["comments"])
     expect(doc[0]["comment_bytes"] == [{"index": 0, "bytes": "636166e9"}], "%r" % doc[0])
     expect(all(d["format_version"] == 1 for d in doc), "no format_version: %r" % doc)
+    # Tokens for scripts beside the names, buffer values as kemforge writes them (signed), and
+    # JSON Lines: each file's object alone on its line, the same object as in the document.
+    write(os.path.join(workdir, "NEG.KEM"), file_with({8: "-1 65535 0 0 0 3 8 3 0 2 3 11 11 9 9"}))
+    doc = json.loads(run(kemcheck, ["--json", "neg", "latin", "bad"], workdir).stdout)
+    expect(doc[0]["platform"]["token"] == "module-or-core-module" and
+           doc[0]["firmware"]["token"] == "flexible" and
+           doc[0]["sides"][0]["medium"]["token"] == "twisted-pair", "tokens: %r" % doc[0])
+    expect(doc[0]["sides"][0]["buffer_values"][:3] == [-1, -1, 0], "signed: %r" % doc[0])
+    result = run(kemcheck, ["--json-lines", "neg", "latin", "bad"], workdir)
+    lines = result.stdout.decode().splitlines()
+    expect(result.returncode == 1 and [json.loads(line) for line in lines] == doc,
+           "--json-lines: %r" % result.stdout)
 
     # Each problem comes with its line and a caret under the column, as compilers print them;
     # a tab is shown as a space, so that the caret stays under its character.
