@@ -41,6 +41,7 @@ void print_help() {
       "is standard input.\n"
       "\n"
       "  -q, --quiet    print only the problems\n"
+      "  -v, --explain  decode every line and field: raw values and what they mean\n"
       "      --severity=error  print only the errors (the exit status stays as it is)\n"
       "      --color=WHEN  colour the problems: never, always, or auto (the default: when\n"
       "                 standard output is a terminal)\n"
@@ -167,6 +168,8 @@ int run(int argc, char** argv) {
       options_done = true;
     } else if (strcmp(arg, "-q") == 0 || strcmp(arg, "--quiet") == 0) {
       style.quiet = true;
+    } else if (strcmp(arg, "-v") == 0 || strcmp(arg, "--explain") == 0) {
+      style.explain = true;
     } else if (strncmp(arg, "--severity=", 11) == 0) {
       if (strcmp(arg + 11, "error") != 0 && strcmp(arg + 11, "warning") != 0)
         return usage_error(std::string("--severity takes error or warning, not '") + (arg + 11) +

@@ -11,7 +11,12 @@ struct report_style {
   bool quiet = false;        // only the problems, not what the file describes
   bool errors_only = false;  // --severity=error: warnings are left out
   bool color = false;        // escape sequences of a terminal
+  bool explain = false;      // every field decoded, in place of the short description
 };
+
+// --explain: every line and field of a file the reader takes, with its raw value and meaning
+// (explain.cpp).
+void print_explanation(const file_report& report, FILE* out);
 
 // Prints the problems of the file to out, each with the line it concerns and a caret under the
 // column as compilers print them, and before them, unless quiet, what the file describes.

@@ -94,7 +94,9 @@ void print_side(const kem_info& info, int index) {
 }  // namespace
 
 void print_report(const file_report& report, const report_style& style, FILE* out) {
-  if (!style.quiet && report.accepted) {
+  if (!style.quiet && style.explain) {
+    print_explanation(report, stdout);
+  } else if (!style.quiet && report.accepted) {
     const kem_info& info = report.info;
     printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
     printf("  platform:           %s\n", platform_name(info.hw_type));

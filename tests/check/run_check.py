@@ -743,6 +743,15 @@ def check_command_line(kemforge, kemcheck, workdir):
            doc[0]["firmware"]["token"] == "flexible" and
            doc[0]["sides"][0]["medium"]["token"] == "twisted-pair", "tokens: %r" % doc[0])
     expect(doc[0]["sides"][0]["buffer_values"][:3] == [-1, -1, 0], "signed: %r" % doc[0])
+    # --explain decodes every field, the identifier byte by byte, beside the problems.
+    explained = run(kemcheck, ["--explain", "neg"], workdir).stdout.decode().splitlines()
+    for expected in ("  line 6   side A identifier   80:00:01:01:01:01:01:01",
+                     "             byte 6     01     transceiver id 1: Twisted Pair 78 (TW-A2)",
+                     "             value 1       -1  (default 2, changed)",
+                     "             value 3        0  (default 0)",
+                     "             figure 2  clock code              4  5 MHz",
+                     '  line 13  comment 2           "second comment"'):
+        expect(expected in explained, "--explain lacks %r: %r" % (expected, explained))
     result = run(kemcheck, ["--json-lines", "neg", "latin", "bad"], workdir)
     lines = result.stdout.decode().splitlines()
     expect(result.returncode == 1 and [json.loads(line) for line in lines] == doc,

@@ -1,0 +1,132 @@
+// --explain: a file decoded line by line and field by field, each with the text the file holds
+// and what the reader makes of it: the identifier byte by byte, the buffer values in their
+// order beside the defaults kemforge writes, each parameter figure by name, and the comments.
+
+#include <cstdio>
+#include <string>
+
+#include "check/report.h"
+
+namespace {
+
+const char* const figure_names[7] = {
+    "processor model",   "clock code",      "bit-rate code",   "medium code",
+    "firmware revision", "internal memory", "external memory",
+};
+
+// The reader's line n as a quotation, shortened where it is long.
+std::string quoted_line(const file_report& report, int n) {
+  return "\"" + excerpt(reader_piece(report.map, n)) + "\"";
+}
+
+// The file's line that holds the reader's line n (they differ after a line the reader takes
+// as two).
+int at(const file_report& report, int n) { return reader_place(report.map, n).line; }
+
+void print_identifier(const file_report& report, int index, FILE* out) {
+  const kem_info& info = report.info;
+  const uint8_t* id = info.side_info[index].progid;
+  const char letter = index == 0 ? 'A' : 'B';
+  fprintf(out, "  line %-3d side %c identifier   %s\n", at(report, 6 + index), letter,
+          identifier_text(id).c_str());
+  const router_hw_type kind = hw_type_from_progid(id);
+  if (kind == RTR_HW_PD301) {
+    fprintf(out, "             bytes 0-7         the identifier of every Protodeck 3.01 router\n");
+    return;
+  }
+  if (kind == RTR_HW_PD300) {
+    fprintf(out, "             bytes 0-6         \"ROUTER_\", a Protodeck 3.00 router\n");
+    fprintf(out, "             byte 7     %02X     ", id[7]);
+    if (id[7] >= 0x20 && id[7] < 0x7F)
+      fprintf(out, "'%c', the side letter\n", id[7]);
+    else
+      fprintf(out, "the side letter (not a printable one)\n");
+    return;
+  }
+  fprintf(out, "             bytes 0-4         %s, the router module's prefix\n",
+          identifier_text(id).substr(0, 14).c_str());
+  fprintf(out, "             byte 5     %02X     firmware kind: %s\n", id[5],
+          id[5] == 0   ? "repeater only"
+          : id[5] == 1 ? "flexible router"
+                       : "none of the two (00 repeater, 01 flexible)");
+  const char* xcvr = transceiver_name(id[6]);
+  fprintf(out, "             byte 6     %02X     transceiver id %d: %s\n", id[6], id[6],
+          xcvr != nullptr ? xcvr : "in no row or rate list of the catalogue");
+  fprintf(out, "             byte 7     %02X     model byte: version %d, memory %d, clock bit %d\n",
+          id[7], id[7] & 7, (id[7] >> 3) & 3, (id[7] >> 5) & 7);
+}
+
+void print_buffer_values(const file_report& report, int index, FILE* out) {
+  kem_info defaults = {};
+  fill_kem_defaults(defaults);
+  const kem_side_info& side = report.info.side_info[index];
+  fprintf(out, "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
+          at(report, 8 + index), index == 0 ? 'A' : 'B');
+  for (int k = 0; k < 15; ++k) {
+    const int value = static_cast<int16_t>(side.buffer_vals[k]);
+    const int usual = static_cast<int16_t>(defaults.side_info[0].buffer_vals[k]);
+    fprintf(out, "             value %-2d  %6d  (default %d%s)\n", k + 1, value, usual,
+            value == usual ? "" : ", changed");
+  }
+}
+
+void print_parameters(const file_report& report, int index, FILE* out) {
+  const kem_side_info& side = report.info.side_info[index];
+  const int figures[7] = {side.tavic_model,  side.clock_rate,   side.bit_rate,    side.medium,
+                          side.system_rev,   side.internal_ram, side.external_ram};
+  const char* meanings[7] = {nullptr,
+                             clock_name(side.clock_rate),
+                             bit_rate_name(side.bit_rate),
+                             medium_name(side.medium),
+                             nullptr,
+                             nullptr,
+                             nullptr};
+  fprintf(out, "  line %-3d side %c parameters\n", at(report, 10 + index), index == 0 ? 'A' : 'B');
+  for (int k = 0; k < 7; ++k) {
+    fprintf(out, "             figure %d  %-18s %6d", k + 1, figure_names[k], figures[k]);
+    if (k >= 1 && k <= 3) fprintf(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
+    fprintf(out, "\n");
+  }
+}
+
+}  // namespace
+
+void print_explanation(const file_report& report, FILE* out) {
+  if (!report.accepted) return;
+  const kem_info& info = report.info;
+  const bool two = info.side_b_defined != 0;
+  fprintf(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(),
+          report.version, platform_name(info.hw_type));
+  fprintf(out, "  line %-3d header              %s: format number %d\n",
+          at(report, 1), quoted_line(report, 1).c_str(), report.version);
+  fprintf(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
+          quoted_line(report, 2).c_str());
+  fprintf(out, "  line %-3d time line           %s (not read)\n", at(report, 3),
+          quoted_line(report, 3).c_str());
+  fprintf(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
+          quoted_line(report, 4).c_str());
+  fprintf(out, "  line %-3d firmware            %s: %s\n", at(report, 5),
+          quoted_line(report, 5).c_str(),
+          info.firmware_type == REPEATER ? "repeater only" : "flexible router");
+  print_identifier(report, 0, out);
+  if (two)
+    print_identifier(report, 1, out);
+  else
+    fprintf(out, "  line %-3d side B identifier   *: the file has one side\n", at(report, 7));
+  print_buffer_values(report, 0, out);
+  if (two)
+    print_buffer_values(report, 1, out);
+  else
+    fprintf(out, "  line %-3d side B buffer line  %s (not read: one side)\n", at(report, 9),
+            quoted_line(report, 9).c_str());
+  print_parameters(report, 0, out);
+  if (two)
+    print_parameters(report, 1, out);
+  else
+    fprintf(out, "  line %-3d side B parameters   %s (not read: one side)\n", at(report, 11),
+            quoted_line(report, 11).c_str());
+  for (int k = 0; k < report.comment_count; ++k)
+    fprintf(out, "  line %-3d comment %-11d \"%s\"\n", at(report, 12 + k), k + 1,
+            std::string(comment_text(report, k)).c_str());
+  if (report.comment_count == 0) fprintf(out, "  (no comment lines)\n");
+}
