@@ -119,8 +119,21 @@ const kemforge = (() => {
     return name;
   }
 
+  // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
+  // that no call sees anything of an earlier one.
+  async function questions(answers) {
+    const m = await kemforgeModule({ noInitialRun: true, print: () => {}, printErr: () => {} });
+    const input = encoder.encode(answers.map((a) => a + "\n").join(""));
+    const pointer = m._malloc(input.length + 1);
+    m.HEAPU8.set(input, pointer);
+    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer, input.length)));
+    m._free(pointer);
+    return result;
+  }
+
   return {
     run: (options) => runProgram(kemforgeModule, options),
+    questions,
     check: (options) => runProgram(kemcheckModule, options),
     outputName,
     text: (bytes) => decoder.decode(bytes),
@@ -163,12 +176,11 @@ for (const view of ["create", "join", "check"]) {
   $("tab-" + view).addEventListener("click", () => showView(view));
 }
 
-// Create: the questionnaire is the console program's. Each step runs it on the answers given
-// so far: what it printed after it asked for the last of them, up to where it asks for the
-// next, is the next question (or the same question again, after the console's own message
-// about an answer it rejects). When a run that ends there writes its file, the program is
-// taking comment lines; an empty one ends them, as at the console.
-const create = { answers: [], phase: "questions" };
+// Create: the questionnaire is the library's, as data: each question with its text as the
+// console prints it, its choices, its default and the answers it accepts. Each step runs it on
+// the answers given so far; the first question that no answer reached is the next one (the same
+// question again after an answer it rejects). Save runs the console program itself.
+const create = { answers: [], phase: "questions", question: null };
 
 // While the programs run, the page is busy (document.body.dataset.busy), and keys typed
 // meanwhile wait for the step to end.
@@ -187,23 +199,32 @@ function createStep() {
 
 async function createStepNow() {
   const count = create.answers.length;
-  const stdin = create.answers.map((a) => a + "\n").join("");
-  const result = await kemforge.run({ args: ["lab1"], stdin, env: pageEnv });
-  const written = result.status === 0 && Object.keys(result.files).length > 0;
-  const from = count === 0 ? 0 : result.reads[count - 1];
-  const asks = result.reads.length > count;
-  const shown = kemforge.text(result.stdout.subarray(from, asks ? result.reads[count] : undefined));
-  // Asked for a line, and the file written when the input ends there: that line is a comment
-  // line, or an answer whose default the end of the input took. An empty line tells which: it
-  // ends the comments, and asks for nothing more.
-  let inComments = false;
-  if (asks && written) {
-    const probe = await kemforge.run({ args: ["lab1"], stdin: stdin + "\n", env: pageEnv });
-    inComments = probe.status === 0 && probe.reads.length === count + 1;
+  const result = await kemforge.questions(create.answers);
+  // What the console shows after the last answer: the lines it tells since the question that
+  // answer reached, then the next question.
+  let shown = "";
+  let lastRead = -1;
+  let answered = null;
+  let pending = null;
+  let asked = 0;
+  for (const event of result.events) {
+    if (event.question) {
+      if (event.question.read === count - 1) answered = event.question;
+      if (asked === result.pending) {
+        pending = event.question;
+        shown += event.question.text;
+        break;
+      }
+      lastRead = event.question.read;
+      asked++;
+    } else if (lastRead >= count - 1) {
+      shown += event.statement;
+    }
   }
-  create.phase = !asks ? (written ? "done" : "ended") : inComments ? "comments" : "questions";
+  create.phase = result.phase;
+  create.question = pending;
   $("create-question").textContent = shown.replace(/^\n+/, "");
-  showChoices(create.phase === "questions" ? shown : "");
+  showChoices(pending);
   renderAnswers();
   $("create-label").textContent = create.phase === "comments" ? "Comment line" : "Answer";
   $("create-form").hidden = create.phase === "done" || create.phase === "ended";
@@ -212,6 +233,10 @@ async function createStepNow() {
   status.className = "status";
   status.textContent = create.phase === "comments"
     ? "Type the comment lines; an empty line ends them. Or save now." : "";
+  if (pending && answered && answered.kind === pending.kind && answered.side === pending.side) {
+    status.textContent = "\u201c" + create.answers[count - 1] +
+      "\u201d is not an answer the question takes: it is asked again.";
+  }
   await showShortName("create-name", "create-short");
   if (create.phase === "done") {
     status.textContent = "The questionnaire is complete. Name the file and save it.";
@@ -221,24 +246,23 @@ async function createStepNow() {
     status.textContent = "The questionnaire ended here, as at the console: no file is written.";
   } else {
     $("create-answer").value = "";
+    $("create-answer").placeholder = pending && pending.default !== null ? String(pending.default) : "";
     $("create-answer").focus();
   }
 }
 
-// The numbered choices of the question as the console lists them ("  3 - ..."), as buttons
-// that type their number.
+// The question's numbered choices, as buttons that type their number; the default marked.
 function showChoices(question) {
   const list = $("create-choices");
   list.textContent = "";
-  const lines = question.split("\n");
-  for (const line of lines) {
-    const match = /^\s*(\d+)\s+-\s+(.*)$/.exec(line);
-    if (!match) continue;
+  if (!question) return;
+  for (const choice of question.choices) {
     const item = document.createElement("li");
     const button = document.createElement("button");
     button.type = "button";
-    button.textContent = line.trim();
-    button.addEventListener("click", () => answer(match[1]));
+    button.textContent = choice.number + " - " + choice.text;
+    if (choice.number === question.default) button.setAttribute("aria-current", "true");
+    button.addEventListener("click", () => answer(String(choice.number)));
     item.appendChild(button);
     list.appendChild(item);
   }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "commands/question.h"
 #include "commands/questionnaire.h"
 #include "platform/console.h"
 #include "platform/number_scan.h"
@@ -32,22 +33,36 @@ int stop_at_end_of_input() {
 
 namespace {
 
-void print_flushed_line(const char* text) {
-  printf("%s\n", text);
-  fflush(stdout);
+// A question whose variable holds value now: the brackets show it, and an empty answer keeps it
+// when it is in range.
+question question_with_value(question_kind kind, int value, int lowest, int highest) {
+  question q = new_question(kind, 0, lowest, highest);
+  q.default_value = value;
+  q.has_default = value >= lowest && value <= highest;
+  return q;
 }
 
 // Asks a one-line question that shows the current value in brackets, until the answer is in
 // lowest..highest. A rejected number stays in value and so in the brackets. Returns 0, or 1
 // when the input ended first.
-int ask_with_default(const char* prompt, int& value, int lowest, int highest, char* inbuf) {
+int ask_with_default(question_kind kind, const char* prompt, int& value, int lowest, int highest,
+                     char* inbuf) {
   for (;;) {
-    printf("%s[%d]: ", prompt, value);
+    question q = question_with_value(kind, value, lowest, highest);
+    question_print(q, "%s[%d]: ", prompt, value);
+    pose(q);
     question_step step = answer_question(inbuf, value, lowest, highest);
     if (step == QUESTION_ENDS) return 0;
     if (step == QUESTION_STOPS) return 1;
   }
 }
+
+const char* const platform_choices[] = {
+    "Quorix Router Module",
+    "CRM-7 Router Core Module",
+    "Protodeck 3.00 or prevous Router",
+    "Protodeck 3.01 or later Router",
+};
 
 }  // namespace
 
@@ -57,12 +72,14 @@ int get_new_kem_info(kem_info& new_kem) {
 
   int hw_type = RTR_HW_STICK;
   do {
-    print_flushed_line("What is the router hardware platform?");
-    print_flushed_line("   1 - Quorix Router Module");
-    print_flushed_line("   2 - CRM-7 Router Core Module");
-    print_flushed_line("   3 - Protodeck 3.00 or prevous Router");
-    print_flushed_line("   4 - Protodeck 3.01 or later Router");
-    printf("[%d]: ", hw_type);
+    question q = question_with_value(ASK_PLATFORM, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
+    question_print(q, "What is the router hardware platform?\n");
+    for (int k = RTR_HW_MODULE; k <= RTR_HW_PD301; ++k) {
+      question_add_choice(q, k, platform_choices[k - 1]);
+      question_print(q, "   %d - %s\n", k, platform_choices[k - 1]);
+    }
+    question_print(q, "[%d]: ", hw_type);
+    pose(q);
     step = answer_question(inbuf, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
     if (step == QUESTION_STOPS) return stop_at_end_of_input();
   } while (step != QUESTION_ENDS);
@@ -72,10 +89,14 @@ int get_new_kem_info(kem_info& new_kem) {
   if (hw_type == RTR_HW_MODULE) {
     do {
       firmware_type = FLEXIBLE;
-      printf(
-          "What type of firmware is used? (1 - Repeater Only,\n"
-          "                                2 - Flexible Router) [%d]: ",
-          firmware_type);
+      question q = question_with_value(ASK_FIRMWARE_KIND, firmware_type, REPEATER, FLEXIBLE);
+      question_add_choice(q, REPEATER, "Repeater Only");
+      question_add_choice(q, FLEXIBLE, "Flexible Router");
+      question_print(q,
+                     "What type of firmware is used? (%d - %s,\n"
+                     "                                %d - %s) [%d]: ",
+                     REPEATER, q.choices[0].text, FLEXIBLE, q.choices[1].text, firmware_type);
+      pose(q);
       step = answer_question(inbuf, firmware_type, REPEATER, FLEXIBLE);
       if (step == QUESTION_STOPS) return stop_at_end_of_input();
     } while (step != QUESTION_ENDS);
@@ -83,12 +104,13 @@ int get_new_kem_info(kem_info& new_kem) {
   new_kem.firmware_type = static_cast<router_fw_type>(firmware_type);
 
   int firmware_version = 3;
-  if (ask_with_default("What is the router firmware version? (3 or greater) ", firmware_version, 3,
-                       32767, inbuf) != 0)
+  if (ask_with_default(ASK_FIRMWARE_VERSION, "What is the router firmware version? (3 or greater) ",
+                       firmware_version, 3, 32767, inbuf) != 0)
     return stop_at_end_of_input();
 
   int num_sides = 2;
-  if (ask_with_default("Are you defining one or two sides? ", num_sides, 1, 2, inbuf) != 0)
+  if (ask_with_default(ASK_SIDES, "Are you defining one or two sides? ", num_sides, 1, 2,
+                       inbuf) != 0)
     return stop_at_end_of_input();
   new_kem.side_b_defined = num_sides == 2 ? 1 : 0;
 

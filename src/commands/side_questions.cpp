@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/question.h"
 #include "commands/questionnaire.h"
 #include "model/xcvr_catalogue.h"
 
@@ -11,15 +12,27 @@ namespace {
 
 constexpr int RADIO_XCVR_TYPE = 4;  // RD-C1: its clock is fixed at 5 MHz on every platform
 
+// A side's question whose variable holds value now; an empty answer keeps it when in range.
+question side_question(question_kind kind, char letter, int value, int lowest, int highest) {
+  question q = new_question(kind, letter, lowest, highest);
+  q.default_value = value;
+  q.has_default = value >= lowest && value <= highest;
+  return q;
+}
+
 // Asks for the transceiver until the answer is a menu number. Returns it, or 0 when the
 // input ended first.
 int ask_transceiver(char letter, char* inbuf) {
   int xcvr_type = 0;
   for (;;) {
-    printf("Transceiver type for side %c?\n", letter);
-    for (int k = 1; k <= XCVR_COUNT; ++k)
-      printf("    %2d - %s%s\n", k, xcvr_menu_texts[k - 1], k < XCVR_COUNT ? "," : "");
-    printf("    :");
+    question q = side_question(ASK_TRANSCEIVER, letter, xcvr_type, 1, XCVR_COUNT);
+    question_print(q, "Transceiver type for side %c?\n", letter);
+    for (int k = 1; k <= XCVR_COUNT; ++k) {
+      question_add_choice(q, k, xcvr_menu_texts[k - 1]);
+      question_print(q, "    %2d - %s%s\n", k, xcvr_menu_texts[k - 1], k < XCVR_COUNT ? "," : "");
+    }
+    question_print(q, "    :");
+    pose(q);
     question_step step = answer_question(inbuf, xcvr_type, 1, XCVR_COUNT);
     if (step == QUESTION_ENDS) return xcvr_type;
     if (step == QUESTION_STOPS) return 0;
@@ -28,12 +41,18 @@ int ask_transceiver(char letter, char* inbuf) {
 
 // Asks the custom transceiver's comm mode and stores it as the custom row's medium. Returns
 // 0, or 1 when the input ended first.
-int ask_custom_comm_mode(xcvr_data_entry& custom_entry, char* inbuf) {
+int ask_custom_comm_mode(xcvr_data_entry& custom_entry, char letter, char* inbuf) {
   for (;;) {
     int medium = 0;
-    printf(
-        "What comm mode does the custom transceiver use?\n"
-        "     (1 - Single-Ended, 2 - Differential, 3 - Special Purpose): ");
+    question q = side_question(ASK_COMM_MODE, letter, medium, 1, 3);
+    question_add_choice(q, 1, "Single-Ended");
+    question_add_choice(q, 2, "Differential");
+    question_add_choice(q, 3, "Special Purpose");
+    question_print(q,
+                   "What comm mode does the custom transceiver use?\n"
+                   "     (1 - %s, 2 - %s, 3 - %s): ",
+                   q.choices[0].text, q.choices[1].text, q.choices[2].text);
+    pose(q);
     question_step step = answer_question(inbuf, medium, 1, 3);
     custom_entry.medium = static_cast<medium_type>(medium + 3);
     if (step == QUESTION_ENDS) return 0;
@@ -47,12 +66,16 @@ const alt_struct& ask_bit_rate(const alt_struct* alt_rates, char letter, char* i
   for (;;) {
     int rate_count = 0;
     int rate = 1;
-    printf("Bit rate for side %c?\n    (", letter);
-    for (const alt_struct* option = alt_rates; option->rate != COMM_RATE_NONE; ++option) {
-      printf("%s%d - %s", rate_count > 0 ? ", " : "", rate_count + 1, rate_names[option->rate]);
+    for (const alt_struct* option = alt_rates; option->rate != COMM_RATE_NONE; ++option)
       ++rate_count;
+    question q = side_question(ASK_BIT_RATE, letter, rate, 1, rate_count);
+    question_print(q, "Bit rate for side %c?\n    (", letter);
+    for (int k = 1; k <= rate_count; ++k) {
+      question_add_choice(q, k, rate_names[alt_rates[k - 1].rate]);
+      question_print(q, "%s%d - %s", k > 1 ? ", " : "", k, rate_names[alt_rates[k - 1].rate]);
     }
-    printf(") [1]: ");
+    question_print(q, ") [1]: ");
+    pose(q);
     if (answer_question(inbuf, rate, 1, rate_count) == QUESTION_ENDS) return alt_rates[rate - 1];
   }
 }
@@ -69,18 +92,23 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
         answers.hw_type == RTR_HW_MODULE ||
         (xcvr_id != CUSTOM_XCVR_ID && (bit_rate == COMM_RATE_1250KB || bit_rate >= COMM_RATE_4KB));
     if (fixed) {
-      printf("Clock speed for side %c is %s\n", letter, clock_rate == 1 ? "10MHz" : "5MHz");
+      announce("Clock speed for side %c is %s\n", letter, clock_rate == 1 ? "10MHz" : "5MHz");
       return clock_rate;
     }
     int clock_count = 0;
     int last_choice = 6 - entry.min_clock;
-    printf("Clock speed for side %c?\n    (", letter);
-    do {
+    do
       ++clock_count;
-      printf("%d - %s", clock_count, clock_names[clock_count - 1]);
-      if (clock_count < last_choice) printf(", ");
-    } while (clock_count < last_choice && clock_count < CLOCK_CHOICE_COUNT);
-    printf(") [1]: ");
+    while (clock_count < last_choice && clock_count < CLOCK_CHOICE_COUNT);
+    question q = side_question(ASK_CLOCK, letter, clock_rate, 1, clock_count);
+    question_print(q, "Clock speed for side %c?\n    (", letter);
+    for (int k = 1; k <= clock_count; ++k) {
+      question_add_choice(q, k, clock_names[k - 1]);
+      question_print(q, "%d - %s", k, clock_names[k - 1]);
+      if (k < last_choice) question_print(q, ", ");
+    }
+    question_print(q, ") [1]: ");
+    pose(q);
     if (answer_question(inbuf, clock_rate, 1, clock_count) == QUESTION_ENDS) return clock_rate;
   }
 }
@@ -124,13 +152,12 @@ int get_side(kem_info& new_kem, const platform_answers& answers, int side_index,
   int bit_rate = entry.rate;
   int xcvr_id = entry.id;
 
-  if (xcvr_id == CUSTOM_XCVR_ID && ask_custom_comm_mode(entry, inbuf) != 0)
+  if (xcvr_id == CUSTOM_XCVR_ID && ask_custom_comm_mode(entry, letter, inbuf) != 0)
     return stop_at_end_of_input();
 
   if (entry.alt_rates == nullptr) {
-    printf("%s rate for side %c is %s\n",
-           entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit", letter,
-           rate_names[entry.rate]);
+    announce("%s rate for side %c is %s\n", entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit",
+         letter, rate_names[entry.rate]);
   } else {
     const alt_struct& chosen = ask_bit_rate(entry.alt_rates, letter, inbuf);
     bit_rate = chosen.rate;
@@ -146,8 +173,9 @@ int get_side(kem_info& new_kem, const platform_answers& answers, int side_index,
 
   if (answers.hw_type == RTR_HW_STICK && xcvr_type != RADIO_XCVR_TYPE && side.clock_rate != 5 &&
       xcvr_id != CUSTOM_XCVR_ID) {
-    printf("\nWarning:\nThis clock rate is non-standard for the selected transceiver type.\n");
-    printf("The transceiver type will be changed to Custom.\n\n");
+    announce(
+        "\nWarning:\nThis clock rate is non-standard for the selected transceiver type.\n"
+        "The transceiver type will be changed to Custom.\n\n");
     xcvr_id = CUSTOM_XCVR_ID;
   }
 
@@ -164,7 +192,7 @@ int get_new_kem_sides(kem_info& new_kem, const platform_answers& answers, char* 
   int sts = 0;
   if (answers.num_sides == 2 && answers.hw_type == RTR_HW_STICK &&
       new_kem.side_info[0].clock_rate != 5 && new_kem.side_info[1].clock_rate != 5) {
-    printf("Error: CRM-7 routers must have at least one side with\na clock rate of 10 MHz.\n");
+    announce("Error: CRM-7 routers must have at least one side with\na clock rate of 10 MHz.\n");
     sts = -1;
   }
   return sts;

@@ -279,6 +279,33 @@ def check_create_view(page, source_dir, build_dir):
                    % (name, got))
         browser.screenshot("create-done")
 
+        # The questions as data are the console's: their texts and the lines told between them,
+        # one after another, are what the console prints for the same answers; each question's
+        # choices are the numbered lines of its text, and its default the number in brackets.
+        for name, lines in sets:
+            result = browser.call("return await kemforge.questions(input);", lines)
+            texts = "".join(e["question"]["text"] if "question" in e else e["statement"]
+                            for e in result["events"])
+            console = run_native(kemforge, ["lab1"], work,
+                                 b"".join(line.encode() + b"\n" for line in lines)).stdout.decode()
+            expect(texts and texts in console, "%s: the questions as data are not the console's:\n%r"
+                   % (name, texts))
+            expect(result["phase"] == "done", "%s: phase %r" % (name, result["phase"]))
+            for event in result["events"]:
+                q = event.get("question")
+                if q is None:
+                    continue
+                for choice in q["choices"]:
+                    expect("%d - %s" % (choice["number"], choice["text"]) in q["text"],
+                           "%s: choice %r is not in %r" % (name, choice, q["text"]))
+                if q["default"] is not None and "[" in q["text"]:
+                    expect(q["text"].endswith("[%d]: " % q["default"]), "%s: default of %r"
+                           % (name, q["text"]))
+        waiting = browser.call("return await kemforge.questions(input);", ["3", "", ""])
+        expect(waiting["phase"] == "questions" and waiting["pending"] == 3 and
+               [e["question"]["kind"] for e in waiting["events"] if "question" in e][3] ==
+               "transceiver", "waiting at side A's transceiver: %r" % waiting)
+
         # A rejected answer is asked again, as at the console; an earlier answer changed asks
         # the questions after it again.
         drive_create(browser, ["9"])

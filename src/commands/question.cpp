@@ -1,0 +1,53 @@
+#include "commands/question.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+const question_observer* current_observer = nullptr;
+}  // namespace
+
+// The default a question shows and takes: its variable's value, which an empty answer keeps
+// when it is in range.
+question new_question(question_kind kind, char side, int lowest, int highest) {
+  question q = {};
+  q.kind = kind;
+  q.side = side;
+  q.lowest = lowest;
+  q.highest = highest;
+  return q;
+}
+
+void question_print(question& q, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const size_t room = sizeof q.text - q.text_length;
+  const int added = vsnprintf(q.text + q.text_length, room, format, args);
+  va_end(args);
+  // The program's own texts: far shorter than the buffer. Kept whole or not at all.
+  if (added > 0 && static_cast<size_t>(added) < room) q.text_length += static_cast<size_t>(added);
+}
+
+void question_add_choice(question& q, int number, const char* text) {
+  if (q.choice_count < QUESTION_MOST_CHOICES) q.choices[q.choice_count++] = {number, text};
+}
+
+void pose(const question& q) {
+  if (current_observer != nullptr && current_observer->asked != nullptr)
+    current_observer->asked(current_observer->context, q);
+  fwrite(q.text, 1, q.text_length, stdout);
+  fflush(stdout);
+}
+
+void announce(const char* format, ...) {
+  char text[QUESTION_TEXT_SIZE];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (current_observer != nullptr && current_observer->told != nullptr)
+    current_observer->told(current_observer->context, text);
+  fputs(text, stdout);
+}
+
+void observe_questions(const question_observer* observer) { current_observer = observer; }
