@@ -464,3 +464,5 @@ $("clock").textContent = pageEnv.SOURCE_DATE_EPOCH !== undefined
   ? "Time fixed: " + pageEnv.SOURCE_DATE_EPOCH + " s" + (pageEnv.TZ ? ", " + pageEnv.TZ : "")
   : "Time: this browser's clock and zone";
 window.kemforgeReady = createStep().then(() => showShortName("join-name", "join-short"));
+// When the page became ready, from the start of its loading: the benchmark reads it.
+window.kemforgeReady.then(() => { window.kemforgeReadyAt = performance.now(); });

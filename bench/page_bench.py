@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Benchmarks of the page (kemforge.html) in headless Chromium, beside the native program.
+
+    /usr/bin/python3 bench/page_bench.py [PAGE] [NATIVE_KEMFORGE]
+        (defaults: build/web/web/kemforge.html, build/release/src/kemforge)
+
+Prints the median of several repetitions for each goal:
+  1. the page ready (first question shown, focus in its answer) after it starts loading: 500 ms;
+  2. each answer of the Create view (the library run on the answers, the question shown): 50 ms;
+  3. a JOIN of two files of 100,000 comment lines through kemforge.run: 3x the native time;
+  4. the size of kemforge.html: 1.5 MB.
+Needs Debian's chromium, chromium-driver and python3-selenium.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import run_web  # noqa: E402  (the tests' browser driver)
+
+REPEATS = 5
+COMMENTS = 100_000
+
+
+def big_file(kemforge, work, name):
+    answers = open(os.path.join(ROOT, "examples", name + ".answers"), "rb").read()
+    lines = answers.rstrip(b"\n").split(b"\n")
+    # The questions' answers, then the comment lines, then the empty line that ends them.
+    questions = b"".join(line + b"\n" for line in lines if not line.startswith(b"\""))
+    comments = b"".join(b"comment line %d of a long file\n" % k for k in range(COMMENTS))
+    subprocess.run([kemforge, name], cwd=work, input=questions + comments + b"\n",
+                   stdout=subprocess.DEVNULL, check=True, env=run_web.ENV)
+    return open(os.path.join(work, name.upper() + ".KEM"), "rb").read()
+
+
+def verdict(value, goal, unit):
+    return "%10.1f %-3s (goal %s %s: %s)" % (value, unit, goal, unit,
+                                               "met" if value <= goal else "NOT met")
+
+
+def main():
+    page = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/web/web/kemforge.html")
+    kemforge = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build/release/src/kemforge")
+    build_dir = tempfile.mkdtemp(prefix="kemforge-page-bench-")
+
+    ready = []
+    for _ in range(REPEATS):
+        browser = run_web.Page(page, build_dir)
+        ready.append(browser.call("return window.kemforgeReadyAt;"))
+        browser.close()
+    print("1. page ready after loading starts  " + verdict(statistics.median(ready), 500, "ms"))
+
+    browser = run_web.Page(page, build_dir)
+    try:
+        lines = open(os.path.join(ROOT, "examples", "lab1.answers")).read().rstrip("\n").split("\n")
+        steps = browser.call(
+            "const times = [];"
+            "for (let k = 1; k <= input.length; k++) {"
+            "  create.answers = input.slice(0, k);"
+            "  const start = performance.now();"
+            "  await createStep();"
+            "  times.push(performance.now() - start);"
+            "}"
+            "return times;", lines)
+        print("2. one answer (median of %d)         " % len(steps)
+              + verdict(statistics.median(steps), 50, "ms"))
+        print("   one answer (slowest)              " + verdict(max(steps), 50, "ms"))
+
+        work = tempfile.mkdtemp(prefix="kemforge-page-bench-join-")
+        files = {"LAB1.KEM": big_file(kemforge, work, "lab1"),
+                 "LAB2.KEM": big_file(kemforge, work, "lab2")}
+        native = []
+        for _ in range(REPEATS):
+            start = time.perf_counter()
+            subprocess.run([kemforge, "lab1", "lab2", "both"], cwd=work, input=b"\n",
+                           stdout=subprocess.DEVNULL, check=True, env=run_web.ENV)
+            native.append((time.perf_counter() - start) * 1000)
+        in_page = browser.call(
+            "const files = {};"
+            "for (const [name, data] of Object.entries(input))"
+            "  files[name] = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));"
+            "const times = [];"
+            "for (let k = 0; k < %d; k++) {"
+            "  const start = performance.now();"
+            "  const result = await kemforge.run({args: ['lab1', 'lab2', 'both'], stdin: '\\n',"
+            "                                     files, env: {SOURCE_DATE_EPOCH: '%s', TZ: 'UTC'}});"
+            "  times.push(performance.now() - start);"
+            "  if (result.status !== 0 || !result.files['BOTH.KEM']) throw new Error('no BOTH.KEM');"
+            "}"
+            "return times;" % (REPEATS, run_web.EPOCH),
+            {name: run_web.b64(data) for name, data in files.items()})
+        ratio = statistics.median(in_page) / statistics.median(native)
+        print("3. JOIN of 2 x %d comment lines    native %.1f ms, page %.1f ms: %.2fx (goal 3x: %s)"
+              % (COMMENTS, statistics.median(native), statistics.median(in_page), ratio,
+                 "met" if ratio <= 3 else "NOT met"))
+    finally:
+        browser.close()
+    size = os.path.getsize(page) / 1e6
+    print("4. kemforge.html                     " + verdict(size, 1.5, "MB"))
+
+
+if __name__ == "__main__":
+    main()
