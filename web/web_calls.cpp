@@ -72,15 +72,16 @@ void record_question(void* context, const question& q) {
   ++t.question_count;
   std::string choices;
   for (int k = 0; k < q.choice_count; ++k)
-    choices += std::string(k > 0 ? "," : "") + "{\"number\":" + std::to_string(q.choices[k].number) +
+    choices += std::string(k > 0 ? "," : "") +
+               "{\"number\":" + std::to_string(q.choices[k].number) +
                ",\"text\":" + json_text(q.choices[k].text) + "}";
-  t.events += std::string(t.events.empty() ? "" : ",") + "{\"question\":{\"kind\":\"" +
-              kind_name(q.kind) + "\",\"side\":" +
-              (q.side != 0 ? std::string("\"") + q.side + "\"" : std::string("null")) +
-              ",\"text\":" + json_text(q.text, q.text_length) + ",\"choices\":[" + choices +
-              "],\"default\":" + (q.has_default ? std::to_string(q.default_value) : "null") +
-              ",\"lowest\":" + std::to_string(q.lowest) + ",\"highest\":" +
-              std::to_string(q.highest) + ",\"read\":" + std::to_string(read) + "}}";
+  t.events +=
+      std::string(t.events.empty() ? "" : ",") + "{\"question\":{\"kind\":\"" + kind_name(q.kind) +
+      "\",\"side\":" + (q.side != 0 ? std::string("\"") + q.side + "\"" : std::string("null")) +
+      ",\"text\":" + json_text(q.text, q.text_length) + ",\"choices\":[" + choices +
+      "],\"default\":" + (q.has_default ? std::to_string(q.default_value) : "null") +
+      ",\"lowest\":" + std::to_string(q.lowest) + ",\"highest\":" + std::to_string(q.highest) +
+      ",\"read\":" + std::to_string(read) + "}}";
 }
 
 void record_statement(void* context, const char* text) {

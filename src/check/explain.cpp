@@ -60,7 +60,8 @@ void print_buffer_values(const file_report& report, int index, FILE* out) {
   kem_info defaults = {};
   fill_kem_defaults(defaults);
   const kem_side_info& side = report.info.side_info[index];
-  fprintf(out, "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
+  fprintf(out,
+          "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
           at(report, 8 + index), index == 0 ? 'A' : 'B');
   for (int k = 0; k < 15; ++k) {
     const int value = static_cast<int16_t>(side.buffer_vals[k]);
@@ -72,8 +73,8 @@ void print_buffer_values(const file_report& report, int index, FILE* out) {
 
 void print_parameters(const file_report& report, int index, FILE* out) {
   const kem_side_info& side = report.info.side_info[index];
-  const int figures[7] = {side.tavic_model,  side.clock_rate,   side.bit_rate,    side.medium,
-                          side.system_rev,   side.internal_ram, side.external_ram};
+  const int figures[7] = {side.tavic_model, side.clock_rate,   side.bit_rate,    side.medium,
+                          side.system_rev,  side.internal_ram, side.external_ram};
   const char* meanings[7] = {nullptr,
                              clock_name(side.clock_rate),
                              bit_rate_name(side.bit_rate),
@@ -84,7 +85,8 @@ void print_parameters(const file_report& report, int index, FILE* out) {
   fprintf(out, "  line %-3d side %c parameters\n", at(report, 10 + index), index == 0 ? 'A' : 'B');
   for (int k = 0; k < 7; ++k) {
     fprintf(out, "             figure %d  %-18s %6d", k + 1, figure_names[k], figures[k]);
-    if (k >= 1 && k <= 3) fprintf(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
+    if (k >= 1 && k <= 3)
+      fprintf(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
     fprintf(out, "\n");
   }
 }
@@ -95,10 +97,10 @@ void print_explanation(const file_report& report, FILE* out) {
   if (!report.accepted) return;
   const kem_info& info = report.info;
   const bool two = info.side_b_defined != 0;
-  fprintf(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(),
-          report.version, platform_name(info.hw_type));
-  fprintf(out, "  line %-3d header              %s: format number %d\n",
-          at(report, 1), quoted_line(report, 1).c_str(), report.version);
+  fprintf(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(), report.version,
+          platform_name(info.hw_type));
+  fprintf(out, "  line %-3d header              %s: format number %d\n", at(report, 1),
+          quoted_line(report, 1).c_str(), report.version);
   fprintf(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
           quoted_line(report, 2).c_str());
   fprintf(out, "  line %-3d time line           %s (not read)\n", at(report, 3),

@@ -31,10 +31,10 @@ bool is_form_failure(kem_read_failure failure) {
 
 struct recovery {
   file_report& report;
-  kem_info info;  // what the lines read so far gave, the refused ones as if right
+  kem_info info;         // what the lines read so far gave, the refused ones as if right
   unsigned refused = 0;  // bit n: the fixed line n is one that does not fit
-  int shift = 0;       // the fixed line that reader line p holds is p + shift
-  int swapped_to = 0;  // a reader line already explained as swapped with an earlier one
+  int shift = 0;         // the fixed line that reader line p holds is p + shift
+  int swapped_to = 0;    // a reader line already explained as swapped with an earlier one
   int swapped_kind = 0;
   bool all_read = true;  // every side's identifier and parameters were taken
 };
@@ -111,11 +111,11 @@ bool explain(recovery& r, int reader_line, int kind) {
     const int other_line = other - r.shift;
     if (!fits(r, other, piece) || !piece_exists(r, other_line)) continue;
     if (!fits(r, kind, piece_at(r, other_line))) continue;
-    add_note(r, reader_line,
-             format_message("line %d holds %s, like %s: swapped with line %d?", file_line,
-                            held.c_str(), line_name(other),
-                            reader_place(r.report.map, other_line).line),
-             "lines-swapped");
+    add_note(
+        r, reader_line,
+        format_message("line %d holds %s, like %s: swapped with line %d?", file_line, held.c_str(),
+                       line_name(other), reader_place(r.report.map, other_line).line),
+        "lines-swapped");
     take(r, other, piece);
     r.swapped_to = other_line;
     r.swapped_kind = kind;
@@ -133,10 +133,11 @@ bool explain(recovery& r, int reader_line, int kind) {
   if (fits(r, kind - 1, piece)) {
     const bool repeats = reader_line > 1 && piece == piece_at(r, reader_line - 1);
     add_note(r, reader_line,
-             repeats ? format_message("line %d repeats line %d: is it a line too many?", file_line,
-                                      reader_place(r.report.map, reader_line - 1).line)
-                     : format_message("line %d holds %s, like %s: is there a line too many above it?",
-                                      file_line, held.c_str(), line_name(kind - 1)),
+             repeats
+                 ? format_message("line %d repeats line %d: is it a line too many?", file_line,
+                                  reader_place(r.report.map, reader_line - 1).line)
+                 : format_message("line %d holds %s, like %s: is there a line too many above it?",
+                                  file_line, held.c_str(), line_name(kind - 1)),
              "line-too-many");
     --r.shift;
     return true;

@@ -52,8 +52,9 @@ json side_json(const kem_info& info, int index) {
   const kem_side_info& side = info.side_info[index];
   json bytes = std::vector<int>(std::begin(side.progid), std::end(side.progid));
   // As kemforge writes them: 16-bit values, signed.
-  std::vector<int> buffers;
-  for (uint16_t value : side.buffer_vals) buffers.push_back(static_cast<int16_t>(value));
+  std::vector<int> buffers(15);
+  std::transform(std::begin(side.buffer_vals), std::end(side.buffer_vals), buffers.begin(),
+                 [](uint16_t value) { return static_cast<int16_t>(value); });
   json transceiver = nullptr;
   if (identifier_names_transceiver(info.hw_type))
     transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
@@ -143,8 +144,9 @@ void print_json_report(const file_report& report, bool first, bool errors_only, 
     entry["kem_version"] = report.version;
     entry["platform"] =
         tokened(info.hw_type, platform_token(info.hw_type), platform_name(info.hw_type));
-    entry["firmware"] = tokened(info.firmware_type, info.firmware_type == REPEATER ? "repeater" : "flexible",
-                                firmware_word(info.firmware_type));
+    entry["firmware"] =
+        tokened(info.firmware_type, info.firmware_type == REPEATER ? "repeater" : "flexible",
+                firmware_word(info.firmware_type));
     entry["sides"] = sides;
   }
   entry["problems"] = problems;

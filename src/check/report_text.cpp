@@ -56,9 +56,10 @@ void print_problem(const file_report& report, const check_problem& problem, bool
   const char* severity = severity_word(problem);
   const std::string code = problem.code[0] != '\0' ? std::string(" [") + problem.code + "]" : "";
   if (color)
-    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET, problem.error  ? RED
-                                                                  : problem.note ? BOLD
-                                                                                 : MAGENTA,
+    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET,
+            problem.error  ? RED
+            : problem.note ? BOLD
+                           : MAGENTA,
             severity, RESET, problem.message.c_str(), code.c_str());
   else
     fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, problem.message.c_str(), code.c_str());
@@ -109,5 +110,6 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     printf("  comment lines:      %d\n", report.comment_count);
   }
   for (const check_problem& problem : report.problems)
-    if (problem.error || problem.note || !style.errors_only) print_problem(report, problem, style.color, out);
+    if (problem.error || problem.note || !style.errors_only)
+      print_problem(report, problem, style.color, out);
 }

@@ -200,11 +200,12 @@ void check_channel(file_report& report, int side_index) {
     explained = true;
   }
   if (!medium_known) {
-    std::string medium = format_message("the medium %s is not that of transceiver id %d (%s), "
-                                        "which runs on %s",
-                                        medium_name(side.medium), id, xcvr,
-                                        list_of(media, medium_name).c_str());
-    if (media.size() == 1) medium += format_message(": set the medium code (figure 4) to %d", media[0]);
+    std::string medium = format_message(
+        "the medium %s is not that of transceiver id %d (%s), "
+        "which runs on %s",
+        medium_name(side.medium), id, xcvr, list_of(media, medium_name).c_str());
+    if (media.size() == 1)
+      medium += format_message(": set the medium code (figure 4) to %d", media[0]);
     warn(medium_value, "wrong-medium", medium);
     explained = true;
   }
@@ -223,15 +224,14 @@ void check_channel(file_report& report, int side_index) {
     bool model_known = false;
     for (int b : model_bytes) model_known = model_known || b == side.progid[7];
     if (!model_known) {
-      warn(
-          model_byte, "model-byte",
-          format_message("the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
-                         "clock %s%s",
-                         side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate),
-                         model_bytes.size() == 1
-                             ? format_message(": set identifier byte 7 to %02X", model_bytes[0])
-                                   .c_str()
-                             : ""));
+      warn(model_byte, "model-byte",
+           format_message(
+               "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
+               "clock %s%s",
+               side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate),
+               model_bytes.size() == 1
+                   ? format_message(": set identifier byte 7 to %02X", model_bytes[0]).c_str()
+                   : ""));
       explained = true;
     }
   }

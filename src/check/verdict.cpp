@@ -140,9 +140,8 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
       int expected = buffer_line ? 15 : 7;
       problem.code = at.text.empty() ? "too-few-values" : "not-a-number";
       if (at.text.empty()) {
-        problem.message =
-            format_message("%s holds %d value%s where %d are expected", name, stop.values,
-                           stop.values == 1 ? "" : "s", expected);
+        problem.message = format_message("%s holds %d value%s where %d are expected", name,
+                                         stop.values, stop.values == 1 ? "" : "s", expected);
         if (!buffer_line)
           problem.message += format_message(" (%s missing)", parameter_names[stop.values]);
       } else {

@@ -109,8 +109,8 @@ int get_new_kem_info(kem_info& new_kem) {
     return stop_at_end_of_input();
 
   int num_sides = 2;
-  if (ask_with_default(ASK_SIDES, "Are you defining one or two sides? ", num_sides, 1, 2,
-                       inbuf) != 0)
+  if (ask_with_default(ASK_SIDES, "Are you defining one or two sides? ", num_sides, 1, 2, inbuf) !=
+      0)
     return stop_at_end_of_input();
   new_kem.side_b_defined = num_sides == 2 ? 1 : 0;
 

@@ -1,7 +1,7 @@
 #include "commands/question.h"
 
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 const question_observer* current_observer = nullptr;
@@ -18,14 +18,12 @@ question new_question(question_kind kind, char side, int lowest, int highest) {
   return q;
 }
 
-void question_print(question& q, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  const size_t room = sizeof q.text - q.text_length;
-  const int added = vsnprintf(q.text + q.text_length, room, format, args);
-  va_end(args);
-  // The program's own texts: far shorter than the buffer. Kept whole or not at all.
-  if (added > 0 && static_cast<size_t>(added) < room) q.text_length += static_cast<size_t>(added);
+void question_print(question& q, const char* text) {
+  const size_t length = strlen(text);
+  if (length < sizeof q.text - q.text_length) {
+    memcpy(q.text + q.text_length, text, length);
+    q.text_length += length;
+  }
 }
 
 void question_add_choice(question& q, int number, const char* text) {
@@ -39,12 +37,7 @@ void pose(const question& q) {
   fflush(stdout);
 }
 
-void announce(const char* format, ...) {
-  char text[QUESTION_TEXT_SIZE];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
+void announce(const char* text) {
   if (current_observer != nullptr && current_observer->told != nullptr)
     current_observer->told(current_observer->context, text);
   fputs(text, stdout);

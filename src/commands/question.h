@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 // What a question is about: the same kind at each asking, whatever its text.
 enum question_kind {
@@ -43,9 +44,17 @@ struct question {
 // A question of the given kind with no text, choices or default yet.
 question new_question(question_kind kind, char side, int lowest, int highest);
 
-// Adds printf-formatted text to what the console prints for the question.
-void question_print(question& q, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+// Adds text formatted as printf does to what the console prints for the question. The patterns
+// are the program's own literals, far shorter than the text's room; a piece that would not fit
+// is left out whole.
+void question_print(question& q, const char* text);
+
+template <typename... Args>
+void question_print(question& q, const char* format, Args... args) {
+  const size_t room = sizeof q.text - q.text_length;
+  const int added = snprintf(q.text + q.text_length, room, format, args...);
+  if (added > 0 && static_cast<size_t>(added) < room) q.text_length += static_cast<size_t>(added);
+}
 
 void question_add_choice(question& q, int number, const char* text);
 
@@ -54,8 +63,16 @@ void question_add_choice(question& q, int number, const char* text);
 void pose(const question& q);
 
 // Prints what the questionnaire shows without asking (a fixed bit rate or clock, a warning,
-// the closing error), formatted as printf does, after telling the observer.
-void announce(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// the closing error), after telling the observer.
+void announce(const char* text);
+
+// The same, formatted as printf does from one of the program's own patterns.
+template <typename... Args>
+void announce(const char* format, Args... args) {
+  char text[QUESTION_TEXT_SIZE];
+  snprintf(text, sizeof text, format, args...);
+  announce(static_cast<const char*>(text));
+}
 
 // Someone who follows the questionnaire as it runs (the page). Both calls come before the
 // console output they describe; null members are skipped.

@@ -97,8 +97,7 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
     }
     int clock_count = 0;
     int last_choice = 6 - entry.min_clock;
-    do
-      ++clock_count;
+    do ++clock_count;
     while (clock_count < last_choice && clock_count < CLOCK_CHOICE_COUNT);
     question q = side_question(ASK_CLOCK, letter, clock_rate, 1, clock_count);
     question_print(q, "Clock speed for side %c?\n    (", letter);
@@ -156,8 +155,9 @@ int get_side(kem_info& new_kem, const platform_answers& answers, int side_index,
     return stop_at_end_of_input();
 
   if (entry.alt_rates == nullptr) {
-    announce("%s rate for side %c is %s\n", entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit",
-         letter, rate_names[entry.rate]);
+    announce("%s rate for side %c is %s\n",
+             entry.medium == USER_SPECIAL_PURPOSE ? "Comm port" : "Bit", letter,
+             rate_names[entry.rate]);
   } else {
     const alt_struct& chosen = ask_bit_rate(entry.alt_rates, letter, inbuf);
     bit_rate = chosen.rate;

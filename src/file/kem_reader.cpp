@@ -157,8 +157,6 @@ router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
 
 kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& values) {
   values = 0;
-  kem_side_info& side_a = info.side_info[0];
-  kem_side_info& side_b = info.side_info[1];
   uint8_t progid[8];
   uint16_t buffer_vals[15];
   kem_read_failure failure = KEM_READ_ACCEPTED;
@@ -173,8 +171,8 @@ kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& v
       break;
     case 6:
       if (progid_end(line, progid) == nullptr) return KEM_READ_PROGID;
-      memcpy(side_a.progid, progid, sizeof progid);
-      info.hw_type = hw_type_from_progid(side_a.progid);
+      memcpy(info.side_info[0].progid, progid, sizeof progid);
+      info.hw_type = hw_type_from_progid(info.side_info[0].progid);
       break;
     case 7:
       if (line[0] == '*') {
@@ -182,7 +180,7 @@ kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& v
       } else {
         if (progid_end(line, progid) == nullptr) return KEM_READ_PROGID;
         info.side_b_defined = 1;
-        memcpy(side_b.progid, progid, sizeof progid);
+        memcpy(info.side_info[1].progid, progid, sizeof progid);
       }
       break;
     case 8:
