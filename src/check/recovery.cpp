@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int FIRST_FORMED = 5;  // the lines before the firmware line may hold any text
+constexpr int LAST_LOOKED_AT = KEM_FIXED_LINES + 4;  // the reader line the recovery stops at
 
 bool is_form_failure(kem_read_failure failure) {
   switch (failure) {
@@ -171,7 +172,9 @@ void check_after_refusal(file_report& report) {
   r.refused = 1u << stop.line;
   bool go_on = explain(r, stop.line, stop.line);
   bool shifted = r.shift != 0 || r.swapped_to != 0;
-  for (int p = stop.line + 1; go_on && p + r.shift <= KEM_FIXED_LINES; ++p) {
+  // Lines taken for one too many each leave the fixed line looked for where it was: a file of
+  // such lines is followed no further than a few lines past where the fixed lines end.
+  for (int p = stop.line + 1; go_on && p + r.shift <= KEM_FIXED_LINES && p <= LAST_LOOKED_AT; ++p) {
     const int kind = p + r.shift;
     if (!piece_exists(r, p)) {
       if (!map.cut_short)
