@@ -1,6 +1,8 @@
 // kemcheck: reads description files with the reader JOIN uses and says, for people and for
 // scripts, what each describes and what is wrong with it. It writes nothing to disk.
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -153,50 +155,96 @@ void add_file(std::vector<std::string>& files, const char* arg) {
   files.push_back(arg);
 }
 
+// The long options; those without a short form have values beyond any character.
+enum long_only_option { SEVERITY = 256, COLOR, JSON, JSON_LINES_OPTION, ANSWERS, HELP, VERSION };
+
+const option long_options[] = {
+    {"quiet", no_argument, nullptr, 'q'},
+    {"explain", no_argument, nullptr, 'v'},
+    {"severity", required_argument, nullptr, SEVERITY},
+    {"color", required_argument, nullptr, COLOR},
+    {"colour", required_argument, nullptr, COLOR},
+    {"json", no_argument, nullptr, JSON},
+    {"json-lines", no_argument, nullptr, JSON_LINES_OPTION},
+    {"answers", no_argument, nullptr, ANSWERS},
+    {"help", no_argument, nullptr, HELP},
+    {"version", no_argument, nullptr, VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long's refusal of the option it just read, in the words GNU tools use. The C libraries
+// tell the cases apart differently, so they are told apart here by the option's own text: an
+// option not known has no value in optopt, a known one that came with "=" takes no argument,
+// and any other lacks the one it needs.
+int option_error(int result, int argc, char** argv) {
+  const std::string arg = optind - 1 < argc ? argv[optind - 1] : "";
+  if (arg.compare(0, 2, "--") != 0)
+    return usage_error(
+        (result == ':' ? "option requires an argument -- '" : "invalid option -- '") +
+        std::string(1, static_cast<char>(optopt)) + "'");
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  if (optopt == 0) return usage_error("unrecognized option '" + name + "'");
+  if (equals != std::string::npos)
+    return usage_error("option '" + name + "' doesn't allow an argument");
+  return usage_error("option '" + name + "' requires an argument");
+}
+
 int run(int argc, char** argv) {
-  output_form form = WORDS;
-  bool answers = false, options_done = false;
-  report_style style;
-  const char* color = "auto";
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!options_done && strcmp(arg, "/?") == 0) arg = "--help";  // as Windows programs take it
-    if (options_done || arg[0] != '-' || strcmp(arg, "-") == 0) {
-      add_file(files, arg);
-    } else if (strcmp(arg, "--") == 0) {
-      options_done = true;
-    } else if (strcmp(arg, "-q") == 0 || strcmp(arg, "--quiet") == 0) {
-      style.quiet = true;
-    } else if (strcmp(arg, "-v") == 0 || strcmp(arg, "--explain") == 0) {
-      style.explain = true;
-    } else if (strncmp(arg, "--severity=", 11) == 0) {
-      if (strcmp(arg + 11, "error") != 0 && strcmp(arg + 11, "warning") != 0)
-        return usage_error(std::string("--severity takes error or warning, not '") + (arg + 11) +
-                           "'");
-      style.errors_only = strcmp(arg + 11, "error") == 0;
-    } else if (strncmp(arg, "--color=", 8) == 0 || strncmp(arg, "--colour=", 9) == 0) {
-      color = strchr(arg, '=') + 1;
-      if (strcmp(color, "never") != 0 && strcmp(color, "always") != 0 && strcmp(color, "auto") != 0)
-        return usage_error(std::string("--color takes never, always or auto, not '") + color + "'");
-    } else if (strcmp(arg, "--json") == 0) {
-      form = JSON_DOCUMENT;
-    } else if (strcmp(arg, "--json-lines") == 0) {
-      form = JSON_LINES;
-    } else if (strcmp(arg, "--answers") == 0) {
-      answers = true;
-    } else if (strcmp(arg, "--help") == 0) {
+  // "/?" asks for help as Windows programs take it, wherever it stands before a "--".
+  for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i)
+    if (strcmp(argv[i], "/?") == 0) {
       print_help();
       return ALL_CLEAN;
-    } else if (strcmp(arg, "--version") == 0) {
-      printf("kemcheck (kemforge) %d.%d\n", prog_ver_maj, prog_ver_min);
-      return ALL_CLEAN;
-    } else if (arg[1] == '-') {
-      return usage_error(std::string("unrecognized option '") + arg + "'");
-    } else {
-      return usage_error(std::string("invalid option -- '") + (arg + 1) + "'");
+    }
+  output_form form = WORDS;
+  bool answers = false;
+  report_style style;
+  const char* color = "auto";
+  opterr = 0;  // the refusals are kemcheck's own, with its exit status
+  int result;
+  while ((result = getopt_long(argc, argv, ":qv", long_options, nullptr)) != -1) {
+    switch (result) {
+      case 'q':
+        style.quiet = true;
+        break;
+      case 'v':
+        style.explain = true;
+        break;
+      case SEVERITY:
+        if (strcmp(optarg, "error") != 0 && strcmp(optarg, "warning") != 0)
+          return usage_error(std::string("--severity takes error or warning, not '") + optarg +
+                             "'");
+        style.errors_only = strcmp(optarg, "error") == 0;
+        break;
+      case COLOR:
+        color = optarg;
+        if (strcmp(color, "never") != 0 && strcmp(color, "always") != 0 &&
+            strcmp(color, "auto") != 0)
+          return usage_error(std::string("--color takes never, always or auto, not '") + color +
+                             "'");
+        break;
+      case JSON:
+        form = JSON_DOCUMENT;
+        break;
+      case JSON_LINES_OPTION:
+        form = JSON_LINES;
+        break;
+      case ANSWERS:
+        answers = true;
+        break;
+      case HELP:
+        print_help();
+        return ALL_CLEAN;
+      case VERSION:
+        printf("kemcheck (kemforge) %d.%d\n", prog_ver_maj, prog_ver_min);
+        return ALL_CLEAN;
+      default:
+        return option_error(result, argc, argv);
     }
   }
+  std::vector<std::string> files;
+  for (int i = optind; i < argc; ++i) add_file(files, argv[i]);
   if (files.empty()) return usage_error("no file given");
   if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");

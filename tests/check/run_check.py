@@ -685,6 +685,11 @@ def check_command_line(kemforge, kemcheck, workdir):
     # Usage errors have a status of their own, apart from a refused file (1) and warnings (2).
     for args, stderr_start in ((["--frobnicate", "x"], "kemcheck: unrecognized option"),
                                (["-z", "x"], "kemcheck: invalid option -- 'z'"),
+                               (["-qz", "x"], "kemcheck: invalid option -- 'z'"),
+                               (["x", "--severity"],
+                                "kemcheck: option '--severity' requires an argument"),
+                               (["--json=1", "x"],
+                                "kemcheck: option '--json' doesn't allow an argument"),
                                ([], "kemcheck: no file given"),
                                (["--answers", "a", "b"], "kemcheck: --answers takes")):
         result = run(kemcheck, args, workdir)
