@@ -3,8 +3,8 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-#include <cstring>
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "command_line.h"
@@ -14,6 +14,8 @@
 #include "platform/console.h"
 
 namespace {
+
+using json = nlohmann::ordered_json;
 
 const char* kind_name(question_kind kind) {
   switch (kind) {
@@ -37,29 +39,9 @@ const char* kind_name(question_kind kind) {
   return "unknown";
 }
 
-// A JSON string of the program's own text.
-std::string json_text(const char* text, size_t length) {
-  std::string out = "\"";
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-std::string json_text(const char* text) { return json_text(text, strlen(text)); }
-
 // The questionnaire as it ran: each question with the read that answers it, each line told.
 struct transcript {
-  std::string events;
+  json events = json::array();
   int first_unanswered = -1;  // the first question whose read found no line given
   int lines_given = 0;
   int question_count = 0;
@@ -70,23 +52,22 @@ void record_question(void* context, const question& q) {
   const int read = console_reads();
   if (read >= t.lines_given && t.first_unanswered < 0) t.first_unanswered = t.question_count;
   ++t.question_count;
-  std::string choices;
+  json choices = json::array();
   for (int k = 0; k < q.choice_count; ++k)
-    choices += std::string(k > 0 ? "," : "") +
-               "{\"number\":" + std::to_string(q.choices[k].number) +
-               ",\"text\":" + json_text(q.choices[k].text) + "}";
-  t.events +=
-      std::string(t.events.empty() ? "" : ",") + "{\"question\":{\"kind\":\"" + kind_name(q.kind) +
-      "\",\"side\":" + (q.side != 0 ? std::string("\"") + q.side + "\"" : std::string("null")) +
-      ",\"text\":" + json_text(q.text, q.text_length) + ",\"choices\":[" + choices +
-      "],\"default\":" + (q.has_default ? std::to_string(q.default_value) : "null") +
-      ",\"lowest\":" + std::to_string(q.lowest) + ",\"highest\":" + std::to_string(q.highest) +
-      ",\"read\":" + std::to_string(read) + "}}";
+    choices.push_back({{"number", q.choices[k].number}, {"text", q.choices[k].text}});
+  t.events.push_back({{"question",
+                       {{"kind", kind_name(q.kind)},
+                        {"side", q.side != 0 ? json(std::string(1, q.side)) : json(nullptr)},
+                        {"text", std::string(q.text, q.text_length)},
+                        {"choices", choices},
+                        {"default", q.has_default ? json(q.default_value) : json(nullptr)},
+                        {"lowest", q.lowest},
+                        {"highest", q.highest},
+                        {"read", read}}}});
 }
 
 void record_statement(void* context, const char* text) {
-  transcript& t = *static_cast<transcript*>(context);
-  t.events += std::string(t.events.empty() ? "" : ",") + "{\"statement\":" + json_text(text) + "}";
+  static_cast<transcript*>(context)->events.push_back({{"statement", text}});
 }
 
 }  // namespace
@@ -129,9 +110,10 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers, int len
     phase = console_reads() > t.lines_given ? "comments" : "done";
   }
   console_restore_output();
-  result = std::string("{\"phase\":\"") + phase + "\",\"pending\":" +
-           (t.first_unanswered >= 0 ? std::to_string(t.first_unanswered) : "null") +
-           ",\"events\":[" + t.events + "]}";
+  result = json{{"phase", phase},
+                {"pending", t.first_unanswered >= 0 ? json(t.first_unanswered) : json(nullptr)},
+                {"events", t.events}}
+               .dump();
   return result.c_str();
 }
 
