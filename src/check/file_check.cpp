@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "model/xcvr_catalogue.h"
+#include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -33,6 +34,24 @@ void read_rest(text_stream& in, line_map& map, size_t budget) {
 }
 
 }  // namespace
+
+size_t after_values(std::string_view piece, int values) {
+  const std::string line(piece);
+  const char* p = line.c_str();
+  for (int i = 0; i < values && p != nullptr; ++i) {
+    long long ignored = 0;
+    p = scan_decimal(p, ignored);
+  }
+  return p == nullptr ? piece.size() : static_cast<size_t>(p - line.c_str());
+}
+
+int count_values(std::string_view piece) {
+  const std::string line(piece);
+  int values = 0;
+  long long ignored = 0;
+  for (const char* p = line.c_str(); (p = scan_decimal(p, ignored)) != nullptr;) ++values;
+  return values;
+}
 
 std::string excerpt(std::string_view text) {
   constexpr size_t SHOWN = 40;
@@ -109,6 +128,10 @@ bool has_warnings(const file_report& report) {
 
 const char* severity_word(const check_problem& problem) {
   return problem.error ? "error" : problem.note ? "note" : "warning";
+}
+
+bool is_shown(const check_problem& problem, bool errors_only) {
+  return problem.error || problem.note || !errors_only;
 }
 
 std::string_view comment_text(const file_report& report, int k) {

@@ -24,6 +24,10 @@ struct check_problem {
 // "error", "warning" or "note".
 const char* severity_word(const check_problem& problem);
 
+// Is the problem shown under --severity=error (errors_only)? Errors, and the notes that go with
+// them, always are.
+bool is_shown(const check_problem& problem, bool errors_only);
+
 struct file_report {
   std::string name;  // the file opened: the path as JOIN builds it, with its last component as
                      // the directory holds it
@@ -50,6 +54,13 @@ std::string_view comment_text(const file_report& report, int k);
 
 bool has_errors(const file_report& report);
 bool has_warnings(const file_report& report);
+
+// Where the first `values` numbers of a line end, read as the reader reads them: the offset
+// behind them, or the line's length when it holds fewer.
+size_t after_values(std::string_view piece, int values);
+
+// How many numbers a line begins with, read as the reader reads them.
+int count_values(std::string_view piece);
 
 // A short quotation of text for a message: at most about 40 characters, the rest elided.
 std::string excerpt(std::string_view text);

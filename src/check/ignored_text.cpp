@@ -19,17 +19,6 @@ std::string_view trimmed(std::string_view s, size_t offset) {
   return s;
 }
 
-// Where the text behind the first values numbers ends in piece: the offset after them.
-size_t after_values(std::string_view piece, int values) {
-  const std::string line(piece);
-  const char* p = line.c_str();
-  for (int i = 0; i < values && p != nullptr; ++i) {
-    long long ignored = 0;
-    p = scan_decimal(p, ignored);
-  }
-  return p == nullptr ? piece.size() : static_cast<size_t>(p - line.c_str());
-}
-
 // Warns about what stands behind offset in the reader's line n, if anything does.
 void warn_rest(file_report& report, int n, size_t offset, const char* what) {
   const std::string_view piece = reader_piece(report.map, n);

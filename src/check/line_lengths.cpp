@@ -6,7 +6,6 @@
 #include "platform/text_stream.h"
 
 namespace {
-constexpr int FIXED_LINES = 11;
 constexpr int LONGEST_LINE = TEXT_LINE_SIZE - 2;  // read whole, with its line feed
 
 std::string lost_lines(int lost) {
@@ -24,8 +23,8 @@ void check_line_lengths(file_report& report) {
     if (first_piece > lines_accepted + 1) break;  // the reader stopped before this line
     const std::string_view line = map.line(n);
     if (static_cast<int>(line.size()) <= LONGEST_LINE) continue;
-    const bool comment = first_piece > FIXED_LINES && line[0] == '"';
-    if (!comment && first_piece > FIXED_LINES) break;  // behind the comments: never read
+    const bool comment = first_piece > KEM_FIXED_LINES && line[0] == '"';
+    if (!comment && first_piece > KEM_FIXED_LINES) break;  // behind the comments: never read
     if (!comment) {
       report.problems.push_back(
           {false, n, LONGEST_LINE + 1,

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "check/file_check.h"
-#include "platform/number_scan.h"
 
 namespace {
 
@@ -44,13 +43,6 @@ struct recovery {
 bool has_form(const recovery& r, int kind) {
   if (kind < FIRST_FORMED || kind > KEM_FIXED_LINES) return false;
   return r.info.side_b_defined != 0 || (kind != 9 && kind != 11);
-}
-
-int count_values(const std::string& piece) {
-  int values = 0;
-  long long ignored = 0;
-  for (const char* p = piece.c_str(); (p = scan_decimal(p, ignored)) != nullptr;) ++values;
-  return values;
 }
 
 // Could the line be the fixed line `kind`? It must be taken as one, and a parameter line must

@@ -125,7 +125,7 @@ void print_json_start() { put("["); }
 void print_json_report(const file_report& report, bool first, bool errors_only, bool one_line) {
   json problems = json::array();
   for (const check_problem& p : report.problems)
-    if (p.error || p.note || !errors_only)
+    if (is_shown(p, errors_only))
       problems.push_back(json{{"severity", severity_word(p)},
                               {"line", p.line > 0 ? json(p.line) : json(nullptr)},
                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},

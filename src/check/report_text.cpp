@@ -110,6 +110,5 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     printf("  comment lines:      %d\n", report.comment_count);
   }
   for (const check_problem& problem : report.problems)
-    if (problem.error || problem.note || !style.errors_only)
-      print_problem(report, problem, style.color, out);
+    if (is_shown(problem, style.errors_only)) print_problem(report, problem, style.color, out);
 }

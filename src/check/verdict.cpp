@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr int FIXED_LINES = 11;
-
-const char* const fixed_line_names[FIXED_LINES] = {
+const char* const fixed_line_names[KEM_FIXED_LINES] = {
     "the header line",          "the notice line",         "the time line",
     "the empty line",           "the firmware line",       "side A's identifier line",
     "side B's identifier line", "side A's buffer line",    "side B's buffer line",
@@ -27,8 +25,8 @@ const char* const parameter_names[7] = {
 }  // namespace
 
 const char* line_name(int reader_line) {
-  return reader_line >= 1 && reader_line <= FIXED_LINES ? fixed_line_names[reader_line - 1]
-                                                        : "a comment line";
+  return reader_line >= 1 && reader_line <= KEM_FIXED_LINES ? fixed_line_names[reader_line - 1]
+                                                            : "a comment line";
 }
 
 namespace {
@@ -53,17 +51,11 @@ struct value_stop {
 };
 
 value_stop find_value_stop(std::string_view piece, int values_taken) {
-  std::string line(piece);
-  const char* p = line.c_str();
-  for (int i = 0; i < values_taken && p != nullptr; ++i) {
-    long long ignored = 0;
-    p = scan_decimal(p, ignored);
-  }
-  if (p == nullptr) return {0, ""};
-  while (is_scan_space(*p)) ++p;
-  const char* end = p;
-  while (*end != '\0' && !is_scan_space(*end)) ++end;
-  return {static_cast<int>(p - line.c_str()), std::string(p, end)};
+  size_t at = after_values(piece, values_taken);
+  while (at < piece.size() && is_scan_space(piece[at])) ++at;
+  size_t end = at;
+  while (end < piece.size() && !is_scan_space(piece[end])) ++end;
+  return {static_cast<int>(at), std::string(piece.substr(at, end - at))};
 }
 
 }  // namespace
@@ -81,7 +73,7 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
   const bool buffer_line = n == 8 || n == 9;
   const std::string note = piece_line == n ? shift_note(map, n, place.line) : "";
   check_problem problem = {true, place.line, 0, "", "refused"};
-  if (n >= 6 && n <= FIXED_LINES) problem.side = n % 2 == 0 ? 'A' : 'B';
+  if (n >= 6 && n <= KEM_FIXED_LINES) problem.side = n % 2 == 0 ? 'A' : 'B';
 
   switch (stop.failure) {
     case KEM_READ_LINE_MISSING:
