@@ -33,22 +33,13 @@ int stop_at_end_of_input() {
 
 namespace {
 
-// A question whose variable holds value now: the brackets show it, and an empty answer keeps it
-// when it is in range.
-question question_with_value(question_kind kind, int value, int lowest, int highest) {
-  question q = new_question(kind, 0, lowest, highest);
-  q.default_value = value;
-  q.has_default = value >= lowest && value <= highest;
-  return q;
-}
-
 // Asks a one-line question that shows the current value in brackets, until the answer is in
 // lowest..highest. A rejected number stays in value and so in the brackets. Returns 0, or 1
 // when the input ended first.
 int ask_with_default(question_kind kind, const char* prompt, int& value, int lowest, int highest,
                      char* inbuf) {
   for (;;) {
-    question q = question_with_value(kind, value, lowest, highest);
+    question q = new_question(kind, 0, value, lowest, highest);
     question_print(q, "%s[%d]: ", prompt, value);
     pose(q);
     question_step step = answer_question(inbuf, value, lowest, highest);
@@ -72,7 +63,7 @@ int get_new_kem_info(kem_info& new_kem) {
 
   int hw_type = RTR_HW_STICK;
   do {
-    question q = question_with_value(ASK_PLATFORM, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
+    question q = new_question(ASK_PLATFORM, 0, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
     question_print(q, "What is the router hardware platform?\n");
     for (int k = RTR_HW_MODULE; k <= RTR_HW_PD301; ++k) {
       question_add_choice(q, k, platform_choices[k - 1]);
@@ -89,7 +80,7 @@ int get_new_kem_info(kem_info& new_kem) {
   if (hw_type == RTR_HW_MODULE) {
     do {
       firmware_type = FLEXIBLE;
-      question q = question_with_value(ASK_FIRMWARE_KIND, firmware_type, REPEATER, FLEXIBLE);
+      question q = new_question(ASK_FIRMWARE_KIND, 0, firmware_type, REPEATER, FLEXIBLE);
       question_add_choice(q, REPEATER, "Repeater Only");
       question_add_choice(q, FLEXIBLE, "Flexible Router");
       question_print(q,

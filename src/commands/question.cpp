@@ -7,12 +7,12 @@ namespace {
 const question_observer* current_observer = nullptr;
 }  // namespace
 
-// The default a question shows and takes: its variable's value, which an empty answer keeps
-// when it is in range.
-question new_question(question_kind kind, char side, int lowest, int highest) {
+question new_question(question_kind kind, char side, int value, int lowest, int highest) {
   question q = {};
   q.kind = kind;
   q.side = side;
+  q.default_value = value;
+  q.has_default = value >= lowest && value <= highest;
   q.lowest = lowest;
   q.highest = highest;
   return q;

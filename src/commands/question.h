@@ -41,8 +41,9 @@ struct question {
   int highest;
 };
 
-// A question of the given kind with no text, choices or default yet.
-question new_question(question_kind kind, char side, int lowest, int highest);
+// A question of the given kind, with no text or choices yet, whose variable holds value now:
+// the brackets show it, and an empty answer keeps it when it is in lowest..highest.
+question new_question(question_kind kind, char side, int value, int lowest, int highest);
 
 // Adds text formatted as printf does to what the console prints for the question. The patterns
 // are the program's own literals, far shorter than the text's room; a piece that would not fit

@@ -12,20 +12,12 @@ namespace {
 
 constexpr int RADIO_XCVR_TYPE = 4;  // RD-C1: its clock is fixed at 5 MHz on every platform
 
-// A side's question whose variable holds value now; an empty answer keeps it when in range.
-question side_question(question_kind kind, char letter, int value, int lowest, int highest) {
-  question q = new_question(kind, letter, lowest, highest);
-  q.default_value = value;
-  q.has_default = value >= lowest && value <= highest;
-  return q;
-}
-
 // Asks for the transceiver until the answer is a menu number. Returns it, or 0 when the
 // input ended first.
 int ask_transceiver(char letter, char* inbuf) {
   int xcvr_type = 0;
   for (;;) {
-    question q = side_question(ASK_TRANSCEIVER, letter, xcvr_type, 1, XCVR_COUNT);
+    question q = new_question(ASK_TRANSCEIVER, letter, xcvr_type, 1, XCVR_COUNT);
     question_print(q, "Transceiver type for side %c?\n", letter);
     for (int k = 1; k <= XCVR_COUNT; ++k) {
       question_add_choice(q, k, xcvr_menu_texts[k - 1]);
@@ -44,7 +36,7 @@ int ask_transceiver(char letter, char* inbuf) {
 int ask_custom_comm_mode(xcvr_data_entry& custom_entry, char letter, char* inbuf) {
   for (;;) {
     int medium = 0;
-    question q = side_question(ASK_COMM_MODE, letter, medium, 1, 3);
+    question q = new_question(ASK_COMM_MODE, letter, medium, 1, 3);
     question_add_choice(q, 1, "Single-Ended");
     question_add_choice(q, 2, "Differential");
     question_add_choice(q, 3, "Special Purpose");
@@ -68,7 +60,7 @@ const alt_struct& ask_bit_rate(const alt_struct* alt_rates, char letter, char* i
     int rate = 1;
     for (const alt_struct* option = alt_rates; option->rate != COMM_RATE_NONE; ++option)
       ++rate_count;
-    question q = side_question(ASK_BIT_RATE, letter, rate, 1, rate_count);
+    question q = new_question(ASK_BIT_RATE, letter, rate, 1, rate_count);
     question_print(q, "Bit rate for side %c?\n    (", letter);
     for (int k = 1; k <= rate_count; ++k) {
       question_add_choice(q, k, rate_names[alt_rates[k - 1].rate]);
@@ -99,7 +91,7 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
     int last_choice = 6 - entry.min_clock;
     do ++clock_count;
     while (clock_count < last_choice && clock_count < CLOCK_CHOICE_COUNT);
-    question q = side_question(ASK_CLOCK, letter, clock_rate, 1, clock_count);
+    question q = new_question(ASK_CLOCK, letter, clock_rate, 1, clock_count);
     question_print(q, "Clock speed for side %c?\n    (", letter);
     for (int k = 1; k <= clock_count; ++k) {
       question_add_choice(q, k, clock_names[k - 1]);
