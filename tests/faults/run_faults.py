@@ -81,16 +81,21 @@ def expect_write_refused(result, workdir, before):
 
 # ---- the output cannot be written ----
 
-def check_write_error(program, workdir, shim):
-    """A write that fails (file size limit 0, SIGXFSZ ignored) must not replace the file."""
+def size_limit(size, sigxfsz):
+    """What a child does before it starts: a file-size limit, and SIGXFSZ as given."""
     import resource
-    with open(os.path.join(workdir, "LAB1.KEM"), "wb") as f:
-        f.write(OLD)
 
     def limit():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
-    result = run(program, ["lab1"], workdir, ANSWERS, preexec=limit)
+        signal.signal(signal.SIGXFSZ, sigxfsz)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
+
+
+def check_write_error(program, workdir, shim):
+    """A write that fails (file size limit 0, SIGXFSZ ignored) must not replace the file."""
+    with open(os.path.join(workdir, "LAB1.KEM"), "wb") as f:
+        f.write(OLD)
+    result = run(program, ["lab1"], workdir, ANSWERS, preexec=size_limit(0, signal.SIG_IGN))
     expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
 
 
@@ -181,13 +186,9 @@ def check_interrupted_write_leaves_no_file(program, workdir, shim):
 def check_file_size_limit(program, workdir, shim):
     """Under a file-size limit (SIGXFSZ at its default) the run reports a write error, removes
     its temporary file and keeps the old file."""
-    import resource
     with open(os.path.join(workdir, "LAB1.KEM"), "wb") as f:
         f.write(OLD)
-
-    def limit():
-        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+    limit = size_limit(100, signal.SIG_DFL)
     result = run(program, ["lab1"], workdir, ANSWERS, preexec=limit)
     expect_write_refused(result, workdir, {"LAB1.KEM": OLD})
 
