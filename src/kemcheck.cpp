@@ -51,6 +51,8 @@ void print_help() {
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
       "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
+      "      --normalize  with --answers: also for a file whose lines 4 to 11 differ from\n"
+      "                 kemforge's only in form; each such line is named on standard error\n"
       "      --help     print this help and exit\n"
       "      --version  print the version and exit\n"
       "\n"
@@ -85,7 +87,7 @@ int usage_error(const std::string& message) {
 
 // Standard output holds the answers or nothing: the reasons go to standard error, so that
 // 'kemcheck --answers X.KEM | kemforge X' never feeds them to the questionnaire.
-int print_answers(const char* argument) {
+int print_answers(const char* argument, bool normalize) {
   file_report report = check_file(argument);
   if (!report.accepted) {
     report_style style;
@@ -93,12 +95,14 @@ int print_answers(const char* argument) {
     print_report(report, style, stderr);
     return SOME_REFUSED;
   }
-  answers_result result = find_answers(report);
+  answers_result result = find_answers(report, normalize);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
       fprintf(stderr, "%s: no answers recreate it: %s\n", report.name.c_str(), reason.c_str());
     return SOME_REFUSED;
   }
+  for (const std::string& change : result.changed)
+    fprintf(stderr, "%s:%s\n", report.name.c_str(), change.c_str());
   fwrite(result.answers.data(), 1, result.answers.size(), stdout);
   return ALL_CLEAN;
 }
@@ -156,7 +160,16 @@ void add_file(std::vector<std::string>& files, const char* arg) {
 }
 
 // The long options; those without a short form have values beyond any character.
-enum long_only_option { SEVERITY = 256, COLOR, JSON, JSON_LINES_OPTION, ANSWERS, HELP, VERSION };
+enum long_only_option {
+  SEVERITY = 256,
+  COLOR,
+  JSON,
+  JSON_LINES_OPTION,
+  ANSWERS,
+  NORMALIZE,
+  HELP,
+  VERSION
+};
 
 const option long_options[] = {
     {"quiet", no_argument, nullptr, 'q'},
@@ -167,6 +180,8 @@ const option long_options[] = {
     {"json", no_argument, nullptr, JSON},
     {"json-lines", no_argument, nullptr, JSON_LINES_OPTION},
     {"answers", no_argument, nullptr, ANSWERS},
+    {"normalize", no_argument, nullptr, NORMALIZE},
+    {"normalise", no_argument, nullptr, NORMALIZE},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -198,7 +213,7 @@ int run(int argc, char** argv) {
       return ALL_CLEAN;
     }
   output_form form = WORDS;
-  bool answers = false;
+  bool answers = false, normalize = false;
   report_style style;
   const char* color = "auto";
   opterr = 0;  // the refusals are kemcheck's own, with its exit status
@@ -233,6 +248,9 @@ int run(int argc, char** argv) {
       case ANSWERS:
         answers = true;
         break;
+      case NORMALIZE:
+        normalize = true;
+        break;
       case HELP:
         print_help();
         return ALL_CLEAN;
@@ -248,7 +266,8 @@ int run(int argc, char** argv) {
   if (files.empty()) return usage_error("no file given");
   if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");
-  if (answers) return print_answers(files[0].c_str());
+  if (normalize && !answers) return usage_error("--normalize goes with --answers");
+  if (answers) return print_answers(files[0].c_str(), normalize);
 
   style.color = strcmp(color, "always") == 0 ||
                 (strcmp(color, "auto") == 0 && form == WORDS && output_is_a_colour_terminal());

@@ -109,9 +109,11 @@ bool written_lines(const kem_info& info, int from, std::vector<std::string>& lin
 
 // Compares what kemforge writes with the file's lines from line `first` on: written[0] with line
 // first. With whole_file, the file must end where the written lines end. Returns false after
-// noting the first difference.
+// noting the first difference, unless changed is given: a line both hold in other forms is then
+// noted there, and the comparison goes on.
 bool same_lines(const std::vector<std::string>& written, const line_map& map, int first,
-                bool whole_file, std::vector<std::string>& reasons) {
+                bool whole_file, std::vector<std::string>& reasons,
+                std::vector<std::string>* changed = nullptr) {
   const int last_written = first + static_cast<int>(written.size()) - 1;
   const int last = whole_file && map.count() > last_written ? map.count() : last_written;
   for (int n = first; n <= last; ++n) {
@@ -119,6 +121,11 @@ bool same_lines(const std::vector<std::string>& written, const line_map& map, in
     const std::string_view found = map.line(n);
     const std::string wanted = in_written ? written[static_cast<size_t>(n - first)] : "";
     if (in_file && in_written && found == wanted) continue;
+    if (in_file && in_written && changed != nullptr) {
+      changed->push_back(std::to_string(n) + ": kemforge writes \"" + excerpt(wanted) +
+                         "\" where the file has \"" + excerpt(found) + "\"");
+      continue;
+    }
     std::string where = "line " + std::to_string(n);
     if (!in_written)
       reasons.push_back(where + " (\"" + excerpt(found) +
@@ -203,8 +210,8 @@ void check_typed_comments(const line_map& map, std::vector<std::string>& reasons
 
 }  // namespace
 
-answers_result find_answers(const file_report& report) {
-  answers_result result = {false, "", {}};
+answers_result find_answers(const file_report& report, bool normalize) {
+  answers_result result = {false, "", {}, {}};
   const kem_info& target = report.info;
   const int num_sides = target.side_b_defined != 0 ? 2 : 1;
   answer_list answers;
@@ -265,7 +272,8 @@ answers_result find_answers(const file_report& report) {
     result.reasons.push_back("no scratch file for comparing the lines could be made");
     return result;
   }
-  if (!same_lines(lines, report.map, 4, report.map.count() <= 11, result.reasons) ||
+  if (!same_lines(lines, report.map, 4, report.map.count() <= 11, result.reasons,
+                  normalize ? &result.changed : nullptr) ||
       !same_comment_lines(fixed, report.map, result.reasons))
     return result;
 

@@ -10,9 +10,14 @@ struct answers_result {
   bool found;
   std::string answers;               // one a line, the comments last, then an empty line
   std::vector<std::string> reasons;  // when none were found: the fields that stand in the way
+  // With normalize: the lines 4 to 11 that kemforge writes in another form than the file, as
+  // "N: kemforge writes ... where the file has ..." (N the file's line).
+  std::vector<std::string> changed;
 };
 
 // Searches the answers through the questionnaire and the comment entry themselves, and checks
 // that the description they give is written exactly as the file holds it. report must be of a
-// file the reader accepted.
-answers_result find_answers(const file_report& report);
+// file the reader accepted. With normalize, lines 4 to 11 that read as the same description in
+// another form (letter case, blanks, leading zeros or signs, text the reader ignores) do not
+// stand in the way: they are listed in changed.
+answers_result find_answers(const file_report& report, bool normalize = false);

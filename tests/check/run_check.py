@@ -674,6 +674,27 @@ def check_answers(kemforge, kemcheck, workdir):
         expect(result.returncode == 1, "case %d: exit status %d" % (number, result.returncode))
         expect(result.stdout == b"", "case %d: standard output %r" % (number, result.stdout[:200]))
         expect(lines == expected, "case %d: printed %r" % (number, [l[:300] for l in lines]))
+    # Differences of form alone in lines 4 to 11 (letter case, blanks, tabs, a leading zero or
+    # '+', an eighth figure, text behind the firmware word): --normalize gives the answers all
+    # the same, and names on standard error each line that kemforge will write otherwise.
+    cosmetic = file_with({5: "flexible router", 8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9",
+                          10: "+0\t04 4 1 3 1254 0 7", 11: "  0 5 0 1 3 1254 0"})
+    write(os.path.join(workdir, "T.KEM"), cosmetic)
+    expect(run(kemcheck, ["--answers", "T.KEM"], workdir).returncode == 1, "cosmetic: answers")
+    result = run(kemcheck, ["--answers", "--normalize", "T.KEM"], workdir)
+    expect(result.returncode == 0 and result.stderr.decode().splitlines() == [
+        'T.KEM:5: kemforge writes "FLEXIBLE" where the file has "flexible router"',
+        'T.KEM:8: kemforge writes "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 " where the file has '
+        '"2 0 0 0 0 3 8 3 0 2 3 11 11 9 9"',
+        'T.KEM:10: kemforge writes "0 4 4 1 3 1254 0" where the file has "+0\t04 4 1 3 1254 0 7"',
+        'T.KEM:11: kemforge writes "0 5 0 1 3 1254 0" where the file has "  0 5 0 1 3 1254 0"'],
+        "--normalize: %r" % result.stderr)
+    if os.path.exists(os.path.join(workdir, "LAB1.KEM")):
+        os.remove(os.path.join(workdir, "LAB1.KEM"))
+    expect(run(kemforge, ["lab1"], workdir, result.stdout).returncode == 0, "--normalize: kemforge")
+    expect(read(os.path.join(workdir, "LAB1.KEM")).split(b"\r\n")[3:] ==
+           file_with().split(b"\r\n")[3:], "--normalize: the lines kemforge wrote")
+    expect(run(kemcheck, ["--normalize", "T.KEM"], workdir).returncode == 3, "--normalize alone")
     # A file the reader refuses has its error, on standard error too, and no answers.
     write(os.path.join(workdir, "T.KEM"), file_with({5: "FLEX"}))
     result = run(kemcheck, ["--answers", "T.KEM"], workdir)
