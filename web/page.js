@@ -180,7 +180,7 @@ for (const view of ["create", "join", "check"]) {
 // console prints it, its choices, its default and the answers it accepts. Each step runs it on
 // the answers given so far; the first question that no answer reached is the next one (the same
 // question again after an answer it rejects). Save runs the console program itself.
-const create = { answers: [], phase: "questions", question: null };
+const create = { answers: [], phase: "questions" };
 
 // While the programs run, the page is busy (document.body.dataset.busy), and keys typed
 // meanwhile wait for the step to end.
@@ -222,7 +222,6 @@ async function createStepNow() {
     }
   }
   create.phase = result.phase;
-  create.question = pending;
   $("create-question").textContent = shown.replace(/^\n+/, "");
   showChoices(pending);
   renderAnswers();
