@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fill_kem_defaults(described);
   if (get_new_kem_info(described) == 0) {
     get_new_kem_comment(&described.comment_p);
+    // Each comment text fits a line the reader takes whole, so the file reads back whole.
+    for (const text_block* b = described.comment_p; b != nullptr; b = b->next_p)
+      if (strlen(b->text) > static_cast<size_t>(COMMENT_TEXT_LONGEST)) abort();
     round_trip::check(described, true);
     free_text_chain(described.comment_p);
   }

@@ -1,13 +1,14 @@
 // Arbitrary bytes as a description: every field of both sides and the firmware kind taken raw,
-// then comment texts, one per line of the rest, of the kinds that typing or reading can give
-// (no line end, CR, Ctrl-Z or NUL in them, at most 99 characters). Whatever the values, the
-// file written must read back as the same description, and no line of it may be longer than
-// the reader takes in one piece, but for a comment line whose text is longer than 97.
+// then comment texts, one per line of the rest, of the kinds the comment entry gives (no line
+// end, CR, Ctrl-Z or NUL in them, at most 97 characters). Whatever the values, the file written
+// must read back as the same description, and no line of it may be longer than the reader
+// takes whole.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/comment_entry.h"
 #include "round_trip.h"
 
 namespace {
@@ -24,7 +25,7 @@ text_block* comments_from(const uint8_t* data, size_t size) {
     size_t length = 0;
     for (; at < size && data[at] != '\n'; ++at) {
       uint8_t c = data[at];
-      if (c != '\r' && c != 0x1A && c != '\0' && length < sizeof block->text - 1)
+      if (c != '\r' && c != 0x1A && c != '\0' && length < static_cast<size_t>(COMMENT_TEXT_LONGEST))
         block->text[length++] = static_cast<char>(c);
     }
     ++at;  // the line feed
@@ -36,13 +37,13 @@ text_block* comments_from(const uint8_t* data, size_t size) {
   return head;
 }
 
-// Lines 1 to 11 read whole; only a comment line may be cut, as the round trip allows for.
+// Every line reads whole, comment lines included.
 void check_line_lengths(const std::string& written) {
   size_t line_start = 0;
-  for (int line = 1; line_start < written.size(); ++line) {
+  while (line_start < written.size()) {
     size_t end = written.find("\r\n", line_start);
     if (end == std::string::npos) abort();  // every line ends with CR LF
-    if (line <= 11 && end - line_start > 98) abort();
+    if (end - line_start > 98) abort();
     line_start = end + 2;
   }
 }

@@ -164,8 +164,9 @@ def ways_of_answering(program, workdir, start, num_sides):
 
 
 # The comment lines typed after the questions, a set for each way of answering in turn: lines
-# of every length around the reader's limits (kemforge splits a typed line at 99 characters),
-# and a comment of 98 characters followed by others, which JOIN would lose.
+# of every length around the reader's limits (kemforge keeps a typed line in pieces of at most
+# 97 characters, which read back whole), comments of 98 characters followed by others, and every
+# length from 96 to 200 one after another.
 COMMENT_SETS = [
     [b"Backbone to lab segment, building 4"],
     [b"   blanks", b"x" * 97],
@@ -175,6 +176,7 @@ COMMENT_SETS = [
     [b"b" * 197, b"c" * 198],
     [b"d" * 199, b"e" * 400, b"tail"],
     [b"f" * 98, b"g" * 98, b"h" * 5],
+    [bytes([0x61 + length % 26]) * length for length in range(96, 201)],
 ]
 
 
@@ -192,12 +194,11 @@ def round_trip(kemforge, kemcheck, workdir, ways):
         expect(status == 0, "way %r: kemforge exit status %d" % (way, status))
         original = read(os.path.join(case, "RT.KEM"))
         check = run(kemcheck, ["rt"], case)
-        # Only comments too long for the reader may be warned about: JOIN would cut them.
-        problems = problem_lines(check.stdout)[-len(comments) - 1:]
-        expect(check.returncode in (0, 2) and all(
-            "warning: comment" in line for line in problems if ": warning: " in line or
-            ": error: " in line), "way %r: kemcheck found problems: %s"
-            % (way, check.stdout.decode("latin-1")))
+        # Every comment kemforge writes reads back: no problem at all.
+        problems = [line for line in problem_lines(check.stdout)
+                    if re.search(r": (error|warning|note): ", line)]
+        expect(check.returncode == 0 and not problems,
+               "way %r: kemcheck found problems: %s" % (way, check.stdout.decode("latin-1")))
         found = run(kemcheck, ["--answers", "RT.KEM"], case)
         expect(found.returncode == 0, "way %r: no answers: %s" % (way, found.stderr.decode("latin-1")))
         os.remove(os.path.join(case, "RT.KEM"))

@@ -31,7 +31,7 @@ entry_result enter_comments(const std::string& typed) {
 
 TEST(CommentEntry, ChainsLinesUntilAnEmptyLineOrTheEnd) {
   using lines = std::vector<std::string>;
-  std::string s99(99, 'a'), s100(100, 'b'), s198(198, 'c');
+  std::string s97(97, 'a'), s98(98, 'b'), s100(100, 'c'), s198(198, 'd');
   struct entry {
     const char* why;
     std::string typed;
@@ -44,11 +44,15 @@ TEST(CommentEntry, ChainsLinesUntilAnEmptyLineOrTheEnd) {
       {"last line without line end", "one\ntwo", {"one", "two"}},
       {"blanks are a line", "   \n\t\n\n", {"   ", "\t"}},
       {"CR LF typed", "one\r\n\r\n", {"one"}},
-      {"99 characters do not end the entry", s99 + "\nnext\n\n", {s99, "next"}},
-      {"100 characters are split", s100 + "\n\n", {std::string(99, 'b'), "b"}},
-      {"198 characters are two lines",
+      {"97 characters are one line and do not end the entry", s97 + "\nnext\n\n", {s97, "next"}},
+      {"98 characters are split", s98 + "\nnext\n\n", {std::string(97, 'b'), "b", "next"}},
+      {"100 characters are split", s100 + "\n\n", {std::string(97, 'c'), "ccc"}},
+      {"198 characters are three lines",
        s198 + "\nx\n\n",
-       {std::string(99, 'c'), std::string(99, 'c'), "x"}},
+       {std::string(97, 'd'), std::string(97, 'd'), "dddd", "x"}},
+      {"194 characters end on a piece boundary",
+       std::string(194, 'e') + "\n\nlost\n",
+       {std::string(97, 'e'), std::string(97, 'e')}},
       {"Ctrl-Z ends the input", "one\n\x1Atwo\n", {"one"}},
   };
   for (const entry& c : cases) {
