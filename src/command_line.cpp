@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-const char* prog_name = "KEMFORGE";
-
 char infile_path_a[PATH_BUFFER_SIZE];
 char infile_path_b[PATH_BUFFER_SIZE];
 char outfile_path[PATH_BUFFER_SIZE];
@@ -29,17 +27,6 @@ void print_usage() {
   printf("If file extensions are not supplied, \".KEM\" will be assumed.\n\n");
 }
 
-// Length an input argument takes in its buffer: ".KEM" is added when it holds no '.'.
-size_t input_path_length(const char* arg) {
-  size_t length = strlen(arg);
-  return strchr(arg, '.') == nullptr ? length + 4 : length;
-}
-
-// Copies an input argument that was checked to fit, with ".KEM" added when it holds no '.'.
-void copy_input_path(char* buffer, const char* arg) {
-  snprintf(buffer, PATH_BUFFER_SIZE, "%s%s", arg, strchr(arg, '.') == nullptr ? ".KEM" : "");
-}
-
 // Prints the refusal for the first argument that does not fit its buffer. Returns 1 then.
 int refuse_long_arguments(int argc, char** argv) {
   const size_t limit = PATH_BUFFER_SIZE - 1;
@@ -57,13 +44,6 @@ int refuse_long_arguments(int argc, char** argv) {
 }
 
 }  // namespace
-
-bool input_path_from_argument(char buffer[PATH_BUFFER_SIZE], const char* arg) {
-  buffer[0] = '\0';
-  if (input_path_length(arg) > PATH_BUFFER_SIZE - 1) return false;
-  copy_input_path(buffer, arg);
-  return true;
-}
 
 bool help_requested(int argc, char** argv) {
   return argc > 1 && (argv[1][0] == '?' || strcmp(argv[1], "/?") == 0);
@@ -83,27 +63,10 @@ int process_args(int argc, char** argv, kemforge_cmd& cmd) {
     snprintf(outfile_path, sizeof outfile_path, "%s", argv[1]);
   } else {
     cmd = JOIN;
-    copy_input_path(infile_path_a, argv[1]);
-    copy_input_path(infile_path_b, argv[2]);
+    input_path_from_argument(infile_path_a, argv[1]);  // both fit: checked above
+    input_path_from_argument(infile_path_b, argv[2]);
     snprintf(outfile_path, sizeof outfile_path, "%s", argv[3]);
   }
   name_from_path(outfile_name, outfile_path);
   return 0;
-}
-
-void name_from_path(char* name, const char* path) {
-  const char* component = path;
-  if (const char* colon = strchr(component, ':')) component = colon + 1;
-  for (const char* p = component; *p != '\0'; ++p)
-    if (*p == '\\' || *p == '/') component = p + 1;
-
-  const char* dot = strchr(component, '.');
-  size_t base_length = dot ? static_cast<size_t>(dot - component) : strlen(component);
-  if (base_length > 8) base_length = 8;
-  // At most 8 characters, then at most 4 from the dot on: never more than 12 in all.
-  snprintf(name, OUTFILE_NAME_SIZE, "%.*s%.4s", static_cast<int>(base_length), component,
-           dot != nullptr ? dot : ".KEM");
-
-  for (char* p = name; *p != '\0'; ++p)
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
 }

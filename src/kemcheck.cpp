@@ -14,7 +14,7 @@
 #include "check/answers.h"
 #include "check/file_check.h"
 #include "check/report.h"
-#include "command_line.h"
+#include "model/program_identity.h"
 #include "platform/console.h"
 #ifndef _WIN32
 #include <unistd.h>

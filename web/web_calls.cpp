@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "command_line.h"
+#include "file/kem_names.h"
 #include "commands/comment_entry.h"
 #include "commands/question.h"
 #include "commands/questionnaire.h"

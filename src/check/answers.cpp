@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "check/trials.h"
-#include "command_line.h"
+#include "model/program_identity.h"
 #include "commands/comment_entry.h"
 #include "file/kem_writer.h"
 #include "platform/console.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "command_line.h"
+#include "file/kem_names.h"
 #include "model/xcvr_catalogue.h"
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
@@ -160,7 +160,7 @@ file_report check_file(const char* argument) {
   }
 
   char opened[4096];
-  if (text_stream_open_named(in, path, opened, sizeof opened) != 0) {
+  if (kem_input_open(in, path, opened, sizeof opened) != 0) {
     int reason = errno;
     report.name = opened;
     report.stop.failure = KEM_READ_CANNOT_OPEN;

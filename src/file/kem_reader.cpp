@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <cstring>
 
+#include "file/kem_names.h"
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
@@ -225,7 +226,7 @@ int read_kem_file(kem_info& info, const char* path, int& version, kem_read_stop*
   kem_read_stop& report = stop != nullptr ? *stop : ignored;
   report = {KEM_READ_CANNOT_OPEN, 0, 0};
   text_stream in;
-  if (text_stream_open(in, path) != 0) return 1;
+  if (kem_input_open(in, path) != 0) return 1;
   int sts = read_kem_stream(info, in, version, report, true);
   text_stream_close(in);
   return sts;

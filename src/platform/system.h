@@ -7,11 +7,10 @@
 #include <ctime>
 
 // Opens a description file for reading, in binary mode, as text_stream_open describes: both
-// '\' and '/' separate directories, and letter case does not matter. Returns a descriptor, or
-// -1 when nothing could be opened (also for a directory or a device, which are not files), with
-// errno telling why: when a name that differs in case was found, why it could not be opened.
-// When opened is given, it receives the path of the file opened (or found), the last component
-// as the directory holds it, in at most size - 1 characters.
+// '\' and '/' separate directories. Returns a descriptor, or -1 when nothing could be opened
+// (also for a directory or a device, which are not files), with errno telling why. When opened
+// is given, it receives the path of the file opened, the last component as the directory holds
+// it where the file system ignores letter case, in at most size - 1 characters.
 int system_open_input(const char* path, char* opened, size_t size);
 
 // Reads up to size bytes. Returns their number, 0 at the end, -1 on an error; an interrupted

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/device_names.h"
+#include "platform/directory.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 #include "platform/wide_name.h"
@@ -74,6 +75,9 @@ int system_open_input(const char* path, char* opened, size_t size) {
   }
   return fd;
 }
+
+// The file system ignores letter case itself: a name that differs only in case opened already.
+bool directory_names(const char*, void (*)(void*, const char*), void*) { return false; }
 
 long system_read(int fd, char* buffer, size_t size) {
   unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);

@@ -30,14 +30,14 @@ void text_stream_attach(text_stream& stream, int fd);
 // Reads from bytes held in memory (at most the size of the buffer), then ends.
 void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t length);
 
-// Opens a description file for reading. '\' separates directories like '/', and when no file
-// of exactly that name exists, a file in the same directory whose name differs only in letter
-// case is opened (the first in byte order). Returns 0, or 1 when nothing could be opened (a
-// directory and a device neither), with errno telling why.
+// Opens a file for reading by the name given; '\' separates directories like '/'. Letter case
+// matters where the file system says so (kem_input_open in file/ looks further). Returns 0, or 1
+// when nothing could be opened (a directory and a device neither), with errno telling why.
 int text_stream_open(text_stream& stream, const char* path);
 
 // As text_stream_open, and names the file that was opened in opened (at most size - 1
-// characters): the path as given, with the last component as the directory holds it.
+// characters): the path as given, with the last component as the directory holds it where the
+// file system ignores letter case.
 int text_stream_open_named(text_stream& stream, const char* path, char* opened, size_t size);
 
 // Reads the next piece of a line into line, as fgets does: up to and including the line feed,

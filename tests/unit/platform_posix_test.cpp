@@ -1,5 +1,5 @@
-// What the platform layer does on POSIX systems only: the case-insensitive lookup of an input,
-// permission bits and owners of a replaced file.
+// What the platform layer does on POSIX systems only: permission bits and owners of a replaced
+// file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,38 +18,6 @@
 namespace {
 using PlatformPosix = ScratchDirTest;
 }  // namespace
-
-TEST_F(PlatformPosix, TextStreamFindsANameThatDiffersOnlyInCase) {
-  ASSERT_EQ(0, mkdir("Sub", 0777));
-  write_file("LAB1.KEM", "upper\n");
-  write_file("Sub/Side.Kem", "sub\n");
-  write_file("Sub/SIDE.KEM", "first in byte order\n");
-  struct lookup {
-    const char* path;
-    const char* first_line;  // null: cannot be opened
-  };
-  const lookup cases[] = {
-      {"lab1.KEM", "upper\n"},   {"LAB1.KEM", "upper\n"},
-      {"./lab1.kem", "upper\n"}, {"Sub\\side.kem", "first in byte order\n"},
-      {"Sub/Side.Kem", "sub\n"},  // an exact name wins
-      {"sub/side.kem", nullptr},  // directories are used as typed
-      {"lab2.KEM", nullptr},     {"", nullptr},
-  };
-  for (const lookup& c : cases) {
-    SCOPED_TRACE(c.path);
-    text_stream in;
-    int result = text_stream_open(in, c.path);
-    if (c.first_line == nullptr) {
-      EXPECT_EQ(1, result);
-      continue;
-    }
-    ASSERT_EQ(0, result);
-    char line[TEXT_LINE_SIZE];
-    text_stream_read_line(in, line, sizeof line);
-    EXPECT_STREQ(c.first_line, line);
-    text_stream_close(in);
-  }
-}
 
 TEST_F(PlatformPosix, SafeOutputGivesANewFileThePermissionsOfAPlainCreation) {
   mode_t previous = umask(022);

@@ -1,0 +1,3 @@
+#include "model/program_identity.h"
+
+const char* prog_name = "KEMFORGE";
