@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command_line.h"
 #include "commands/comment_entry.h"
 #include "commands/create_command.h"
 #include "commands/questionnaire.h"
+#include "file/kem_names.h"
 #include "file/kem_reader.h"
 #include "platform/console.h"
 #include "round_trip.h"

@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-char infile_path_a[PATH_BUFFER_SIZE];
-char infile_path_b[PATH_BUFFER_SIZE];
-char outfile_path[PATH_BUFFER_SIZE];
-char outfile_name[OUTFILE_NAME_SIZE];
-
 namespace {
 
 void print_banner() {

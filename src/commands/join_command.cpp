@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "command_line.h"
 #include "commands/comment_entry.h"
 #include "commands/output_file.h"
+#include "file/kem_names.h"
 #include "file/kem_reader.h"
 #include "model/kem_info.h"
 #include "platform/heap.h"

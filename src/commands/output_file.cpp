@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command_line.h"
+#include "file/kem_names.h"
 #include "file/kem_writer.h"
+#include "model/program_identity.h"
 #include "platform/heap.h"
 #include "platform/safe_output.h"
 

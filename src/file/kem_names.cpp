@@ -9,6 +9,11 @@
 
 #include "platform/directory.h"
 
+char infile_path_a[PATH_BUFFER_SIZE];
+char infile_path_b[PATH_BUFFER_SIZE];
+char outfile_path[PATH_BUFFER_SIZE];
+char outfile_name[OUTFILE_NAME_SIZE];
+
 namespace {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

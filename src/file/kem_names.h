@@ -10,6 +10,13 @@
 constexpr int PATH_BUFFER_SIZE = 80;   // 79 characters and the terminator
 constexpr int OUTFILE_NAME_SIZE = 13;  // an 8.3 name and the terminator
 
+// The paths of a kemforge run: filled once by process_args before a command runs, then only read.
+extern char infile_path_a[PATH_BUFFER_SIZE];  // JOIN: side A input, ".KEM" added without a '.'
+extern char infile_path_b[PATH_BUFFER_SIZE];  // JOIN: side B input, same rule
+extern char outfile_path[PATH_BUFFER_SIZE];   // the output argument as typed; never opened
+extern char outfile_name[OUTFILE_NAME_SIZE];  // the upper-case 8.3 name created in the
+                                              // current directory
+
 // Derives the output file name from path: the last component behind any drive and any '\' or
 // '/', at most 8 characters before its first dot, then the dot and at most 3 characters, or
 // ".KEM" when there is no dot; letters in upper case. name must hold 13 characters.

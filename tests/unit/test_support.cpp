@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <random>
 
-#include "command_line.h"
 #include "file/kem_writer.h"
+#include "model/program_identity.h"
 #include "platform/console.h"
 
 namespace fs = std::filesystem;
