@@ -12,7 +12,12 @@ median of several repetitions and the ratio to the floor:
   3. CREATE with 200,000 comment lines piped after the answers against a minimal C writer;
   4. peak resident memory of the typical run and of the large JOIN;
   5. kemcheck -q on a file of 200,000 comment lines against the minimal C reader on the same
-     file, and its peak memory for four such files at once against one file's size.
+     file, and its peak memory for four such files at once against one file's size;
+  6. every form of kemcheck's output on a file of 100,000 comment lines against the minimal C
+     reader plus writing that form's output, the cost of doubling the comments, and the peak
+     memory for a short description followed by 1 GiB of lines behind its comments.
+
+    bench/run_bench.py [KEMFORGE] --only 6     runs one part alone
 """
 
 import os
@@ -53,6 +58,12 @@ def median_time(argv, stdin_bytes=None, cwd=None, count=1):
     return statistics.median(run_timed(argv, stdin_bytes, cwd, count) for _ in range(REPEATS))
 
 
+def timings(argv, cwd=None):
+    """The median of the repetitions and their spread (fastest, slowest)."""
+    times = sorted(run_timed(argv, cwd=cwd) for _ in range(REPEATS))
+    return statistics.median(times), times[0], times[-1]
+
+
 def peak_rss(peak_tool, argv, stdin_bytes, cwd):
     """Peak resident size in KiB, as the kernel counts it for the command alone."""
     result = subprocess.run([peak_tool] + argv, input=stdin_bytes, cwd=cwd,
@@ -85,8 +96,60 @@ def line(label, value, floor, goal=None):
     print("  %-44s %10.4f s   %6.2fx%s" % (label, value, ratio, verdict))
 
 
+KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--json"], ["--json-lines"], ["--answers"]]
+
+
+def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
+    print("\n6. kemcheck, every form, on a file of 100,000 comment lines (median, fastest-slowest)")
+    kemcheck = os.path.join(os.path.dirname(kemforge), "kemcheck")
+    files = {n: description_with_comments(kemforge, workdir, "f%d" % n, n) for n in (100000, 200000)}
+    floors = {}
+    for n, path in files.items():
+        floors[n] = timings([reader_c, path])[0]
+    print("  %-44s %10.4f s" % ("minimal C reader, 100,000 comments", floors[100000]))
+    for form in KEMCHECK_FORMS:
+        label = " ".join(form) if form else "(default)"
+        medians = {}
+        for n, path in files.items():
+            out = os.path.join(workdir, "out.txt")
+            with open(out, "wb") as f:
+                subprocess.run([kemcheck] + form + [path], stdout=f, stderr=subprocess.DEVNULL)
+            # The floor: reading the file, and writing as many bytes as the form writes.
+            writing = timings(["cat", out])[0]
+            medians[n] = timings([kemcheck] + form + [path])
+            floor = floors[n] + writing
+            if n == 100000:
+                t, low, high = medians[n]
+                ratio = t / floor
+                print("  kemcheck %-14s %8.4f s (%.4f-%.4f)  floor %.4f s (output %d KiB): %.2fx"
+                      "  (goal 3.00x: %s)" % (label, t, low, high, floor, os.path.getsize(out) // 1024,
+                                              ratio, "met" if ratio <= 3 else "MISSED"))
+        growth = medians[200000][0] / medians[100000][0]
+        print("  %-44s %10.4f s   %6.2fx  (goal 2.30x: %s)"
+              % ("  200,000 comments vs 100,000", medians[200000][0], growth,
+                 "met" if growth <= 2.3 else "MISSED"))
+    big = os.path.join(workdir, "TAIL.KEM")
+    description = open(files[100000], "rb").read().split(b"\r\n")[:12]
+    line = b"a line behind the comments, which the reader never reads\r\n"
+    with open(big, "wb") as f:
+        f.write(b"\r\n".join(description) + b"\r\n\r\n")
+        chunk = line * 16384
+        for _ in range((1 << 30) // len(chunk)):
+            f.write(chunk)
+    for form in (["-q"], []):
+        rss = peak_rss(peak_tool, [kemcheck] + form + [big], None, workdir)
+        print("  1 GiB behind the comments, kemcheck %-10s %d KiB (goal 65536 KiB: %s)"
+              % (" ".join(form) or "(default)", rss, "met" if rss <= 65536 else "MISSED"))
+    os.remove(big)
+
+
 def main():
-    kemforge = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+    args = [a for a in sys.argv[1:]]
+    only = None
+    if "--only" in args:
+        only = args[args.index("--only") + 1]
+        del args[args.index("--only"):args.index("--only") + 2]
+    kemforge = os.path.abspath(args[0] if args else
                                os.path.join(HERE, "..", "build", "release", "src", "kemforge"))
     workdir = tempfile.mkdtemp(prefix="kemforge-bench-")
     try:
@@ -95,7 +158,11 @@ def main():
         create_c = build(workdir, "minimal_create")
         peak_tool = build(workdir, "peak_rss")
         print("kemforge: %s" % kemforge)
-        print("median of %d repetitions\n" % REPEATS)
+        print("median of %d repetitions" % REPEATS)
+        if only == "6":
+            kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
+            return
+        print()
 
         print("1. start-up, 200 runs each")
         t_true = median_time(["/usr/bin/true"], count=200)
@@ -161,6 +228,7 @@ def main():
         rss_0 = peak_rss(peak_tool, [kemcheck, "--version"], None, workdir)
         print("  four files at once: %d KiB (%d KiB at start); one file %d KiB; limit 1.5x: %s"
               % (rss_4, rss_0, size, "met" if rss_4 - rss_0 <= 1.5 * size else "MISSED"))
+        kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

@@ -11,8 +11,8 @@
 #include "model/program_identity.h"
 #include "commands/comment_entry.h"
 #include "file/kem_writer.h"
+#include "platform/byte_sink.h"
 #include "platform/console.h"
-#include "platform/scratch_file.h"
 
 namespace {
 
@@ -82,29 +82,38 @@ bool comment_types_as_itself(const std::string& comment) {
   return same;
 }
 
-// The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
-// 1) on.
-bool written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
-  FILE* scratch = scratch_file_create();
-  if (scratch == nullptr) return false;
-  write_kem_file(scratch, "NAME.KEM", info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
-  rewind(scratch);
-  lines.clear();
-  std::string line;
+// What the writer writes, split into lines as it comes, CRs dropped: those from line `from`
+// (counted from 1) on.
+struct written_line_collector {
+  std::vector<std::string>& lines;
+  int from;
   int number = 1;
-  int c;
-  while ((c = fgetc(scratch)) != EOF) {
+  std::string line;
+};
+
+void collect_written(void* context, const char* bytes, size_t length) {
+  written_line_collector& collector = *static_cast<written_line_collector*>(context);
+  for (size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
     if (c == '\r') continue;
     if (c == '\n') {
-      if (number++ >= from) lines.push_back(line);
-      line.clear();
+      if (collector.number++ >= collector.from) collector.lines.push_back(collector.line);
+      collector.line.clear();
     } else {
-      line += static_cast<char>(c);
+      collector.line += c;
     }
   }
-  bool ok = ferror(scratch) == 0;
-  fclose(scratch);
-  return ok;
+}
+
+// The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
+// 1) on. The writer writes into memory, never to a file.
+bool written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
+  lines.clear();
+  written_line_collector collector = {lines, from, 1, ""};
+  byte_sink sink;
+  if (byte_sink_open(sink, collect_written, &collector) != 0) return false;
+  write_kem_file(sink.stream, "NAME.KEM", info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
+  return byte_sink_close(sink) == 0;
 }
 
 // Compares what kemforge writes with the file's lines from line `first` on: written[0] with line

@@ -20,6 +20,10 @@ namespace {
 // lines an editor shows around it, never an endless input.
 constexpr size_t READ_BEHIND_REFUSAL = size_t{64} * 1024;
 
+// How much of the lines behind the comments of a file the reader takes is kept: enough to quote
+// them; the rest is only counted, so that what follows the comments costs no memory however long.
+constexpr size_t KEPT_BEHIND_COMMENTS = size_t{64} * 1024;
+
 // Reads the rest of the stream into the map, all of it or up to budget bytes.
 void read_rest(text_stream& in, line_map& map, size_t budget) {
   char piece[TEXT_LINE_SIZE];
@@ -181,6 +185,7 @@ void check_stream(file_report& report, text_stream& in) {
   in.observer_context = &report.map;
   int version = 0;
   report.accepted = read_kem_stream(report.info, in, version, report.stop, false) == 0;
+  if (report.accepted) line_map_keep_window(report.map, KEPT_BEHIND_COMMENTS);
   read_rest(in, report.map, report.accepted ? SIZE_MAX : READ_BEHIND_REFUSAL);
   report.map.ctrl_z = in.ctrl_z;
   text_stream_close(in);

@@ -39,8 +39,7 @@ void warn_after_comments(file_report& report, int last_read) {
   const line_place place = reader_place(map, stop);
   // The rest of a cut comment line: the long comment's warning says what happens to it.
   if (place.line > map.count() || place.column > 1) return;
-  int last = map.count();
-  while (last >= place.line && map.line(last).empty()) --last;  // blank lines at the very end
+  const int last = last_filled_line(map);  // blank lines at the very end are nothing
   if (last < place.line) return;
   const int ignored = last - place.line + 1;
   const bool empty = map.line(place.line).empty();

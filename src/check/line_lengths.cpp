@@ -22,7 +22,8 @@ void check_line_lengths(file_report& report) {
   for (int n = 1; n <= count; first_piece += pieces_of_line(map, n), ++n) {
     if (first_piece > lines_accepted + 1) break;  // the reader stopped before this line
     const std::string_view line = map.line(n);
-    if (static_cast<int>(line.size()) <= LONGEST_LINE) continue;
+    const size_t length = line_length(map, n);  // the last line kept may be kept in part
+    if (length <= static_cast<size_t>(LONGEST_LINE)) continue;
     const bool comment = first_piece > KEM_FIXED_LINES && line[0] == '"';
     if (!comment && first_piece > KEM_FIXED_LINES) break;  // behind the comments: never read
     if (!comment) {
@@ -31,24 +32,17 @@ void check_line_lengths(file_report& report) {
            format_message("line %d holds %d characters: the reader takes at most %d in one "
                           "line, reads the rest as the next line, and every later line moves "
                           "down by one",
-                          n, static_cast<int>(line.size()), LONGEST_LINE),
+                          n, static_cast<int>(length), LONGEST_LINE),
            "long-line"});
       continue;
     }
     if (!report.accepted || first_piece > lines_accepted) break;  // not among the comments
     // Later comment lines that the reader no longer reaches.
-    auto lost_after = [&map, count, n] {
-      int lost = 0;
-      for (int later = n + 1; later <= count; ++later, ++lost) {
-        std::string_view next = map.line(later);
-        if (next.empty() || next[0] != '"') break;
-      }
-      return lost;
-    };
+    auto lost_after = [&map, n] { return quoted_lines_after(map, n); };
     const bool rest_is_comment =
-        line.size() > static_cast<size_t>(TEXT_LINE_SIZE - 1) && line[TEXT_LINE_SIZE - 1] == '"';
+        length > static_cast<size_t>(TEXT_LINE_SIZE - 1) && line[TEXT_LINE_SIZE - 1] == '"';
     std::string what;
-    if (line.size() == static_cast<size_t>(TEXT_LINE_SIZE - 1)) {
+    if (length == static_cast<size_t>(TEXT_LINE_SIZE - 1)) {
       const int lost = lost_after();
       if (lost == 0) continue;  // read whole, and nothing follows it
       what =

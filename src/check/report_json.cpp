@@ -112,7 +112,20 @@ std::string hex_of(std::string_view text) {
 
 // A text as JSON: bytes that are not UTF-8 (a name or a comment in a DOS code page) are shown
 // as U+FFFD here, and the exact bytes go into a field of their own.
+// A text of printable ASCII with nothing to escape, as most comments are, is quoted as it
+// stands, which is what the library writes for it.
 std::string text_json(std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (plain) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted.append(text);
+    quoted += '"';
+    return quoted;
+  }
   return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -171,7 +184,8 @@ void print_json_report(const file_report& report, bool first, bool errors_only, 
     for (int k = 0; k < report.comment_count; ++k) {
       std::string_view comment = comment_text(report, k);
       if (!is_utf8(comment)) not_utf8.push_back(k);
-      put((k == 0 ? item : next_item) + text_json(comment));
+      put(k == 0 ? item : next_item);
+      put(text_json(comment));
     }
     put(report.comment_count > 0 ? list_end : "]");
     if (!not_utf8.empty()) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/directory.h"
@@ -168,4 +169,25 @@ FILE* scratch_file_create() {
   if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"kem", 0, name) == 0)
     return nullptr;
   return _wfopen(name, L"w+bD");
+}
+
+int byte_sink_open(byte_sink& sink, byte_sink_write write, void* context) {
+  sink.write = write;
+  sink.context = context;
+  sink.stream = scratch_file_create();
+  return sink.stream != nullptr ? 0 : 1;
+}
+
+int byte_sink_close(byte_sink& sink) {
+  // The scratch file is read back and handed over in pieces, then removed by its close.
+  bool ok =
+      fflush(sink.stream) == 0 && ferror(sink.stream) == 0 && fseek(sink.stream, 0, SEEK_SET) == 0;
+  char piece[65536];
+  size_t length;
+  while (ok && (length = fread(piece, 1, sizeof piece, sink.stream)) > 0)
+    sink.write(sink.context, piece, length);
+  ok = ok && ferror(sink.stream) == 0;
+  ok = fclose(sink.stream) == 0 && ok;
+  sink.stream = nullptr;
+  return ok ? 0 : 1;
 }
