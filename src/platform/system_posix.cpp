@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/host_system.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 
@@ -153,3 +155,12 @@ void console_restore_output() {
 }
 
 FILE* scratch_file_create() { return tmpfile(); }
+
+bool system_name_is_valid(const char*) { return true; }
+
+bool system_output_shows_colour() {
+  const char* term = getenv("TERM");
+  const char* no_color = getenv("NO_COLOR");
+  return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
+         (no_color == nullptr || no_color[0] == '\0');
+}

@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/device_names.h"
+#include "platform/host_system.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 #include "platform/wide_name.h"
@@ -165,3 +166,10 @@ FILE* scratch_file_create() {
     return nullptr;
   return _wfopen(name, L"w+bD");
 }
+
+bool system_name_is_valid(const char* name) {
+  wide_name wide;
+  return wide_from_utf8(name, wide);
+}
+
+bool system_output_shows_colour() { return false; }
