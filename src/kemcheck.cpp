@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,13 +14,9 @@
 #include "check/file_check.h"
 #include "check/report.h"
 #include "model/program_identity.h"
-#include "platform/console.h"
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-#ifdef _WIN32
-#include "platform/wide_name.h"
-#endif
+#include "platform/entry.h"
+#include "platform/host_system.h"
+#include "platform/name_patterns.h"
 
 namespace {
 
@@ -65,19 +60,6 @@ void print_help() {
       "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
       "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
       "runs out.\n");
-}
-
-// A terminal that shows colour: standard output is one, TERM says it can, NO_COLOR is unset.
-// On Windows the console is left plain unless asked for.
-bool output_is_a_colour_terminal() {
-#ifdef _WIN32
-  return false;
-#else
-  const char* term = getenv("TERM");
-  const char* no_color = getenv("NO_COLOR");
-  return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
-         (no_color == nullptr || no_color[0] == '\0');
-#endif
 }
 
 int usage_error(const std::string& message) {
@@ -142,11 +124,11 @@ int finish(int status) {
   return status;
 }
 
-// A FILE argument. On Windows, where cmd passes '*' and '?' on as they are, kemcheck matches
-// them itself, as a POSIX shell would have (with ".KEM" added to a name without a '.' first);
-// a pattern that matches nothing stays as it is, and is then a file that cannot be opened.
+// A FILE argument. Where the shell passes '*' and '?' on as they are (cmd on Windows), kemcheck
+// matches them itself, as a POSIX shell would have (with ".KEM" added to a name without a '.'
+// first); a pattern that matches nothing stays as it is, and is then a file that cannot be
+// opened.
 void add_file(std::vector<std::string>& files, const char* arg) {
-#ifdef _WIN32
   if (strpbrk(arg, "*?") != nullptr) {
     std::string pattern = arg;
     if (strchr(arg, '.') == nullptr) pattern += ".KEM";
@@ -155,7 +137,6 @@ void add_file(std::vector<std::string>& files, const char* arg) {
     };
     if (match_names(pattern.c_str(), found, &files) > 0) return;
   }
-#endif
   files.push_back(arg);
 }
 
@@ -270,11 +251,13 @@ int run(int argc, char** argv) {
   if (answers) return print_answers(files[0].c_str(), normalize);
 
   style.color = strcmp(color, "always") == 0 ||
-                (strcmp(color, "auto") == 0 && form == WORDS && output_is_a_colour_terminal());
+                (strcmp(color, "auto") == 0 && form == WORDS && system_output_shows_colour());
   return check_files(files, style, form);
 }
 
-int guarded_run(int argc, char** argv) {
+}  // namespace
+
+int program_main(int argc, char** argv) {
   try {
     return finish(run(argc, argv));
   } catch (const std::bad_alloc&) {
@@ -284,22 +267,7 @@ int guarded_run(int argc, char** argv) {
   }
 }
 
-}  // namespace
-
-#ifdef _WIN32
-// The command line as the user typed it, in UTF-16, and the names in it as UTF-8 from here on.
-int wmain(int argc, wchar_t** wargv) {
-  console_guard_descriptors();
-  int bad_argument = 0;
-  char** argv = utf8_arguments(argc, wargv, bad_argument);
-  if (argv == nullptr)
-    return usage_error("argument " + std::to_string(bad_argument) +
-                       " holds characters that cannot be read as a name");
-  return guarded_run(argc, argv);
+int program_refuse_argument(int position) {
+  return usage_error("argument " + std::to_string(position) +
+                     " holds characters that cannot be read as a name");
 }
-#else
-int main(int argc, char** argv) {
-  console_guard_descriptors();
-  return guarded_run(argc, argv);
-}
-#endif

@@ -1,6 +1,8 @@
 // The expansion of name patterns on Windows, which a POSIX shell does for its programs and cmd
 // does not. Part of kemcheck, which keeps the names in standard containers.
 
+#include "platform/name_patterns.h"
+
 #include <windows.h>
 
 #include <algorithm>

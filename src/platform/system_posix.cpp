@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/directory.h"
+#include "platform/host_system.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 
@@ -128,4 +130,13 @@ int byte_sink_close(byte_sink& sink) {
   const bool closed = fclose(sink.stream) == 0;
   sink.stream = nullptr;
   return written && closed ? 0 : 1;
+}
+
+bool system_name_is_valid(const char*) { return true; }
+
+bool system_output_shows_colour() {
+  const char* term = getenv("TERM");
+  const char* no_color = getenv("NO_COLOR");
+  return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
+         (no_color == nullptr || no_color[0] == '\0');
 }

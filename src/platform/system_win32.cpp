@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/directory.h"
+#include "platform/host_system.h"
 #include "platform/scratch_file.h"
 #include "platform/system.h"
 #include "platform/wide_name.h"
@@ -191,3 +192,10 @@ int byte_sink_close(byte_sink& sink) {
   sink.stream = nullptr;
   return ok ? 0 : 1;
 }
+
+bool system_name_is_valid(const char* name) {
+  wide_name wide;
+  return wide_from_utf8(name, wide);
+}
+
+bool system_output_shows_colour() { return false; }

@@ -24,8 +24,3 @@ bool utf8_from_wide(const wchar_t* wide, char* utf8, size_t size);
 // The arguments of the command line as UTF-8, kept for the whole run. Null when an argument
 // cannot be converted; bad_argument is then its position (from 1).
 char** utf8_arguments(int argc, wchar_t** wargv, int& bad_argument);
-
-// Calls found(context, name) for each entry of the folder of pattern whose name matches the
-// pattern's last component ('*' any run of characters, '?' one character, letter case not
-// counted), in order of name, with the folder part as written. Returns the number found.
-int match_names(const char* pattern, void (*found)(void* context, const char* name), void* context);

@@ -25,22 +25,14 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemtest  # noqa: E402
+from kemtest import ENV, WRAPPER, expect, play, read, write  # noqa: E402
+
 TIMEOUT = 60
-ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C")
-WRAPPER = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
 CRLF = os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1"
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def console(data):
@@ -48,27 +40,12 @@ def console(data):
 
 
 def run(program, args, cwd, stdin=b""):
-    for attempt in range(2):
-        result = subprocess.run(WRAPPER + [program] + args, input=stdin, cwd=cwd, env=ENV,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        # Wine under a heavy load now and then starts a program without its standard handles,
-        # so that it reads and prints nothing: a silent run under wine is tried once more
-        # (kemcheck writes no file, and kemforge prints its banner on every run).
-        if not (WRAPPER and "wine" in WRAPPER[0] and not result.stdout and not result.stderr):
-            break
+    """A run as the checks compare it: the console's line ends as on POSIX systems. (kemcheck
+    writes no file, and a silent run under wine is tried once more.)"""
+    result = kemtest.run(program, args, cwd, stdin, timeout=TIMEOUT)
     result.stdout = console(result.stdout)
     result.stderr = console(result.stderr)
     return result
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 # ---- every way of answering the questionnaire ----
@@ -925,16 +902,8 @@ def main():
         print("usage: run_check.py KEMFORGE KEMCHECK CHECK; checks: " + " ".join(CHECKS))
         return 2
     kemforge, kemcheck = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    workdir = tempfile.mkdtemp(prefix="kemcheck-test-")
-    try:
-        CHECKS[sys.argv[3]](kemforge, kemcheck, workdir)
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+    check = CHECKS[sys.argv[3]]
+    return play(lambda workdir: check(kemforge, kemcheck, workdir), "kemcheck-test-")
 
 
 if __name__ == "__main__":

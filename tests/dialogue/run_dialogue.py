@@ -25,8 +25,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kemtest import WRAPPER, run  # noqa: E402
+
 TIMEOUT_SECONDS = 10
-FIXED_ENV = {"SOURCE_DATE_EPOCH": "1709647629", "TZ": "UTC", "LC_ALL": "C"}
 
 
 def read_bytes(path, default=None):
@@ -76,20 +78,9 @@ def main():
                 shutil.copy(os.path.join(setup_dir, name), os.path.join(run_dir, name))
                 setup[name] = read_bytes(os.path.join(setup_dir, name))
 
-        env = dict(os.environ)
-        env.update(FIXED_ENV)
-        wrapper = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
-        timeout = TIMEOUT_SECONDS * (10 if wrapper else 1)
+        timeout = TIMEOUT_SECONDS * (10 if WRAPPER else 1)
         try:
-            for attempt in range(2):
-                run = subprocess.run(wrapper + [program] + prog_args, input=stdin_bytes, cwd=run_dir,
-                                     env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     timeout=timeout)
-                # Wine under a heavy load now and then starts a program without its standard
-                # handles: it reads nothing and prints nothing, not even the banner every run
-                # prints. Such a run is tried once more; the program itself never does that.
-                if not (wrapper and "wine" in wrapper[0] and not run.stdout and not run.stderr):
-                    break
+            result = run(program, prog_args, run_dir, stdin_bytes, timeout=timeout)
         except subprocess.TimeoutExpired:
             print("FAIL: no end within %d seconds (a question asked forever?)" % timeout)
             return 1
@@ -103,30 +94,30 @@ def main():
                 if name.endswith(".golden"):
                     os.remove(os.path.join(case_dir, name))
             with open(os.path.join(case_dir, "stdout.golden"), "wb") as f:
-                f.write(run.stdout)
+                f.write(result.stdout)
             for name, data in left.items():
                 if data is not None and setup.get(name) != data:
                     with open(os.path.join(case_dir, name + ".golden"), "wb") as f:
                         f.write(data)
             status_path = os.path.join(case_dir, "status")
-            if run.returncode != 0:
+            if result.returncode != 0:
                 with open(status_path, "w") as f:
-                    f.write("%d\n" % run.returncode)
+                    f.write("%d\n" % result.returncode)
             elif os.path.exists(status_path):
                 os.remove(status_path)
-            print("updated %s (exit status %d)" % (case_dir, run.returncode))
+            print("updated %s (exit status %d)" % (case_dir, result.returncode))
             return 0
 
-        if run.returncode != expected_status:
-            failures.append("exit status %d, expected %d" % (run.returncode, expected_status))
-        if run.stderr:
-            failures.append("standard error is not empty: %r" % run.stderr[:500])
+        if result.returncode != expected_status:
+            failures.append("exit status %d, expected %d" % (result.returncode, expected_status))
+        if result.stderr:
+            failures.append("standard error is not empty: %r" % result.stderr[:500])
         expected_stdout = read_bytes(os.path.join(case_dir, "stdout.golden"), b"")
         if os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1":
             expected_stdout = expected_stdout.replace(b"\n", b"\r\n")
-        if run.stdout != expected_stdout:
+        if result.stdout != expected_stdout:
             failures.append("standard output differs")
-            show_diff("stdout", expected_stdout, run.stdout)
+            show_diff("stdout", expected_stdout, result.stdout)
 
         goldens = {n[: -len(".golden")] for n in os.listdir(case_dir)
                    if n.endswith(".golden") and n != "stdout.golden"}

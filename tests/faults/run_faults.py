@@ -14,43 +14,27 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemtest  # noqa: E402
+from kemtest import ENV, Failure, Skip, expect, files_in, play  # noqa: E402
+
 TIMEOUT = 120
-ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C")
 ANSWERS = b"1\n\n\n1\n2\ncomment one\ncomment two\ncomment three\n\n"
 OLD = b"old description, must stay\r\n"
 BANNER_LINES = 3
 
 
-class Skip(Exception):
-    pass
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
 def run(program, args, cwd, stdin=b"", env=None, preexec=None, wrapper=()):
-    result = subprocess.run(list(wrapper) + [program] + args, input=stdin, cwd=cwd,
-                            env=env or ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=TIMEOUT, preexec_fn=preexec)
-    return result
+    """A run under the check's own wrapper only (setpriv, say), never under
+    KEMFORGE_TEST_WRAPPER's command."""
+    return kemtest.run(program, args, cwd, stdin, env=env or ENV, timeout=TIMEOUT,
+                       wrapper=wrapper, preexec=preexec)
 
 
 def last_line(result):
     lines = result.stdout.decode("latin-1").splitlines()
     return lines[-1] if lines else ""
-
-
-def files_in(directory):
-    return sorted(os.listdir(directory))
 
 
 def make_description(program, workdir, name, answers=ANSWERS):
@@ -579,21 +563,8 @@ def main():
         return 2
     program = os.path.abspath(sys.argv[1])
     shim = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3] else ""
-    workdir = tempfile.mkdtemp(prefix="kemforge-fault-")
-    os.chmod(workdir, 0o755)
-    try:
-        CHECKS[sys.argv[2]](program, workdir, shim)
-    except Skip as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIP
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        return 1
-    finally:
-        subprocess.run(["chmod", "-R", "u+rwx", workdir], stderr=subprocess.DEVNULL)
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+    check = CHECKS[sys.argv[2]]
+    return play(lambda workdir: check(program, workdir, shim), "kemforge-fault-", mode=0o755)
 
 
 if __name__ == "__main__":

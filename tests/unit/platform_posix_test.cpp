@@ -1,12 +1,14 @@
 // What the platform layer does on POSIX systems only: permission bits and owners of a replaced
-// file.
+// file, the byte sink under a file-size limit, the test for a terminal that shows colour.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/host_system.h"
 #include "platform/safe_output.h"
 #include "platform/text_stream.h"
 #include "test_support.h"
@@ -144,4 +147,61 @@ TEST_F(PlatformPosix, ByteSinkAndAnswersWriteNoFile) {
   EXPECT_EQ(0, closed);
   EXPECT_EQ(size_t{1000000}, received);
   EXPECT_TRUE(result.found) << (result.reasons.empty() ? "" : result.reasons[0]);
+}
+
+// kemcheck colours its problems by itself only on a terminal that shows colour: never into a
+// pipe or a file, where the escapes would reach a script, nor where the user said no.
+TEST(HostSystemPosix, ShowsColourOnlyOnATerminalThatHasIt) {
+  const int pseudo = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pseudo, 0);
+  ASSERT_EQ(0, grantpt(pseudo));
+  ASSERT_EQ(0, unlockpt(pseudo));
+  const int terminal = open(ptsname(pseudo), O_RDWR | O_NOCTTY);
+  const int plain = open("/dev/null", O_WRONLY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_GE(plain, 0);
+  struct output_case {
+    const char* why;
+    bool on_terminal;
+    const char* term;      // null: unset
+    const char* no_color;  // null: unset
+    bool colour;
+  };
+  const output_case cases[] = {
+      {"a terminal that shows colour", true, "xterm", nullptr, true},
+      {"NO_COLOR empty counts as unset", true, "xterm", "", true},
+      {"NO_COLOR set", true, "xterm", "1", false},
+      {"a dumb terminal", true, "dumb", nullptr, false},
+      {"no TERM at all", true, nullptr, nullptr, false},
+      {"a pipe or a file", false, "xterm", nullptr, false},
+  };
+  const char* term = getenv("TERM");
+  const char* no_color = getenv("NO_COLOR");
+  const bool had_term = term != nullptr, had_no_color = no_color != nullptr;
+  const std::string saved_term = had_term ? term : "",
+                    saved_no_color = had_no_color ? no_color : "";
+  fflush(stdout);
+  const int saved_stdout = dup(1);
+  ASSERT_GE(saved_stdout, 0);
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(1, dup2(c.on_terminal ? terminal : plain, 1));
+    if (c.term != nullptr)
+      set_env("TERM", c.term);
+    else
+      unset_env("TERM");
+    if (c.no_color != nullptr)
+      set_env("NO_COLOR", c.no_color);
+    else
+      unset_env("NO_COLOR");
+    const bool colour = system_output_shows_colour();
+    dup2(saved_stdout, 1);
+    EXPECT_EQ(c.colour, colour);
+  }
+  close(saved_stdout);
+  if (had_term) set_env("TERM", saved_term.c_str());
+  if (had_no_color) set_env("NO_COLOR", saved_no_color.c_str());
+  close(plain);
+  close(terminal);
+  close(pseudo);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/host_system.h"
 #include "platform/safe_output.h"
 #include "platform/text_stream.h"
 #include "platform/wide_name.h"
@@ -157,6 +158,15 @@ TEST(WideNames, ConvertExactlyAndRefuseWhatHasNoForm) {
   int bad = 0;
   EXPECT_EQ(nullptr, utf8_arguments(2, arguments, bad));
   EXPECT_EQ(1, bad);
+}
+
+// kemforge cuts the output name to eight bytes; a cut inside a character leaves a name no
+// Windows file can have, and the program asks the system before any question.
+TEST(HostSystemWin32, NameIsValidOnlyAsWholeCharacters) {
+  EXPECT_TRUE(system_name_is_valid("LAB1"));
+  EXPECT_TRUE(system_name_is_valid("LAB-\xd0\xbb\xd0\xb0"));      // "LAB-ла": a cut between
+  EXPECT_FALSE(system_name_is_valid("ABC\xe6\x9d\xb1\xe4\xba"));  // "ABC東" and half of "京"
+  EXPECT_FALSE(system_name_is_valid("\xff"));
 }
 
 TEST_F(PlatformWin32, TextStreamRefusesDevicesAndReadsBinary) {

@@ -32,22 +32,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-EPOCH = "1709647629"
-ENV = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH, TZ="UTC", LC_ALL="C")
-
-
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemtest  # noqa: E402
+from kemtest import ENV, EPOCH, Failure, expect, read  # noqa: E402
 
 
 def b64(data):
@@ -148,8 +135,8 @@ def native(build_dir, program):
 
 
 def run_native(program, args, cwd, stdin=b""):
-    return subprocess.run([program] + args, input=stdin, cwd=cwd, env=ENV, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=60)
+    """A run of the dev build's program, never under a wrapper."""
+    return kemtest.run(program, args, cwd, stdin, wrapper=())
 
 
 # ---- every dialogue case through kemforge.run ----

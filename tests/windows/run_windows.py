@@ -10,36 +10,22 @@ that nothing was lost: an existing file keeps its bytes and no temporary file is
 
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemtest  # noqa: E402
+from kemtest import expect, files_in, play, read, write  # noqa: E402
 
 TIMEOUT = 60
 # UTF-8 on the POSIX side, so that wine passes names outside ASCII on as the characters they are.
-ENV = dict(os.environ, SOURCE_DATE_EPOCH="1709647629", TZ="UTC", LC_ALL="C.UTF-8")
+ENV = dict(kemtest.ENV, LC_ALL="C.UTF-8")
 ANSWERS = b"1\n\n\n1\n2\nBackbone to lab segment, building 4\n\n"
 OLD = b"old description, must stay\r\n"
 
 
-class Failure(Exception):
-    pass
-
-
-def expect(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
 def run(program, args, cwd, stdin=b""):
-    wrapper = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
-    for attempt in range(2):
-        result = subprocess.run(wrapper + [program] + args, input=stdin, cwd=cwd, env=ENV,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        # Wine under a heavy load now and then starts a program without its standard handles:
-        # it reads and prints nothing, where every kemforge run prints its banner. Once more.
-        if not (wrapper and "wine" in wrapper[0] and not result.stdout and not result.stderr):
-            break
+    """A run that printed nothing on standard error, and only CR LF line ends."""
+    result = kemtest.run(program, args, cwd, stdin, env=ENV, timeout=TIMEOUT)
     expect(result.stderr == b"", "standard error: %r" % result.stderr[:300])
     expect(b"\n" not in result.stdout.replace(b"\r\n", b""), "a line end without its CR")
     return result
@@ -50,20 +36,6 @@ def last_line(result):
     while lines and lines[-1] == "":
         lines.pop()
     return lines[-1] if lines else ""
-
-
-def files_in(directory):
-    return sorted(os.listdir(directory))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def expect_refused(result, message, workdir, before):
@@ -207,16 +179,8 @@ def main():
         print("usage: run_windows.py KEMFORGE_EXE CHECK; checks: " + " ".join(CHECKS))
         return 2
     program = os.path.abspath(sys.argv[1])
-    workdir = tempfile.mkdtemp(prefix="kemforge-windows-")
-    try:
-        CHECKS[sys.argv[2]](program, workdir)
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        return 1
-    finally:
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed")
-    return 0
+    check = CHECKS[sys.argv[2]]
+    return play(lambda workdir: check(program, workdir), "kemforge-windows-")
 
 
 if __name__ == "__main__":
