@@ -13,7 +13,8 @@
 
 #include "check/answers.h"
 #include "check/file_check.h"
-#include "check/report.h"
+#include "check/report_json.h"
+#include "check/report_text.h"
 #include "command_line.h"
 #include "platform/console.h"
 #ifndef _WIN32
