@@ -1,3 +1,5 @@
+// What a report tells as a whole: its comments as the reader takes them, errors and warnings.
+
 #include "check/file_report.h"
 
 #include <algorithm>

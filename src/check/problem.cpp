@@ -1,3 +1,5 @@
+// The words every room uses: severities, quotations, program identifiers.
+
 #include "check/problem.h"
 
 const char* severity_word(const check_problem& problem) {

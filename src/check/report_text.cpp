@@ -1,3 +1,6 @@
+// The report in words, as compilers print their diagnostics, so that editors and terminals
+// show kemcheck's problems as they show a compiler's.
+
 #include "check/report_text.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// One row a code: a name in words and, where scripts compare it, a token. A static_assert keeps
+// each table as long as its enumeration.
+
 #include "model/code_names.h"
 
 #include <iterator>
