@@ -12,7 +12,8 @@
 
 #include "check/answers.h"
 #include "check/file_check.h"
-#include "check/report.h"
+#include "check/report_json.h"
+#include "check/report_text.h"
 #include "commands/comment_entry.h"
 #include "commands/questionnaire.h"
 #include "file/kem_reader.h"

@@ -12,7 +12,8 @@
 
 #include "check/answers.h"
 #include "check/file_check.h"
-#include "check/report.h"
+#include "check/report_json.h"
+#include "check/report_text.h"
 #include "model/program_identity.h"
 #include "platform/entry.h"
 #include "platform/host_system.h"

@@ -11,6 +11,7 @@
 #include "model/program_identity.h"
 #include "commands/comment_entry.h"
 #include "file/kem_writer.h"
+#include "model/code_names.h"
 #include "platform/byte_sink.h"
 #include "platform/console.h"
 
@@ -20,7 +21,7 @@ namespace {
 std::string buffer_text(const uint16_t values[15]) {
   std::string text;
   for (int i = 0; i < 15; ++i)
-    text += (i > 0 ? " " : "") + std::to_string(values[i] >= 32768 ? values[i] - 65536 : values[i]);
+    text += (i > 0 ? " " : "") + std::to_string(buffer_value_signed(values[i]));
   return text;
 }
 
@@ -44,15 +45,12 @@ std::vector<std::string> differences(const kem_side_info& file, const std::strin
   compare("program identifier", identifier_text(file.progid), identifier_text(written.progid));
   if (memcmp(file.buffer_vals, written.buffer_vals, sizeof file.buffer_vals) != 0)
     compare("buffer values", excerpt(file_buffers), excerpt(buffer_text(written.buffer_vals)));
-  compare("processor model", std::to_string(file.tavic_model), std::to_string(written.tavic_model));
-  compare("clock code", std::to_string(file.clock_rate), std::to_string(written.clock_rate));
-  compare("bit-rate code", std::to_string(file.bit_rate), std::to_string(written.bit_rate));
-  compare("medium code", std::to_string(file.medium), std::to_string(written.medium));
-  compare("firmware revision", std::to_string(file.system_rev), std::to_string(written.system_rev));
-  compare("internal memory", std::to_string(file.internal_ram),
-          std::to_string(written.internal_ram));
-  compare("external memory", std::to_string(file.external_ram),
-          std::to_string(written.external_ram));
+  int file_figures[PARAMETER_FIGURES], written_figures[PARAMETER_FIGURES];
+  parameter_figures(file, file_figures);
+  parameter_figures(written, written_figures);
+  for (int k = 0; k < PARAMETER_FIGURES; ++k)
+    compare(parameter_names[k], std::to_string(file_figures[k]),
+            std::to_string(written_figures[k]));
   return found;
 }
 

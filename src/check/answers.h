@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "check/file_check.h"
+#include "check/file_report.h"
 
 struct answers_result {
   bool found;

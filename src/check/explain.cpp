@@ -2,17 +2,14 @@
 // and what the reader makes of it: the identifier byte by byte, the buffer values in their
 // order beside the defaults kemforge writes, each parameter figure by name, and the comments.
 
+#include "check/explain.h"
+
 #include <cstdio>
 #include <string>
 
-#include "check/report.h"
+#include "model/code_names.h"
 
 namespace {
-
-const char* const figure_names[7] = {
-    "processor model",   "clock code",      "bit-rate code",   "medium code",
-    "firmware revision", "internal memory", "external memory",
-};
 
 // The reader's line n as a quotation, shortened where it is long.
 std::string quoted_line(const file_report& report, int n) {
@@ -46,14 +43,16 @@ void print_identifier(const file_report& report, int index, FILE* out) {
   fprintf(out, "             bytes 0-4         %s, the router module's prefix\n",
           identifier_text(id).substr(0, 14).c_str());
   fprintf(out, "             byte 5     %02X     firmware kind: %s\n", id[5],
-          id[5] == 0   ? "repeater only"
-          : id[5] == 1 ? "flexible router"
-                       : "none of the two (00 repeater, 01 flexible)");
+          id[5] == REPEATER - 1   ? firmware_meaning(REPEATER)
+          : id[5] == FLEXIBLE - 1 ? firmware_meaning(FLEXIBLE)
+                                  : "none of the two (00 repeater, 01 flexible)");
   const char* xcvr = transceiver_name(id[6]);
   fprintf(out, "             byte 6     %02X     transceiver id %d: %s\n", id[6], id[6],
           xcvr != nullptr ? xcvr : "in no row or rate list of the catalogue");
-  fprintf(out, "             byte 7     %02X     model byte: version %d, memory %d, clock bit %d\n",
-          id[7], id[7] & 7, (id[7] >> 3) & 3, (id[7] >> 5) & 7);
+  const progid_model model = progid_model_of_byte(id[7]);
+  fprintf(out, "             byte 7     %02X     model byte: version %u, memory %u, clock bit %u\n",
+          id[7], static_cast<unsigned>(model.version), static_cast<unsigned>(model.memory),
+          static_cast<unsigned>(model.clock));
 }
 
 void print_buffer_values(const file_report& report, int index, FILE* out) {
@@ -64,8 +63,8 @@ void print_buffer_values(const file_report& report, int index, FILE* out) {
           "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
           at(report, 8 + index), index == 0 ? 'A' : 'B');
   for (int k = 0; k < 15; ++k) {
-    const int value = static_cast<int16_t>(side.buffer_vals[k]);
-    const int usual = static_cast<int16_t>(defaults.side_info[0].buffer_vals[k]);
+    const int value = buffer_value_signed(side.buffer_vals[k]);
+    const int usual = buffer_value_signed(defaults.side_info[0].buffer_vals[k]);
     fprintf(out, "             value %-2d  %6d  (default %d%s)\n", k + 1, value, usual,
             value == usual ? "" : ", changed");
   }
@@ -73,18 +72,18 @@ void print_buffer_values(const file_report& report, int index, FILE* out) {
 
 void print_parameters(const file_report& report, int index, FILE* out) {
   const kem_side_info& side = report.info.side_info[index];
-  const int figures[7] = {side.tavic_model, side.clock_rate,   side.bit_rate,    side.medium,
-                          side.system_rev,  side.internal_ram, side.external_ram};
-  const char* meanings[7] = {nullptr,
-                             clock_name(side.clock_rate),
-                             bit_rate_name(side.bit_rate),
-                             medium_name(side.medium),
-                             nullptr,
-                             nullptr,
-                             nullptr};
+  int figures[PARAMETER_FIGURES];
+  parameter_figures(side, figures);
+  const char* meanings[PARAMETER_FIGURES] = {nullptr,
+                                             clock_name(side.clock_rate),
+                                             bit_rate_name(side.bit_rate),
+                                             medium_name(side.medium),
+                                             nullptr,
+                                             nullptr,
+                                             nullptr};
   fprintf(out, "  line %-3d side %c parameters\n", at(report, 10 + index), index == 0 ? 'A' : 'B');
-  for (int k = 0; k < 7; ++k) {
-    fprintf(out, "             figure %d  %-18s %6d", k + 1, figure_names[k], figures[k]);
+  for (int k = 0; k < PARAMETER_FIGURES; ++k) {
+    fprintf(out, "             figure %d  %-18s %6d", k + 1, parameter_names[k], figures[k]);
     if (k >= 1 && k <= 3)
       fprintf(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
     fprintf(out, "\n");
@@ -108,8 +107,7 @@ void print_explanation(const file_report& report, FILE* out) {
   fprintf(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
           quoted_line(report, 4).c_str());
   fprintf(out, "  line %-3d firmware            %s: %s\n", at(report, 5),
-          quoted_line(report, 5).c_str(),
-          info.firmware_type == REPEATER ? "repeater only" : "flexible router");
+          quoted_line(report, 5).c_str(), firmware_meaning(info.firmware_type));
   print_identifier(report, 0, out);
   if (two)
     print_identifier(report, 1, out);

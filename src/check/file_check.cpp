@@ -9,9 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "check/ignored_text.h"
+#include "check/line_lengths.h"
+#include "check/recovery.h"
+#include "check/side_check.h"
+#include "check/verdict.h"
 #include "file/kem_names.h"
-#include "model/xcvr_catalogue.h"
-#include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -38,110 +41,6 @@ void read_rest(text_stream& in, line_map& map, size_t budget) {
 }
 
 }  // namespace
-
-size_t after_values(std::string_view piece, int values) {
-  const std::string line(piece);
-  const char* p = line.c_str();
-  for (int i = 0; i < values && p != nullptr; ++i) {
-    long long ignored = 0;
-    p = scan_decimal(p, ignored);
-  }
-  return p == nullptr ? piece.size() : static_cast<size_t>(p - line.c_str());
-}
-
-int count_values(std::string_view piece) {
-  const std::string line(piece);
-  int values = 0;
-  long long ignored = 0;
-  for (const char* p = line.c_str(); (p = scan_decimal(p, ignored)) != nullptr;) ++values;
-  return values;
-}
-
-std::string excerpt(std::string_view text) {
-  constexpr size_t SHOWN = 40;
-  if (text.size() <= SHOWN) return std::string(text);
-  return std::string(text.substr(0, SHOWN - 3)) + "...";
-}
-
-const char* platform_name(router_hw_type hw_type) {
-  switch (hw_type) {
-    case RTR_HW_PD301:
-      return "Protodeck router, version 3.01 or later";
-    case RTR_HW_PD300:
-      return "Protodeck router, version 3.00 or earlier";
-    case RTR_HW_MODULE:
-    case RTR_HW_STICK:
-      break;
-  }
-  return "Quorix router module or CRM-7 router core module (a file does not tell them apart)";
-}
-
-const char* firmware_word(router_fw_type firmware_type) {
-  return firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE";
-}
-
-std::string identifier_text(const uint8_t progid[8]) {
-  return format_message("%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", progid[0], progid[1], progid[2],
-                        progid[3], progid[4], progid[5], progid[6], progid[7]);
-}
-
-bool identifier_names_transceiver(router_hw_type hw_type) {
-  return hw_type == RTR_HW_MODULE || hw_type == RTR_HW_STICK;
-}
-
-const char* transceiver_name(int id) {
-  for (int row = 0; row < XCVR_COUNT; ++row) {
-    const xcvr_data_entry& entry = xcvr_data[row];
-    bool carries = entry.id == id;
-    for (const alt_struct* option = entry.alt_rates;
-         option != nullptr && option->rate != COMM_RATE_NONE; ++option)
-      carries = carries || option->id == id;
-    if (carries) return xcvr_menu_texts[row];
-  }
-  return nullptr;
-}
-
-const char* bit_rate_name(int code) {
-  return code >= 0 && code < COMM_RATE_COUNT ? rate_names[code] : nullptr;
-}
-
-const char* clock_name(int code) {
-  // Clock choice k of the menu stands for clock code 6 - k.
-  int choice = 6 - code;
-  return choice >= 1 && choice <= CLOCK_CHOICE_COUNT ? clock_names[choice - 1] : nullptr;
-}
-
-const char* medium_name(int code) {
-  static const char* const names[] = {
-      "direct connect",    "twisted pair",      "power line",           "radio frequency",
-      "user single-ended", "user differential", "user special purpose",
-  };
-  static_assert(sizeof names / sizeof names[0] == USER_SPECIAL_PURPOSE + 1, "one name a medium");
-  return code >= DIRECT_CONNECT && code <= USER_SPECIAL_PURPOSE ? names[code] : nullptr;
-}
-
-bool has_errors(const file_report& report) {
-  return std::any_of(report.problems.begin(), report.problems.end(),
-                     [](const check_problem& p) { return p.error; });
-}
-
-bool has_warnings(const file_report& report) {
-  return std::any_of(report.problems.begin(), report.problems.end(),
-                     [](const check_problem& p) { return !p.error && !p.note; });
-}
-
-const char* severity_word(const check_problem& problem) {
-  return problem.error ? "error" : problem.note ? "note" : "warning";
-}
-
-bool is_shown(const check_problem& problem, bool errors_only) {
-  return problem.error || problem.note || !errors_only;
-}
-
-std::string_view comment_text(const file_report& report, int k) {
-  std::string_view piece = reader_piece(report.map, 12 + k);
-  return piece.empty() ? piece : piece.substr(1);  // behind the double quote
-}
 
 file_report check_file(const char* argument) {
   file_report report;

@@ -3,9 +3,11 @@
 // or after FLEXIBLE, side B's lines of a one-sided file, and lines after the comments end.
 // Where the reader stops reading a line is the reader's own (progid_end, scan_decimal).
 
+#include "check/ignored_text.h"
+
 #include <cstring>
 
-#include "check/file_check.h"
+#include "file/kem_values.h"
 #include "platform/number_scan.h"
 
 namespace {

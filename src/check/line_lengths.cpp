@@ -2,7 +2,8 @@
 // a long comment is cut, and the comments after it may be lost. Only lines the reader reads
 // are looked at.
 
-#include "check/file_check.h"
+#include "check/line_lengths.h"
+
 #include "platform/text_stream.h"
 
 namespace {

@@ -5,9 +5,14 @@
 // (a line deleted, repeated, or swapped with another), and the lines after it are read as if
 // that were so.
 
+#include "check/recovery.h"
+
 #include <string>
 
-#include "check/file_check.h"
+#include "check/ignored_text.h"
+#include "check/side_check.h"
+#include "check/verdict.h"
+#include "file/kem_values.h"
 
 namespace {
 

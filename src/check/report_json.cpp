@@ -2,6 +2,8 @@
 // it. The array is written one file at a time, and a file's comments one at a time, so that
 // neither the number of files nor a file's length adds up in memory.
 
+#include "check/report_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -9,8 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "check/report.h"
-#include "model/xcvr_catalogue.h"
+#include "model/code_names.h"
 
 namespace {
 
@@ -27,34 +28,13 @@ json tokened(int value, const char* token, const char* name) {
   return field;
 }
 
-const char* platform_token(router_hw_type hw_type) {
-  switch (hw_type) {
-    case RTR_HW_PD300:
-      return "protodeck-300";
-    case RTR_HW_PD301:
-      return "protodeck-301";
-    case RTR_HW_MODULE:
-    case RTR_HW_STICK:
-      break;
-  }
-  return "module-or-core-module";
-}
-
-const char* medium_token(int code) {
-  static const char* const tokens[] = {
-      "direct-connect",    "twisted-pair",      "power-line",           "radio-frequency",
-      "user-single-ended", "user-differential", "user-special-purpose",
-  };
-  return code >= DIRECT_CONNECT && code <= USER_SPECIAL_PURPOSE ? tokens[code] : nullptr;
-}
-
 json side_json(const kem_info& info, int index) {
   const kem_side_info& side = info.side_info[index];
   json bytes = std::vector<int>(std::begin(side.progid), std::end(side.progid));
   // As kemforge writes them: 16-bit values, signed.
   std::vector<int> buffers(15);
   std::transform(std::begin(side.buffer_vals), std::end(side.buffer_vals), buffers.begin(),
-                 [](uint16_t value) { return static_cast<int16_t>(value); });
+                 [](uint16_t value) { return buffer_value_signed(value); });
   json transceiver = nullptr;
   if (identifier_names_transceiver(info.hw_type))
     transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
@@ -157,9 +137,8 @@ void print_json_report(const file_report& report, bool first, bool errors_only, 
     entry["kem_version"] = report.version;
     entry["platform"] =
         tokened(info.hw_type, platform_token(info.hw_type), platform_name(info.hw_type));
-    entry["firmware"] =
-        tokened(info.firmware_type, info.firmware_type == REPEATER ? "repeater" : "flexible",
-                firmware_word(info.firmware_type));
+    entry["firmware"] = tokened(info.firmware_type, firmware_token(info.firmware_type),
+                                firmware_word(info.firmware_type));
     entry["sides"] = sides;
   }
   entry["problems"] = problems;

@@ -1,8 +1,14 @@
+// The report in words, as compilers print their diagnostics, so that editors and terminals
+// show kemcheck's problems as they show a compiler's.
+
+#include "check/report_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "check/report.h"
+#include "check/explain.h"
+#include "model/code_names.h"
 
 namespace {
 
@@ -101,9 +107,8 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     const kem_info& info = report.info;
     printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
     printf("  platform:           %s\n", platform_name(info.hw_type));
-    printf("  firmware:           %s\n", info.firmware_type == REPEATER
-                                             ? "REPEATER (repeater only)"
-                                             : "FLEXIBLE (flexible router)");
+    printf("  firmware:           %s (%s)\n", firmware_word(info.firmware_type),
+           firmware_meaning(info.firmware_type));
     printf("  sides:              %s\n", info.side_b_defined != 0 ? "two, A and B" : "one, A");
     print_side(info, 0);
     if (info.side_b_defined != 0) print_side(info, 1);

@@ -2,13 +2,15 @@
 // sides CREATE can write are learned by running the questionnaire (trials.h), and each side is
 // measured against them; the identifier's own form against the platform side A gives the file.
 
+#include "check/side_check.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
 
-#include "check/file_check.h"
 #include "check/trials.h"
+#include "model/code_names.h"
 #include "model/xcvr_catalogue.h"
 
 namespace {
@@ -228,7 +230,8 @@ void check_channel(file_report& report, int side_index) {
            format_message(
                "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
                "clock %s%s",
-               side.progid[7], (side.progid[7] >> 5) & 7, clock_name(side.clock_rate),
+               side.progid[7], static_cast<int>(progid_model_of_byte(side.progid[7]).clock),
+               clock_name(side.clock_rate),
                model_bytes.size() == 1
                    ? format_message(": set identifier byte 7 to %02X", model_bytes[0]).c_str()
                    : ""));

@@ -2,9 +2,12 @@
 // where it stopped, quoting what it found there. Where a long line earlier has shifted the
 // reader's count, the message says which line the reader took for which.
 
+#include "check/verdict.h"
+
 #include <cstring>
 
-#include "check/file_check.h"
+#include "file/kem_values.h"
+#include "model/code_names.h"
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
@@ -15,11 +18,6 @@ const char* const fixed_line_names[KEM_FIXED_LINES] = {
     "the empty line",           "the firmware line",       "side A's identifier line",
     "side B's identifier line", "side A's buffer line",    "side B's buffer line",
     "side A's parameter line",  "side B's parameter line",
-};
-
-const char* const parameter_names[7] = {
-    "processor model",   "clock code",      "bit-rate code",   "medium code",
-    "firmware revision", "internal memory", "external memory",
 };
 
 }  // namespace

@@ -88,7 +88,7 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
       return clock_rate;
     }
     int clock_count = 0;
-    int last_choice = 6 - entry.min_clock;
+    int last_choice = clock_choice_of_code(entry.min_clock);
     do ++clock_count;
     while (clock_count < last_choice && clock_count < CLOCK_CHOICE_COUNT);
     question q = new_question(ASK_CLOCK, letter, clock_rate, 1, clock_count);
@@ -161,7 +161,7 @@ int get_side(kem_info& new_kem, const platform_answers& answers, int side_index,
   side.bit_rate = static_cast<int16_t>(bit_rate);
   side.medium = entry.medium;
   side.system_rev = static_cast<int16_t>(answers.firmware_version);
-  side.clock_rate = static_cast<int16_t>(6 - clock_choice);
+  side.clock_rate = static_cast<int16_t>(clock_code_of_choice(clock_choice));
 
   if (answers.hw_type == RTR_HW_STICK && xcvr_type != RADIO_XCVR_TYPE && side.clock_rate != 5 &&
       xcvr_id != CUSTOM_XCVR_ID) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "file/kem_names.h"
+#include "model/code_names.h"
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
@@ -47,7 +48,7 @@ kem_read_failure parse_buffer_vals(const char* line, uint16_t buffer_vals[15], i
     p = scan_decimal(p, value);
     if (p == nullptr) return KEM_READ_TOO_FEW_VALUES;
     if (value < -32768 || value > 65535) return KEM_READ_VALUE_OUT_OF_RANGE;
-    buffer_vals[values] = static_cast<uint16_t>(value < 0 ? value + 65536 : value);
+    buffer_vals[values] = buffer_value_bits(value);
   }
   long long sixteenth = 0;
   if (scan_decimal(p, sixteenth) != nullptr) return KEM_READ_SIXTEENTH_VALUE;
@@ -163,9 +164,9 @@ kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& v
   kem_read_failure failure = KEM_READ_ACCEPTED;
   switch (n) {
     case 5:
-      if (strncasecmp(line, "FLEXIBLE", 8) == 0)
+      if (strncasecmp(line, firmware_word(FLEXIBLE), 8) == 0)
         info.firmware_type = FLEXIBLE;
-      else if (strncasecmp(line, "REPEATER", 8) == 0)
+      else if (strncasecmp(line, firmware_word(REPEATER), 8) == 0)
         info.firmware_type = REPEATER;
       else
         failure = KEM_READ_FIRMWARE_WORD;

@@ -3,6 +3,7 @@
 
 #include "file/kem_writer.h"
 
+#include "model/code_names.h"
 #include "platform/clock.h"
 #include "platform/text_write.h"
 
@@ -18,9 +19,6 @@ constexpr size_t LINE_SIZE = 128;
 // The reader takes at most 98 characters of a line and its line end in one piece.
 constexpr size_t READABLE_LINE = 98;
 
-// The signed reading of a stored 16-bit value: 65535 is written as -1.
-int signed_16(uint16_t value) { return value >= 32768 ? static_cast<int>(value) - 65536 : value; }
-
 void write_progid(FILE* outfile, const kem_side_info& side) {
   char line[LINE_SIZE];
   const uint8_t* p = side.progid;
@@ -32,7 +30,7 @@ void write_progid(FILE* outfile, const kem_side_info& side) {
 size_t format_buffer_vals(char* line, const kem_side_info& side, bool as_signed) {
   size_t used = 0;
   for (uint16_t value : side.buffer_vals) {
-    int shown = as_signed ? signed_16(value) : value;
+    int shown = as_signed ? buffer_value_signed(value) : value;
     used += static_cast<size_t>(snprintf(line + used, LINE_SIZE - used, "%d ", shown));
   }
   return used;
@@ -68,7 +66,7 @@ int write_kem_file(FILE* outfile, const char* outfile_name, const kem_info& info
   snprintf(line, sizeof line, "%s  Run on %s\n", notice_closing_words, when);
   text_put_line(outfile, line);  // the time text's own line end and this one: an empty line 4
 
-  text_put_line(outfile, info.firmware_type == REPEATER ? "REPEATER" : "FLEXIBLE");
+  text_put_line(outfile, firmware_word(info.firmware_type));
 
   const kem_side_info& side_a = info.side_info[0];
   const kem_side_info& side_b = info.side_info[1];

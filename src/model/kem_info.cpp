@@ -19,6 +19,26 @@ uint8_t progid_model_byte(progid_model model) {
                               ((model.clock & 0x7u) << 5));
 }
 
+progid_model progid_model_of_byte(uint8_t byte) {
+  progid_model model;
+  model.version = byte & 0x7u;
+  model.memory = (byte >> 3) & 0x3u;
+  model.clock = (byte >> 5) & 0x7u;
+  return model;
+}
+
+bool identifier_names_transceiver(router_hw_type hw_type) {
+  return hw_type == RTR_HW_MODULE || hw_type == RTR_HW_STICK;
+}
+
+int buffer_value_signed(uint16_t bits) {
+  return bits >= 32768 ? static_cast<int>(bits) - 65536 : bits;
+}
+
+uint16_t buffer_value_bits(long long value) {
+  return static_cast<uint16_t>(value < 0 ? value + 65536 : value);
+}
+
 void fill_kem_defaults(kem_info& new_kem) {
   for (kem_side_info& side : new_kem.side_info) {
     for (int i = 0; i < 5; ++i) side.progid[i] = default_progid_start[i];

@@ -24,9 +24,9 @@ struct text_block {
 
 struct kem_side_info {
   uint8_t progid[8];         // program identifier of the side's firmware, byte 0 first
-  uint16_t buffer_vals[15];  // buffer configuration, written as the signed reading of 16 bits
+  uint16_t buffer_vals[15];  // buffer configuration, written as buffer_value_signed gives it
   int16_t tavic_model;       // processor model code
-  int16_t clock_rate;        // clock code: 5 = 10 MHz down to 1 = 0.625 MHz
+  int16_t clock_rate;        // clock code: 5 = 10 MHz down to 1 = 0.625 MHz (xcvr_catalogue.h)
   int16_t bit_rate;          // a comm_rate code
   int16_t medium;            // a medium_type value
   int16_t system_rev;        // firmware version, 3 or greater
@@ -52,6 +52,18 @@ struct progid_model {
 
 // The byte as the file carries it, packed explicitly rather than trusting bit-field order.
 uint8_t progid_model_byte(progid_model model);
+// The fields of a model byte: progid_model_byte's packing read back.
+progid_model progid_model_of_byte(uint8_t byte);
+
+// Does a side's identifier carry a transceiver id (byte 6) and a model byte (byte 7)? Those of
+// the router module and the router core module do; a Protodeck's identifier names neither.
+bool identifier_names_transceiver(router_hw_type hw_type);
+
+// A buffer value as the file writes it: the signed reading of its 16 bits (65535 is -1).
+int buffer_value_signed(uint16_t bits);
+// The 16 bits that keep a buffer value of the file, which may be read signed (-32768..-1) or
+// unsigned (0..65535): -1 and 65535 are the same bits.
+uint16_t buffer_value_bits(long long value);
 
 // The program identifier of every side of a Protodeck 3.01 router; the reader knows the
 // hardware kind by it.

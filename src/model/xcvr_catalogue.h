@@ -46,7 +46,8 @@ struct xcvr_data_entry {
   const alt_struct* alt_rates;  // rate menu, ended by a COMM_RATE_NONE row; null: fixed rate
   int16_t id;                   // transceiver id at the row's own rate
   medium_type medium;
-  int16_t min_clock;  // lowest clock code allowed: the clock menu offers 6 - min_clock
+  int16_t min_clock;  // lowest clock code allowed: the clock menu offers choices up to
+                      // clock_choice_of_code(min_clock)
 };
 
 // Menu number k selects row k - 1. Only the custom row's medium is ever written: the custom
@@ -64,6 +65,9 @@ extern const alt_struct custom_rates[13];
 
 extern const char* const rate_names[COMM_RATE_COUNT];  // indexed by bit-rate code
 
-// Clock menu choice k (from 1) is clock_names[k - 1] and stands for clock code 6 - k.
+// Clock menu choice k (from 1) is clock_names[k - 1]. The file holds a clock code instead:
+// code 5 is choice 1, 10 MHz, and each lower code halves the clock, down to code 1, 0.625 MHz.
 constexpr int CLOCK_CHOICE_COUNT = 5;
 extern const char* const clock_names[CLOCK_CHOICE_COUNT];
+constexpr int clock_code_of_choice(int choice) { return 6 - choice; }
+constexpr int clock_choice_of_code(int code) { return 6 - code; }

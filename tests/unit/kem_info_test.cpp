@@ -37,3 +37,39 @@ TEST(ProgidModel, PacksVersionMemoryAndClockFromTheLowestBit) {
     EXPECT_EQ(c.byte, progid_model_byte(model));
   }
 }
+
+// Every byte reads back as the fields that pack to it.
+TEST(ProgidModel, ReadsBackEveryByte) {
+  for (int byte = 0; byte < 256; ++byte)
+    EXPECT_EQ(byte, progid_model_byte(progid_model_of_byte(static_cast<uint8_t>(byte))));
+  const progid_model model = progid_model_of_byte(0x21);
+  EXPECT_EQ(1u, model.version);
+  EXPECT_EQ(0u, model.memory);
+  EXPECT_EQ(1u, model.clock);
+}
+
+// A buffer value may be written signed or unsigned; the same 16 bits are kept, and written back
+// as their signed reading.
+TEST(BufferValue, KeepsSixteenBitsWrittenSignedOrUnsigned) {
+  struct value {
+    long long in_file;
+    uint16_t bits;
+    int written;
+  };
+  const value cases[] = {
+      {0, 0, 0},          {32767, 32767, 32767}, {32768, 32768, -32768},
+      {65535, 65535, -1}, {-1, 65535, -1},       {-32768, 32768, -32768},
+  };
+  for (const value& c : cases) {
+    SCOPED_TRACE(c.in_file);
+    EXPECT_EQ(c.bits, buffer_value_bits(c.in_file));
+    EXPECT_EQ(c.written, buffer_value_signed(c.bits));
+  }
+}
+
+TEST(IdentifierNamesTransceiver, OnlyOnTheRouterModules) {
+  EXPECT_TRUE(identifier_names_transceiver(RTR_HW_MODULE));
+  EXPECT_TRUE(identifier_names_transceiver(RTR_HW_STICK));
+  EXPECT_FALSE(identifier_names_transceiver(RTR_HW_PD300));
+  EXPECT_FALSE(identifier_names_transceiver(RTR_HW_PD301));
+}

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "check/answers.h"
+#include "check/file_check.h"
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "check/file_check.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "check/report.h"
+#include "check/report_text.h"
 #include "test_support.h"
 
 namespace {

@@ -1,0 +1,42 @@
+// What kemcheck finds: one problem of a file, at a line and column, with a message in words and
+// a code for scripts; and the helpers that word a message.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct check_problem {
+  bool error;  // the reader refuses the file; otherwise a warning
+  int line;    // the file's own line number (as an editor counts); 0 for the file as a whole
+  int column;  // the column in that line (from 1), or 0 for the line as a whole
+  std::string message;
+  const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
+  char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
+  bool note = false;      // a hint about the problem before it, neither error nor warning
+};
+
+// "error", "warning" or "note".
+const char* severity_word(const check_problem& problem);
+
+// Is the problem shown under --severity=error (errors_only)? Errors, and the notes that go with
+// them, always are.
+bool is_shown(const check_problem& problem, bool errors_only);
+
+// ---- the words of a message ----
+
+// A message formatted as printf does, of at most a few hundred characters. The patterns are
+// the program's own literals.
+template <typename... Args>
+std::string format_message(const char* pattern, Args... args) {
+  char text[512];
+  snprintf(text, sizeof text, pattern, args...);
+  return text;
+}
+
+// A short quotation of text for a message: at most about 40 characters, the rest elided.
+std::string excerpt(std::string_view text);
+
+// A program identifier as the file writes it: 80:00:01:01:01:01:01:01.
+std::string identifier_text(const uint8_t progid[8]);

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "check/explain.h"
+#include "check_support.h"
+
+namespace {
+
+std::string explanation(const std::string& bytes) {
+  const file_report report = check_bytes(bytes);
+  testing::internal::CaptureStdout();
+  print_explanation(report, stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+// Each field with its raw value and what it means: the names of the codes, the identifier's
+// bytes, a buffer value as its signed reading beside kemforge's default.
+TEST(CheckExplain, DecodesEveryField) {
+  const std::string text = explanation(file_with({{9, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 65535"}}));
+  const char* const expected[] = {
+      "T.KEM: router description, KEM Version 1, Quorix router module or CRM-7 router core "
+      "module (a file does not tell them apart)\n",
+      "  line 5   firmware            \"FLEXIBLE\": flexible router\n",
+      "  line 7   side B identifier   80:00:01:01:01:01:03:21\n",
+      "             byte 5     01     firmware kind: flexible router\n",
+      "             byte 6     03     transceiver id 3: Twisted Pair 1250 (TW-A1)\n",
+      "             byte 7     21     model byte: version 1, memory 0, clock bit 1\n",
+      "             value 15      -1  (default 9, changed)\n",
+      "             figure 2  clock code              4  5 MHz\n",
+      "             figure 3  bit-rate code           4  78K\n",
+      "             figure 4  medium code             1  twisted pair\n",
+      "  line 13  comment 2           \"second comment\"\n",
+  };
+  for (const char* line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line;
+}
+
+TEST(CheckExplain, SaysWhatItCannotDecode) {
+  const std::string text =
+      explanation(file_with({{6, "80:00:01:01:01:07:63:01"}, {10, "0 9 4 1 3 1254 0"}}));
+  const char* const expected[] = {
+      "             byte 5     07     firmware kind: none of the two (00 repeater, 01 flexible)\n",
+      "             byte 6     63     transceiver id 99: in no row or rate list of the catalogue\n",
+      "             figure 2  clock code              9  (unknown code)\n",
+  };
+  for (const char* line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line;
+}
+
+TEST(CheckExplain, ShowsSideBOfAOneSidedFileAsNotRead) {
+  const std::string text = explanation(file_with({{7, "*"}, {9, "*"}, {11, "0 5 0 1 3 1254 0"}}));
+  EXPECT_NE(std::string::npos,
+            text.find("  line 7   side B identifier   *: the file has one side\n"));
+  EXPECT_NE(
+      std::string::npos,
+      text.find("  line 11  side B parameters   \"0 5 0 1 3 1254 0\" (not read: one side)\n"));
+  EXPECT_EQ(std::string::npos, text.find("side B buffer values"));
+}
+
+TEST(CheckExplain, PrintsNothingForARefusedFile) {
+  EXPECT_EQ("", explanation(file_with({{5, "FLEX"}})));
+}
