@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "file/kem_names.h"
 #include "commands/comment_entry.h"
 #include "commands/question.h"
 #include "commands/questionnaire.h"
+#include "file/kem_names.h"
 #include "platform/console.h"
 
 namespace {

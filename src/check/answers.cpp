@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "check/trials.h"
-#include "model/program_identity.h"
 #include "commands/comment_entry.h"
 #include "file/kem_writer.h"
 #include "model/code_names.h"
+#include "model/program_identity.h"
 #include "platform/byte_sink.h"
 #include "platform/console.h"
 
