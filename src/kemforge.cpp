@@ -21,8 +21,8 @@ int run(int argc, char** argv) {
   // another script in two: a name no Windows file can have. Refused before any question.
   wide_name wide;
   if (!wide_from_utf8(outfile_name, wide)) {
-    printf("Error: the output name made of %s cuts a character in two: use a shorter name\n",
-           outfile_path);
+    console_print("Error: the output name made of %s cuts a character in two: use a shorter name\n",
+                  outfile_path);
     return 1;
   }
 #endif
@@ -39,7 +39,8 @@ int wmain(int argc, wchar_t** wargv) {
   int bad_argument = 0;
   char** argv = utf8_arguments(argc, wargv, bad_argument);
   if (argv == nullptr) {
-    printf("Error: argument %d holds characters that cannot be read as a name\n", bad_argument);
+    console_print("Error: argument %d holds characters that cannot be read as a name\n",
+                  bad_argument);
     return 1;
   }
   return run(argc, argv);

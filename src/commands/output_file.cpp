@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "file/kem_writer.h"
+#include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/safe_output.h"
 
@@ -26,6 +27,6 @@ int save_kem_file(const kem_info& info) {
                    kem_version);
     if (safe_output_commit(out) == 0) return 0;
   }
-  printf("Error writing output file: %s\n", outfile_name);
+  console_print("Error writing output file: %s\n", outfile_name);
   return 1;
 }
