@@ -116,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_input_path(const char* argument) {
 }
 
 // What a user types for the lines given as a JSON array of strings: each line and its line
-// end, as a JSON string (so that any byte comes back whole).
+// end, as a JSON string (the page reads it back as the text it is, zero bytes included).
 EMSCRIPTEN_KEEPALIVE const char* kemforge_typed_text(const char* lines_json) {
   static std::string result;
   result = json(typed_text(lines_json)).dump(-1, ' ', false, json::error_handler_t::replace);

@@ -1,7 +1,6 @@
-// The console's sessions. The console program's own, over standard input and standard output, is
-// made at the console's first use, so that nothing is done before the program's first output;
-// its input is one text stream for the whole run, so the questionnaire and the comment entry read
-// the same lines in program order.
+// The console's sessions. The console program's own state, over standard input and standard
+// output, is set up at the console's first use; its input is one text stream for the whole run,
+// so the questionnaire and the comment entry read the same lines in program order.
 
 #include "platform/console.h"
 
@@ -10,15 +9,11 @@
 
 namespace {
 
-console_session* current_session = nullptr;  // null until the console is first used
-
-console_session& session() {
-  if (current_session == nullptr) {
-    // Installs itself; never destroyed before the program ends.
-    static console_session standard(console_source_descriptor(0), console_sink_standard_output());
-  }
-  return *current_session;
-}
+// The console program's own state: static storage, neither built nor destroyed, so that the
+// program does no work for it before it first prints.
+console_state standard_state;
+bool standard_ready = false;
+console_state* current_state = nullptr;  // null: the standard state
 
 void write_standard_output(void*, const char* bytes, size_t length) {
   fwrite(bytes, 1, length, stdout);
@@ -27,8 +22,14 @@ void write_standard_output(void*, const char* bytes, size_t length) {
 // Cheap when nothing is pending.
 void flush_standard_output(void*) { fflush(stdout); }
 
-void append_to_string(void* context, const char* bytes, size_t length) {
-  static_cast<std::string*>(context)->append(bytes, length);
+console_state& state() {
+  if (current_state != nullptr) return *current_state;
+  if (!standard_ready) {
+    text_stream_attach(standard_state.in, 0);
+    standard_state.sink = {write_standard_output, flush_standard_output, nullptr};
+    standard_ready = true;
+  }
+  return standard_state;
 }
 
 // Returns false when the input opens with a UTF-16 byte order mark; passes over a UTF-8 one.
@@ -48,39 +49,34 @@ console_source console_source_bytes(const char* bytes, size_t length) {
   return {-1, bytes, length};
 }
 
-console_source console_source_bytes(const std::string& bytes) {
-  return console_source_bytes(bytes.data(), bytes.size());
-}
-
 console_sink console_sink_standard_output() {
   return {write_standard_output, flush_standard_output, nullptr};
 }
 
 console_sink console_sink_discard() { return {nullptr, nullptr, nullptr}; }
 
-console_sink console_sink_string(std::string& text) { return {append_to_string, nullptr, &text}; }
-
-console_session::console_session(console_source source, console_sink sink_given)
-    : reads(0),
-      input_utf16(false),
-      start_checked(false),
-      sink(sink_given),
-      previous(current_session) {
+console_session::console_session(const console_source& source, const console_sink& sink_given)
+    : previous(current_state) {
+  // Field by field: the stream's buffer is left as it is, a session is cheap to make.
+  reads = 0;
+  input_utf16 = false;
+  start_checked = false;
+  sink = sink_given;
   if (source.fd >= 0)
     text_stream_attach(in, source.fd);
   else
     text_stream_attach_bytes(in, source.bytes, source.length);
-  current_session = this;
+  current_state = this;
 }
 
 console_session::~console_session() {
-  if (current_session == this) current_session = previous;
+  if (current_state == this) current_state = previous;
 }
 
-bool console_input_is_utf16() { return session().input_utf16; }
+bool console_input_is_utf16() { return state().input_utf16; }
 
 int console_read_line(char* line, int size, bool& continued) {
-  console_session& s = session();
+  console_state& s = state();
   if (s.sink.flush != nullptr) s.sink.flush(s.sink.context);  // a prompt is shown first
   ++s.reads;
   if (!s.start_checked) {
@@ -101,12 +97,12 @@ int console_read_line(char* line, int size, bool& continued) {
 }
 
 void console_write(const char* bytes, size_t length) {
-  const console_sink& sink = session().sink;
+  const console_sink& sink = state().sink;
   if (sink.write != nullptr) sink.write(sink.context, bytes, length);
 }
 
 void console_flush() {
-  const console_sink& sink = session().sink;
+  const console_sink& sink = state().sink;
   if (sink.flush != nullptr) sink.flush(sink.context);
 }
 

@@ -32,7 +32,9 @@ struct console_source {
 
 console_source console_source_descriptor(int fd);
 console_source console_source_bytes(const char* bytes, size_t length);
-console_source console_source_bytes(const std::string& bytes);
+inline console_source console_source_bytes(const std::string& bytes) {
+  return console_source_bytes(bytes.data(), bytes.size());
+}
 
 // Where what the program says goes: write takes every byte in order; flush, called before every
 // read, shows what was written (a prompt is seen before the program waits). Null members do
@@ -48,27 +50,37 @@ struct console_sink {
 console_sink console_sink_standard_output();
 // Nothing is kept.
 console_sink console_sink_discard();
-// Appended to text, which must outlive the session.
-console_sink console_sink_string(std::string& text);
+// Appended to text, which must outlive the session. (Here, so that only the faces that use a
+// string link what a string needs.)
+inline console_sink console_sink_string(std::string& text) {
+  return {[](void* context, const char* bytes, size_t length) {
+            static_cast<std::string*>(context)->append(bytes, length);
+          },
+          nullptr, &text};
+}
 
 // ---- sessions ----
+
+// What a run of the console holds: its sink, its input, and what it has read.
+struct console_state {
+  int reads;           // console_read_line calls, those that found the input ended included
+  bool input_utf16;    // the input was refused as UTF-16 text
+  bool start_checked;  // the byte order mark test of the input's first bytes is done
+  console_sink sink;
+  text_stream in;
+};
 
 // One run of the console: its source, its sink, and what the run has read. Constructing one
 // installs it: every read and write of the console is its own until it is destroyed, which
 // puts back the session that was in place. Sessions end in the reverse order of their start.
 // Without one, the console is standard input and standard output.
-struct console_session {
-  console_session(console_source source, console_sink sink);
+struct console_session : console_state {
+  console_session(const console_source& source, const console_sink& sink);
   ~console_session();
   console_session(const console_session&) = delete;
   console_session& operator=(const console_session&) = delete;
 
-  int reads;           // console_read_line calls, those that found the input ended included
-  bool input_utf16;    // the input was refused as UTF-16 text
-  bool start_checked;  // the byte order mark test of the input's first bytes is done
-  console_sink sink;
-  console_session* previous;
-  text_stream in;
+  console_state* previous;
 };
 
 // ---- reading ----
