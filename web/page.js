@@ -227,9 +227,8 @@ async function createStepNow() {
   let asked = 0;
   let rejected = false;
   for (const event of result.events) {
-    if (event.rejected) {
-      rejected = rejected || event.rejected.read === count - 1;
-    } else if (event.question) {
+    if (event.question) {
+      rejected = rejected || (event.question.read === count - 1 && event.question.rejected);
       if (asked === result.pending) {
         pending = event.question;
         shown += event.question.text;

@@ -39,8 +39,8 @@ const char* kind_name(question_kind kind) {
   return "unknown";
 }
 
-// The questionnaire as it ran: each question with the read that answers it, each line told,
-// each answer rejected.
+// The questionnaire as it ran: each question with the read that answers it and whether it
+// rejected that answer, each line told.
 struct transcript {
   const console_session* session = nullptr;
   json events = json::array();
@@ -69,19 +69,24 @@ void record_question(void* context, const question& q) {
                         {"default", q.has_default ? json(q.default_value) : json(nullptr)},
                         {"lowest", q.lowest},
                         {"highest", q.highest},
-                        {"read", read}}}});
+                        {"read", read},
+                        {"rejected", false}}}});
 }
 
 void record_statement(void* context, const char* text) {
   static_cast<transcript*>(context)->events.push_back({{"statement", text}});
 }
 
-// The answer just read was rejected: the question is asked again.
-void record_rejection(void* context, const question& q) {
-  transcript& t = *static_cast<transcript*>(context);
-  t.events.push_back(
-      {{"rejected",
-        {{"kind", kind_name(q.kind)}, {"side", side_of(q)}, {"read", t.session->reads - 1}}}});
+// The answer just read was rejected, and the question is asked again: told on the question
+// that read it, the last one asked.
+void record_rejection(void* context, const question&) {
+  json& events = static_cast<transcript*>(context)->events;
+  for (size_t i = events.size(); i-- > 0;) {
+    if (events[i].contains("question")) {
+      events[i]["question"]["rejected"] = true;
+      return;
+    }
+  }
 }
 
 // The lines of a JSON array of strings, as a user types them at the console: each line and its
@@ -139,9 +144,9 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
 
 // The questionnaire of CREATE run on the answer lines given so far (a JSON array of strings),
 // as JSON: every question it asked as data (kind, side, the console's text, the choices, the
-// default, the answers accepted, and which read of the input answers it), every line it told
-// without asking and every answer it rejected (kind, side, and which read of the input it was),
-// in order; and where it stands: "questions" (a question is waiting for its answer: "pending" is
+// default, the answers accepted, which read of the input answers it, and whether it rejected
+// that answer and so is asked again) and every line it told without asking, in order; and
+// where it stands: "questions" (a question is waiting for its answer: "pending" is
 // its number among the questions), "comments" (comment lines are being typed), "done" (an empty
 // comment line ended them) or "ended" (the questionnaire refused the description, and no file
 // is written).
