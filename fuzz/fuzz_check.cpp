@@ -31,8 +31,7 @@ const char* scratch_name() {
 // The answers, given to the questionnaire and the comment entry, write the file's lines from
 // line 4 on (line ends aside).
 void expect_recreated(const file_report& report, const std::string& answers) {
-  if (answers.size() > 65536) return;  // more than the console takes from memory at once
-  console_attach_text(answers.data(), answers.size());
+  console_session session(console_source_bytes(answers), console_sink_discard());
   kem_info info = {};
   fill_kem_defaults(info);
   if (get_new_kem_info(info) != 0) abort();
@@ -57,6 +56,7 @@ void expect_recreated(const file_report& report, const std::string& answers) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // kemcheck's own reports, printed below, are of no interest here.
   if (freopen("/dev/null", "w", stdout) == nullptr) abort();
   return 0;
 }

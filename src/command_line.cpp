@@ -3,23 +3,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console.h"
+
 namespace {
 
 void print_banner() {
-  printf("%s - Kemsheet Utility, Version %d.%d\n", prog_name, prog_ver_maj, prog_ver_min);
-  printf("Creates and joins router description files for two-channel routers.\n");
-  printf("\n");
+  console_print("%s - Kemsheet Utility, Version %d.%d\n", prog_name, prog_ver_maj, prog_ver_min);
+  console_print("Creates and joins router description files for two-channel routers.\n");
+  console_print("\n");
 }
 
 void print_usage() {
-  printf("Usage: %s <output file>\n", prog_name);
-  printf("       %s <side A KEM input file> <side B KEM input file> <output file>\n\n", prog_name);
-  printf("If only the output file name is supplied, you will be prompted for\n");
-  printf("information about the router file to create.\n\n");
-  printf("If the input file names are supplied, the information for each side will\n");
-  printf("be taken from the respective files (using the side A part) and combined\n");
-  printf("into a new file.\n\n");
-  printf("If file extensions are not supplied, \".KEM\" will be assumed.\n\n");
+  console_print("Usage: %s <output file>\n", prog_name);
+  console_print("       %s <side A KEM input file> <side B KEM input file> <output file>\n\n",
+                prog_name);
+  console_print("If only the output file name is supplied, you will be prompted for\n");
+  console_print("information about the router file to create.\n\n");
+  console_print("If the input file names are supplied, the information for each side will\n");
+  console_print("be taken from the respective files (using the side A part) and combined\n");
+  console_print("into a new file.\n\n");
+  console_print("If file extensions are not supplied, \".KEM\" will be assumed.\n\n");
 }
 
 // Prints the refusal for the first argument that does not fit its buffer. Returns 1 then.
@@ -34,7 +37,7 @@ int refuse_long_arguments(int argc, char** argv) {
   }
   if (too_long == nullptr && strlen(argv[argc - 1]) > limit) too_long = argv[argc - 1];
   if (too_long == nullptr) return 0;
-  printf("Error: file name too long: %s\n", too_long);
+  console_print("Error: file name too long: %s\n", too_long);
   return 1;
 }
 

@@ -1,10 +1,9 @@
 // kemforge's own main: one command per run, chosen by the number of arguments.
 
-#include <cstdio>
-
 #include "command_line.h"
 #include "commands/create_command.h"
 #include "commands/join_command.h"
+#include "platform/console.h"
 #include "platform/entry.h"
 #include "platform/host_system.h"
 
@@ -15,8 +14,8 @@ int program_main(int argc, char** argv) {
   // The output name is cut to eight characters of bytes, which may split a character of
   // another script in two: a name no Windows file can have. Refused before any question.
   if (!system_name_is_valid(outfile_name)) {
-    printf("Error: the output name made of %s cuts a character in two: use a shorter name\n",
-           outfile_path);
+    console_print("Error: the output name made of %s cuts a character in two: use a shorter name\n",
+                  outfile_path);
     return 1;
   }
   int sts = cmd == CREATE ? create_new_kem() : join_kem_halves();
@@ -24,6 +23,6 @@ int program_main(int argc, char** argv) {
 }
 
 int program_refuse_argument(int position) {
-  printf("Error: argument %d holds characters that cannot be read as a name\n", position);
+  console_print("Error: argument %d holds characters that cannot be read as a name\n", position);
   return 1;
 }

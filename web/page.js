@@ -105,28 +105,42 @@ const kemforge = (() => {
     };
   }
 
-  let shortNames = null;
-  async function outputName(argument) {
-    if (shortNames === null) {
-      shortNames = await kemforgeModule({ noInitialRun: true, print: () => {}, printErr: () => {} });
+  // The library's small calls, from text to text, in one module kept for them all: they hold
+  // nothing from one call to the next.
+  let library = null;
+  async function call(name, argument) {
+    if (library === null) {
+      library = await kemforgeModule({ noInitialRun: true, print: () => {}, printErr: () => {} });
     }
-    const m = shortNames;
+    const m = library;
     const size = m.lengthBytesUTF8(argument) + 1;
     const pointer = m._malloc(size);
     m.stringToUTF8(argument, pointer, size);
-    const name = m.UTF8ToString(m._kemforge_output_name(pointer));
+    const result = m.UTF8ToString(m["_kemforge_" + name](pointer));
     m._free(pointer);
-    return name;
+    return result;
+  }
+
+  // The bytes a user types at the console for these lines: each line and its line end.
+  async function typedText(lines) {
+    return encoder.encode(JSON.parse(await call("typed_text", JSON.stringify(lines))));
+  }
+
+  // The bytes a user types at the comment entry for a text of comment lines, the empty line
+  // that ends the entry included.
+  async function commentText(text) {
+    return encoder.encode(JSON.parse(await call("comment_text", text)));
   }
 
   // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
   // that no call sees anything of an earlier one.
   async function questions(answers) {
     const m = await kemforgeModule({ noInitialRun: true, print: () => {}, printErr: () => {} });
-    const input = encoder.encode(answers.map((a) => a + "\n").join(""));
-    const pointer = m._malloc(input.length + 1);
-    m.HEAPU8.set(input, pointer);
-    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer, input.length)));
+    const input = JSON.stringify(answers);
+    const size = m.lengthBytesUTF8(input) + 1;
+    const pointer = m._malloc(size);
+    m.stringToUTF8(input, pointer, size);
+    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer)));
     m._free(pointer);
     return result;
   }
@@ -135,7 +149,12 @@ const kemforge = (() => {
     run: (options) => runProgram(kemforgeModule, options),
     questions,
     check: (options) => runProgram(kemcheckModule, options),
-    outputName,
+    outputName: (argument) => call("output_name", argument),
+    // The path the programs read for an input argument (".KEM" added to a name without a '.'),
+    // or the argument itself when it is too long for them (they refuse it).
+    inputPath: async (argument) => (await call("input_path", argument)) || argument,
+    typedText,
+    commentText,
     text: (bytes) => decoder.decode(bytes),
   };
 })();
@@ -204,12 +223,12 @@ async function createStepNow() {
   // answer reached, then the next question.
   let shown = "";
   let lastRead = -1;
-  let answered = null;
   let pending = null;
   let asked = 0;
+  let rejected = false;
   for (const event of result.events) {
     if (event.question) {
-      if (event.question.read === count - 1) answered = event.question;
+      rejected = rejected || (event.question.read === count - 1 && event.question.rejected);
       if (asked === result.pending) {
         pending = event.question;
         shown += event.question.text;
@@ -232,7 +251,7 @@ async function createStepNow() {
   status.className = "status";
   status.textContent = create.phase === "comments"
     ? "Type the comment lines; an empty line ends them. Or save now." : "";
-  if (pending && answered && answered.kind === pending.kind && answered.side === pending.side) {
+  if (rejected) {
     status.textContent = "\u201c" + create.answers[count - 1] +
       "\u201d is not an answer the question takes: it is asked again.";
   }
@@ -300,8 +319,8 @@ $("create-restart").addEventListener("click", () => {
   create.answers = [];
   createStep();
 });
-$("create-save-answers").addEventListener("click", () => {
-  saveFile("answers.txt", new TextEncoder().encode(create.answers.map((a) => a + "\n").join("")));
+$("create-save-answers").addEventListener("click", async () => {
+  saveFile("answers.txt", await kemforge.typedText(create.answers));
 });
 $("create-load").addEventListener("change", async (event) => {
   const file = event.target.files[0];
@@ -322,7 +341,7 @@ $("join-name").addEventListener("input", () => showShortName("join-name", "join-
 $("create-save-form").addEventListener("submit", async (event) => {
   event.preventDefault();
   const name = $("create-name").value;
-  const stdin = create.answers.map((a) => a + "\n").join("");
+  const stdin = await kemforge.typedText(create.answers);
   const result = await kemforge.run({ args: [name], stdin, env: pageEnv });
   const status = $("create-status");
   const written = Object.entries(result.files).filter(([path]) => !path.endsWith("/"));
@@ -340,12 +359,10 @@ $("create-save-form").addEventListener("submit", async (event) => {
 // Join: two files, each explained as kemcheck explains it, then comment lines and a name.
 const join = { a: null, b: null };
 
-// The name a picked file is given in the program's folder: the programs add ".KEM" to a name
-// without a dot, so such a name is laid out with it.
-const laidOutName = (name) => (name.includes(".") ? name : name + ".KEM");
-
+// A picked file is laid out in the program's folder under the path the program reads for its
+// name.
 async function explain(file, report) {
-  const name = laidOutName(file.name);
+  const name = await kemforge.inputPath(file.name);
   const result = await kemforge.check({ args: ["--", name], files: { [name]: file.bytes } });
   $(report).textContent = kemforge.text(result.stdout);
 }
@@ -368,12 +385,11 @@ $("join-form").addEventListener("submit", async (event) => {
   const files = {};
   const names = [];
   for (const [side, file] of [["A", join.a], ["B", join.b]]) {
-    const path = "side" + side + "/" + laidOutName(file.name);
+    const path = await kemforge.inputPath("side" + side + "/" + file.name);
     files[path] = file.bytes;
     names.push(path);
   }
-  const comments = $("join-comments").value.replace(/\r\n/g, "\n").replace(/\n+$/, "");
-  const stdin = (comments === "" ? "" : comments + "\n") + "\n";
+  const stdin = await kemforge.commentText($("join-comments").value);
   const name = $("join-name").value;
   const result = await kemforge.run({ args: [names[0], names[1], name], stdin, files, env: pageEnv });
   $("join-output").textContent = kemforge.text(result.stdout);
@@ -391,7 +407,7 @@ async function checkFiles(list) {
   results.textContent = "";
   const reports = [];
   for (const file of files) {
-    const name = laidOutName(file.name);
+    const name = await kemforge.inputPath(file.name);
     const given = { [name]: file.bytes };
     const text = await kemforge.check({ args: ["--", name], files: given });
     const json = await kemforge.check({ args: ["--json", "--", name], files: given });

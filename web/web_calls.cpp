@@ -39,17 +39,23 @@ const char* kind_name(question_kind kind) {
   return "unknown";
 }
 
-// The questionnaire as it ran: each question with the read that answers it, each line told.
+// The questionnaire as it ran: each question with the read that answers it and whether it
+// rejected that answer, each line told.
 struct transcript {
+  const console_session* session = nullptr;
   json events = json::array();
   int first_unanswered = -1;  // the first question whose read found no line given
   int lines_given = 0;
   int question_count = 0;
 };
 
+json side_of(const question& q) {
+  return q.side != 0 ? json(std::string(1, q.side)) : json(nullptr);
+}
+
 void record_question(void* context, const question& q) {
   transcript& t = *static_cast<transcript*>(context);
-  const int read = console_reads();
+  const int read = t.session->reads;
   if (read >= t.lines_given && t.first_unanswered < 0) t.first_unanswered = t.question_count;
   ++t.question_count;
   json choices = json::array();
@@ -57,17 +63,41 @@ void record_question(void* context, const question& q) {
     choices.push_back({{"number", q.choices[k].number}, {"text", q.choices[k].text}});
   t.events.push_back({{"question",
                        {{"kind", kind_name(q.kind)},
-                        {"side", q.side != 0 ? json(std::string(1, q.side)) : json(nullptr)},
+                        {"side", side_of(q)},
                         {"text", std::string(q.text, q.text_length)},
                         {"choices", choices},
                         {"default", q.has_default ? json(q.default_value) : json(nullptr)},
                         {"lowest", q.lowest},
                         {"highest", q.highest},
-                        {"read", read}}}});
+                        {"read", read},
+                        {"rejected", false}}}});
 }
 
 void record_statement(void* context, const char* text) {
   static_cast<transcript*>(context)->events.push_back({{"statement", text}});
+}
+
+// The answer just read was rejected, and the question is asked again: told on the question
+// that read it, the last one asked.
+void record_rejection(void* context, const question&) {
+  json& events = static_cast<transcript*>(context)->events;
+  for (size_t i = events.size(); i-- > 0;) {
+    if (events[i].contains("question")) {
+      events[i]["question"]["rejected"] = true;
+      return;
+    }
+  }
+}
+
+// The lines of a JSON array of strings, as a user types them at the console: each line and its
+// line end. Anything else gives no lines.
+std::string typed_text(const char* lines_json) {
+  const json lines = json::parse(lines_json, nullptr, false);
+  std::string text;
+  if (!lines.is_array()) return text;
+  for (const json& line : lines)
+    if (line.is_string()) text += line.get<std::string>() + "\n";
+  return text;
 }
 
 }  // namespace
@@ -82,20 +112,52 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_output_name(const char* argument) {
   return name;
 }
 
-// The questionnaire of CREATE run on the answer lines given so far (each ending in a line feed),
-// as JSON: every question it asked as data (kind, side, the console's text, the choices, the
-// default, the answers accepted, and which read of the input answers it) and every line it told
-// without asking, in order; and where it stands: "questions" (a question is waiting for its
-// answer: "pending" is its number among the questions), "comments" (comment lines are being
-// typed), "done" (an empty comment line ended them) or "ended" (the questionnaire refused the
-// description, and no file is written).
-EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers, int length) {
+// The path JOIN (and kemcheck) reads for an input argument: ".KEM" added when it holds no '.'.
+// Empty when the path would not fit the program's buffer (the program refuses such a name).
+EMSCRIPTEN_KEEPALIVE const char* kemforge_input_path(const char* argument) {
+  static char path[PATH_BUFFER_SIZE];
+  input_path_from_argument(path, argument);
+  return path;
+}
+
+// What a user types for the lines given as a JSON array of strings: each line and its line
+// end, as a JSON string (the page reads it back as the text it is, zero bytes included).
+EMSCRIPTEN_KEEPALIVE const char* kemforge_typed_text(const char* lines_json) {
   static std::string result;
+  result = json(typed_text(lines_json)).dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
+// What a user types at the comment entry for the comment lines in text (ended by LF or CR LF;
+// the line ends at its end left out): the lines, then the empty line that ends the entry. As a
+// JSON string.
+EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
+  static std::string result;
+  std::string lines;
+  for (const char* p = text; *p != '\0'; ++p)
+    if (*p != '\r' || p[1] != '\n') lines += *p;
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  const std::string typed = (lines.empty() ? "" : lines + "\n") + "\n";
+  result = json(typed).dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
+// The questionnaire of CREATE run on the answer lines given so far (a JSON array of strings),
+// as JSON: every question it asked as data (kind, side, the console's text, the choices, the
+// default, the answers accepted, which read of the input answers it, and whether it rejected
+// that answer and so is asked again) and every line it told without asking, in order; and
+// where it stands: "questions" (a question is waiting for its answer: "pending" is
+// its number among the questions), "comments" (comment lines are being typed), "done" (an empty
+// comment line ended them) or "ended" (the questionnaire refused the description, and no file
+// is written).
+EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
+  static std::string result;
+  const std::string answers = typed_text(answers_json);
+  console_session session(console_source_bytes(answers), console_sink_discard());
   transcript t;
-  for (int i = 0; i < length; ++i) t.lines_given += answers[i] == '\n';
-  const question_observer observer = {record_question, record_statement, &t};
-  console_attach_text(answers, static_cast<size_t>(length));
-  console_mute_output();
+  t.session = &session;
+  for (char c : answers) t.lines_given += c == '\n';
+  const question_observer observer = {record_question, record_statement, record_rejection, &t};
   observe_questions(&observer);
   kem_info info = {};
   fill_kem_defaults(info);
@@ -107,13 +169,12 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers, int len
   } else if (sts == 0) {
     get_new_kem_comment(&info.comment_p);
     free_text_chain(info.comment_p);
-    phase = console_reads() > t.lines_given ? "comments" : "done";
+    phase = session.reads > t.lines_given ? "comments" : "done";
   }
-  console_restore_output();
   result = json{{"phase", phase},
                 {"pending", t.first_unanswered >= 0 ? json(t.first_unanswered) : json(nullptr)},
                 {"events", t.events}}
-               .dump();
+               .dump(-1, ' ', false, json::error_handler_t::replace);
   return result.c_str();
 }
 

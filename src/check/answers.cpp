@@ -71,8 +71,8 @@ void note_nearest(nearest& best, const kem_side_info& file, const std::string& f
 
 // A comment line typed at the comment entry gives exactly this comment.
 bool comment_types_as_itself(const std::string& comment) {
-  std::string typed = comment + "\n\n";
-  console_attach_text(typed.data(), typed.size());
+  const std::string typed = comment + "\n\n";
+  console_session session(console_source_bytes(typed), console_sink_discard());
   text_block* chain = nullptr;
   get_new_kem_comment(&chain);
   bool same = chain != nullptr && chain->next_p == nullptr && comment == chain->text;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/question.h"
 #include "commands/questionnaire.h"
 #include "model/xcvr_catalogue.h"
 #include "platform/console.h"
@@ -28,16 +29,24 @@ struct trial_result {
   medium_type custom_medium;
 };
 
+// Learns whether the comm-mode question was asked: it writes the custom row's medium each time.
+void note_comm_mode(void* context, const question& q) {
+  if (q.kind == ASK_COMM_MODE) *static_cast<bool*>(context) = true;
+}
+
 trial_result run(const answer_list& answers) {
-  std::string text = answers_text(answers);
-  console_attach_text(text.data(), text.size());
-  xcvr_data[CUSTOM_ROW].medium = CUSTOM_UNTOUCHED;
+  const std::string text = answers_text(answers);
+  console_session session(console_source_bytes(text), console_sink_discard());
+  bool comm_mode_asked = false;
+  const question_observer observer = {note_comm_mode, nullptr, nullptr, &comm_mode_asked};
+  observe_questions(&observer);
   trial_result result;
   memset(&result.outcome.info, FILL, sizeof result.outcome.info);
   fill_kem_defaults(result.outcome.info);
   result.outcome.sts = get_new_kem_info(result.outcome.info);
-  result.outcome.reads = console_reads();
-  result.custom_medium = xcvr_data[CUSTOM_ROW].medium;
+  observe_questions(nullptr);
+  result.outcome.reads = session.reads;
+  result.custom_medium = comm_mode_asked ? xcvr_data[CUSTOM_ROW].medium : CUSTOM_UNTOUCHED;
   return result;
 }
 
@@ -63,13 +72,9 @@ bool side_complete(const kem_side_info& side) {
 
 }  // namespace
 
-trial_session::trial_session() { console_mute_output(); }
+trial_session::trial_session() = default;
 
-trial_session::~trial_session() {
-  console_restore_output();
-  xcvr_data[CUSTOM_ROW].medium = USER_DIFFERENTIAL;  // as the program starts
-  console_attach_text("", 0);
-}
+trial_session::~trial_session() { xcvr_restore_custom_row(); }
 
 std::string answers_text(const answer_list& answers) {
   std::string text;

@@ -10,8 +10,9 @@
 
 using answer_list = std::vector<int>;
 
-// Mutes standard output for as long as it lives: the functions below run the questionnaire,
-// whose questions must not reach the output, and are called while one lives.
+// Puts the catalogue's custom row back as the program starts when it ends: the functions below
+// run the questionnaire, whose comm-mode question writes that row, and are called while one
+// lives. Each trial reads its answers from memory and prints nothing.
 struct trial_session {
   trial_session();
   ~trial_session();

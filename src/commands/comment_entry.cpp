@@ -7,7 +7,7 @@
 #include "platform/text_stream.h"
 
 int get_new_kem_comment(text_block** comment_pp) {
-  printf("Enter comment lines. A blank line terminates.\n");
+  console_print("Enter comment lines. A blank line terminates.\n");
   *comment_pp = nullptr;
   text_block** tail_pp = comment_pp;
   char line[TEXT_LINE_SIZE];
@@ -17,7 +17,7 @@ int get_new_kem_comment(text_block** comment_pp) {
     // the reader takes whole, so every comment written reads back.
     int length = console_read_line(line, COMMENT_TEXT_LONGEST + 1, continued);
     if (length == CONSOLE_INPUT_UTF16) {
-      printf("%s", CONSOLE_UTF16_ERROR);
+      console_print(CONSOLE_UTF16_ERROR);
       return COMMENT_INPUT_REFUSED;
     }
     if (length < 0) break;

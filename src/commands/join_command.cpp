@@ -10,6 +10,7 @@
 #include "file/kem_names.h"
 #include "file/kem_reader.h"
 #include "model/kem_info.h"
+#include "platform/console.h"
 #include "platform/heap.h"
 
 namespace {
@@ -27,19 +28,19 @@ void combine_sides(const kem_info& in_kem_a, const kem_info& in_kem_b, kem_info&
 int join_checked(kem_info& in_kem_a, kem_info& in_kem_b) {
   int version = 0;
   if (read_kem_file(in_kem_a, infile_path_a, version) != 0) {
-    printf("Error reading input file: %s\n", infile_path_a);
+    console_print("Error reading input file: %s\n", infile_path_a);
     return 1;
   }
   if (read_kem_file(in_kem_b, infile_path_b, version) != 0) {
-    printf("Error reading input file: %s\n", infile_path_b);
+    console_print("Error reading input file: %s\n", infile_path_b);
     return 1;
   }
   if (in_kem_a.firmware_type != in_kem_b.firmware_type) {
-    printf("Error: cannot combine Repeater with Flexible router\n");
+    console_print("Error: cannot combine Repeater with Flexible router\n");
     return 1;
   }
   if (in_kem_a.hw_type != in_kem_b.hw_type) {
-    printf("Error: cannot combine PROTODECK and QUORIX routers\n");
+    console_print("Error: cannot combine PROTODECK and QUORIX routers\n");
     return 1;
   }
 

@@ -6,6 +6,7 @@
 #include "file/kem_names.h"
 #include "file/kem_writer.h"
 #include "model/program_identity.h"
+#include "platform/console.h"
 #include "platform/heap.h"
 #include "platform/safe_output.h"
 
@@ -27,6 +28,6 @@ int save_kem_file(const kem_info& info) {
                    kem_version);
     if (safe_output_commit(out) == 0) return 0;
   }
-  printf("Error writing output file: %s\n", outfile_name);
+  console_print("Error writing output file: %s\n", outfile_name);
   return 1;
 }

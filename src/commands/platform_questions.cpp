@@ -1,8 +1,6 @@
 // The platform questions of the questionnaire (hardware, firmware kind and version, number of
 // sides) and the question convention that every question follows.
 
-#include <cstdio>
-
 #include "commands/question.h"
 #include "commands/questionnaire.h"
 #include "platform/console.h"
@@ -26,8 +24,8 @@ question_step answer_question(char* inbuf, int& value, int lowest, int highest) 
 }
 
 int stop_at_end_of_input() {
-  printf("%s",
-         console_input_is_utf16() ? CONSOLE_UTF16_ERROR : "\nError: unexpected end of input\n");
+  console_print(console_input_is_utf16() ? CONSOLE_UTF16_ERROR
+                                         : "\nError: unexpected end of input\n");
   return QUESTIONNAIRE_INPUT_ENDED;
 }
 
@@ -45,6 +43,7 @@ int ask_with_default(question_kind kind, const char* prompt, int& value, int low
     question_step step = answer_question(inbuf, value, lowest, highest);
     if (step == QUESTION_ENDS) return 0;
     if (step == QUESTION_STOPS) return 1;
+    reject_answer(q);
   }
 }
 
@@ -73,6 +72,7 @@ int get_new_kem_info(kem_info& new_kem) {
     pose(q);
     step = answer_question(inbuf, hw_type, RTR_HW_MODULE, RTR_HW_PD301);
     if (step == QUESTION_STOPS) return stop_at_end_of_input();
+    if (step == QUESTION_REPEATS) reject_answer(q);
   } while (step != QUESTION_ENDS);
   new_kem.hw_type = static_cast<router_hw_type>(hw_type);
 
@@ -90,6 +90,7 @@ int get_new_kem_info(kem_info& new_kem) {
       pose(q);
       step = answer_question(inbuf, firmware_type, REPEATER, FLEXIBLE);
       if (step == QUESTION_STOPS) return stop_at_end_of_input();
+      if (step == QUESTION_REPEATS) reject_answer(q);
     } while (step != QUESTION_ENDS);
   }
   new_kem.firmware_type = static_cast<router_fw_type>(firmware_type);

@@ -1,7 +1,8 @@
 #include "commands/question.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "platform/console.h"
 
 namespace {
 const question_observer* current_observer = nullptr;
@@ -33,14 +34,19 @@ void question_add_choice(question& q, int number, const char* text) {
 void pose(const question& q) {
   if (current_observer != nullptr && current_observer->asked != nullptr)
     current_observer->asked(current_observer->context, q);
-  fwrite(q.text, 1, q.text_length, stdout);
-  fflush(stdout);
+  console_write(q.text, q.text_length);
+  console_flush();
+}
+
+void reject_answer(const question& q) {
+  if (current_observer != nullptr && current_observer->rejected != nullptr)
+    current_observer->rejected(current_observer->context, q);
 }
 
 void announce(const char* text) {
   if (current_observer != nullptr && current_observer->told != nullptr)
     current_observer->told(current_observer->context, text);
-  fputs(text, stdout);
+  console_print(text);
 }
 
 void observe_questions(const question_observer* observer) { current_observer = observer; }

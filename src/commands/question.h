@@ -63,6 +63,10 @@ void question_add_choice(question& q, int number, const char* text);
 // observer, if any.
 void pose(const question& q);
 
+// Tells the observer, if any, that q's answer was rejected: q is asked again, as the next pose
+// shows. Prints nothing (the console shows a rejection only by asking again).
+void reject_answer(const question& q);
+
 // Prints what the questionnaire shows without asking (a fixed bit rate or clock, a warning,
 // the closing error), after telling the observer.
 void announce(const char* text);
@@ -75,11 +79,14 @@ void announce(const char* format, Args... args) {
   announce(static_cast<const char*>(text));
 }
 
-// Someone who follows the questionnaire as it runs (the page). Both calls come before the
-// console output they describe; null members are skipped.
+// Someone who follows the questionnaire as it runs (the page): the one way to learn what is
+// asked. asked and told come before the console output they describe; rejected comes once for
+// each answer a question rejects, after the read of that answer and before the question is
+// posed again. Null members are skipped.
 struct question_observer {
   void (*asked)(void* context, const question& q);
   void (*told)(void* context, const char* text);
+  void (*rejected)(void* context, const question& q);
   void* context;
 };
 

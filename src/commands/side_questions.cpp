@@ -28,6 +28,7 @@ int ask_transceiver(char letter, char* inbuf) {
     question_step step = answer_question(inbuf, xcvr_type, 1, XCVR_COUNT);
     if (step == QUESTION_ENDS) return xcvr_type;
     if (step == QUESTION_STOPS) return 0;
+    reject_answer(q);
   }
 }
 
@@ -49,6 +50,7 @@ int ask_custom_comm_mode(xcvr_data_entry& custom_entry, char letter, char* inbuf
     custom_entry.medium = static_cast<medium_type>(medium + 3);
     if (step == QUESTION_ENDS) return 0;
     if (step == QUESTION_STOPS) return 1;
+    reject_answer(q);
   }
 }
 
@@ -69,6 +71,7 @@ const alt_struct& ask_bit_rate(const alt_struct* alt_rates, char letter, char* i
     question_print(q, ") [1]: ");
     pose(q);
     if (answer_question(inbuf, rate, 1, rate_count) == QUESTION_ENDS) return alt_rates[rate - 1];
+    reject_answer(q);
   }
 }
 
@@ -101,6 +104,7 @@ int ask_clock(const platform_answers& answers, int xcvr_type, int bit_rate, int 
     question_print(q, ") [1]: ");
     pose(q);
     if (answer_question(inbuf, clock_rate, 1, clock_count) == QUESTION_ENDS) return clock_rate;
+    reject_answer(q);
   }
 }
 

@@ -37,20 +37,28 @@ const alt_struct custom_rates[13] = {
     {COMM_RATE_NONE, -1},
 };
 
+namespace {
+// The custom row as the program starts, before the comm-mode question writes its medium.
+constexpr xcvr_data_entry custom_row_at_start = {COMM_RATE_1250KB, custom_rates, CUSTOM_XCVR_ID,
+                                                 USER_DIFFERENTIAL, 2};
+}  // namespace
+
 xcvr_data_entry xcvr_data[XCVR_COUNT] = {
-    {COMM_RATE_1250KB, nullptr, 3, TWISTED_PAIR, 5},                         // TW-A1
-    {COMM_RATE_78KB, nullptr, 1, TWISTED_PAIR, 4},                           // TW-A2
-    {COMM_RATE_39KB, rs485_rates, 5, USER_SINGLE_ENDED, 4},                  // TW-B1
-    {COMM_RATE_4KB, nullptr, 7, RADIO_FREQUENCY, 4},                         // RD-C1
-    {COMM_RATE_625KB, nullptr, 9, USER_SPECIAL_PURPOSE, 4},                  // PW-D1
-    {COMM_RATE_156KB, nullptr, 16, USER_SPECIAL_PURPOSE, 2},                 // PW-D2
-    {COMM_RATE_156KB, nullptr, 17, USER_SPECIAL_PURPOSE, 2},                 // PW-D3
-    {COMM_RATE_625KB, nullptr, 18, USER_SPECIAL_PURPOSE, 4},                 // PW-D4
-    {COMM_RATE_78KB, lp_rates, 4, USER_SINGLE_ENDED, 4},                     // LK-E1
-    {COMM_RATE_1250KB, nullptr, 24, USER_SINGLE_ENDED, 5},                   // OP-F1
-    {COMM_RATE_1250KB, dc_rates, 29, DIRECT_CONNECT, 5},                     // DX-G1
-    {COMM_RATE_1250KB, custom_rates, CUSTOM_XCVR_ID, USER_DIFFERENTIAL, 2},  // Custom
+    {COMM_RATE_1250KB, nullptr, 3, TWISTED_PAIR, 5},          // TW-A1
+    {COMM_RATE_78KB, nullptr, 1, TWISTED_PAIR, 4},            // TW-A2
+    {COMM_RATE_39KB, rs485_rates, 5, USER_SINGLE_ENDED, 4},   // TW-B1
+    {COMM_RATE_4KB, nullptr, 7, RADIO_FREQUENCY, 4},          // RD-C1
+    {COMM_RATE_625KB, nullptr, 9, USER_SPECIAL_PURPOSE, 4},   // PW-D1
+    {COMM_RATE_156KB, nullptr, 16, USER_SPECIAL_PURPOSE, 2},  // PW-D2
+    {COMM_RATE_156KB, nullptr, 17, USER_SPECIAL_PURPOSE, 2},  // PW-D3
+    {COMM_RATE_625KB, nullptr, 18, USER_SPECIAL_PURPOSE, 4},  // PW-D4
+    {COMM_RATE_78KB, lp_rates, 4, USER_SINGLE_ENDED, 4},      // LK-E1
+    {COMM_RATE_1250KB, nullptr, 24, USER_SINGLE_ENDED, 5},    // OP-F1
+    {COMM_RATE_1250KB, dc_rates, 29, DIRECT_CONNECT, 5},      // DX-G1
+    custom_row_at_start,                                      // Custom
 };
+
+void xcvr_restore_custom_row() { xcvr_data[XCVR_COUNT - 1] = custom_row_at_start; }
 
 const char* const xcvr_menu_texts[XCVR_COUNT] = {
     "Twisted Pair 1250 (TW-A1)",

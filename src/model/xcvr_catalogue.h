@@ -55,6 +55,10 @@ struct xcvr_data_entry {
 constexpr int XCVR_COUNT = 12;
 extern xcvr_data_entry xcvr_data[XCVR_COUNT];
 
+// Puts the custom row back as the program starts, for a tool that runs the questionnaire more
+// than once in one process.
+void xcvr_restore_custom_row();
+
 // Menu texts of the transceiver menu, in catalogue order.
 extern const char* const xcvr_menu_texts[XCVR_COUNT];
 

@@ -1,19 +1,36 @@
-// Standard input as one text stream for the whole run, so the questionnaire and the comment
-// entry read the same lines in program order.
+// The console's sessions. The console program's own state, over standard input and standard
+// output, is set up at the console's first use; its input is one text stream for the whole run,
+// so the questionnaire and the comment entry read the same lines in program order.
 
 #include "platform/console.h"
 
 #include <cstdio>
-
-#include "platform/text_stream.h"
+#include <cstring>
 
 namespace {
 
-text_stream console_in;
-bool console_ready = false;
-bool start_checked = false;  // the byte order mark test of the input's first bytes is done
-bool input_utf16 = false;
-int reads_since_attach = 0;
+// The console program's own state: static storage, neither built nor destroyed, so that the
+// program does no work for it before it first prints.
+console_state standard_state;
+bool standard_ready = false;
+console_state* current_state = nullptr;  // null: the standard state
+
+void write_standard_output(void*, const char* bytes, size_t length) {
+  fwrite(bytes, 1, length, stdout);
+}
+
+// Cheap when nothing is pending.
+void flush_standard_output(void*) { fflush(stdout); }
+
+console_state& state() {
+  if (current_state != nullptr) return *current_state;
+  if (!standard_ready) {
+    text_stream_attach(standard_state.in, 0);
+    standard_state.sink = {write_standard_output, flush_standard_output, nullptr};
+    standard_ready = true;
+  }
+  return standard_state;
+}
 
 // Returns false when the input opens with a UTF-16 byte order mark; passes over a UTF-8 one.
 bool check_input_start(text_stream& in) {
@@ -24,53 +41,69 @@ bool check_input_start(text_stream& in) {
   return !text_stream_starts_with(in, "\xFF\xFE", 2) && !text_stream_starts_with(in, "\xFE\xFF", 2);
 }
 
-text_stream& console_stream() {
-  if (!console_ready) {
-    text_stream_attach(console_in, 0);
-    console_ready = true;
-  }
-  return console_in;
-}
-
 }  // namespace
 
-void console_attach_input(int fd) {
-  text_stream_attach(console_in, fd);
-  console_ready = true;
-  start_checked = false;
-  input_utf16 = false;
-  reads_since_attach = 0;
+console_source console_source_descriptor(int fd) { return {fd, nullptr, 0}; }
+
+console_source console_source_bytes(const char* bytes, size_t length) {
+  return {-1, bytes, length};
 }
 
-void console_attach_text(const char* bytes, size_t length) {
-  text_stream_attach_bytes(console_in, bytes, length);
-  console_ready = true;
-  start_checked = false;
-  input_utf16 = false;
-  reads_since_attach = 0;
+console_sink console_sink_standard_output() {
+  return {write_standard_output, flush_standard_output, nullptr};
 }
 
-int console_reads() { return reads_since_attach; }
+console_sink console_sink_discard() { return {nullptr, nullptr, nullptr}; }
 
-bool console_input_is_utf16() { return input_utf16; }
+console_session::console_session(const console_source& source, const console_sink& sink_given)
+    : previous(current_state) {
+  // Field by field: the stream's buffer is left as it is, a session is cheap to make.
+  reads = 0;
+  input_utf16 = false;
+  start_checked = false;
+  sink = sink_given;
+  if (source.fd >= 0)
+    text_stream_attach(in, source.fd);
+  else
+    text_stream_attach_bytes(in, source.bytes, source.length);
+  current_state = this;
+}
+
+console_session::~console_session() {
+  if (current_state == this) current_state = previous;
+}
+
+bool console_input_is_utf16() { return state().input_utf16; }
 
 int console_read_line(char* line, int size, bool& continued) {
-  fflush(stdout);  // a prompt is shown before the program waits; cheap when nothing is pending
-  text_stream& in = console_stream();
-  ++reads_since_attach;
-  if (!start_checked) {
-    start_checked = true;
-    if (!check_input_start(in)) {
-      text_stream_close(in);  // nothing more is read from it
-      input_utf16 = true;
+  console_state& s = state();
+  if (s.sink.flush != nullptr) s.sink.flush(s.sink.context);  // a prompt is shown first
+  ++s.reads;
+  if (!s.start_checked) {
+    s.start_checked = true;
+    if (!check_input_start(s.in)) {
+      text_stream_close(s.in);  // nothing more is read from it
+      s.input_utf16 = true;
       line[0] = '\0';
       continued = false;
       return CONSOLE_INPUT_UTF16;
     }
   }
-  continued = in.cut_line;
-  int count = text_stream_read_line(in, line, size);
+  continued = s.in.cut_line;
+  int count = text_stream_read_line(s.in, line, size);
   if (count == 0) return CONSOLE_INPUT_ENDED;
   if (line[count - 1] == '\n') line[--count] = '\0';
   return count;
 }
+
+void console_write(const char* bytes, size_t length) {
+  const console_sink& sink = state().sink;
+  if (sink.write != nullptr) sink.write(sink.context, bytes, length);
+}
+
+void console_flush() {
+  const console_sink& sink = state().sink;
+  if (sink.flush != nullptr) sink.flush(sink.context);
+}
+
+void console_print(const char* text) { console_write(text, strlen(text)); }

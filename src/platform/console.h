@@ -1,8 +1,15 @@
-// The console: prompts go to standard output, answers come from standard input one line at a
-// time, read with the same text rules as description files.
+// The console: the answers come from a source one line at a time, read with the same text rules
+// as description files, and what the program says goes to a sink. The console program's pair is
+// standard input and standard output; another face (kemcheck's trials, the page, the tests)
+// installs a session of its own with answers in memory and a sink of its choice, for one run.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/text_stream.h"
 
 // console_read_line's results besides a length.
 constexpr int CONSOLE_INPUT_ENDED = -1;
@@ -13,20 +20,115 @@ constexpr int CONSOLE_INPUT_UTF16 = -2;
 constexpr const char CONSOLE_UTF16_ERROR[] =
     "\nError: standard input is UTF-16 text; give the answers as plain text\n";
 
-// Flushes pending output, then reads the next piece of a line of standard input into line
-// (at most size - 1 characters) and removes its line end. Returns the number of characters
-// left in line, or CONSOLE_INPUT_ENDED when standard input had ended before a first character.
-// continued is set when this piece is the rest of a line whose start an earlier read took.
-// The first read of an input passes over a UTF-8 byte order mark that opens it (editors write
-// one); an input that opens with a UTF-16 one cannot be answers, and that first read returns
-// CONSOLE_INPUT_UTF16, every later one CONSOLE_INPUT_ENDED.
+// ---- sources and sinks ----
+
+// Where the answers come from: an open descriptor, which the session does not close, or bytes in
+// memory (of any length), which are read where they stand and must outlive the session.
+struct console_source {
+  int fd;  // -1 for bytes in memory
+  const char* bytes;
+  size_t length;
+};
+
+console_source console_source_descriptor(int fd);
+console_source console_source_bytes(const char* bytes, size_t length);
+inline console_source console_source_bytes(const std::string& bytes) {
+  return console_source_bytes(bytes.data(), bytes.size());
+}
+
+// Where what the program says goes: write takes every byte in order; flush, called before every
+// read, shows what was written (a prompt is seen before the program waits). Null members do
+// nothing.
+struct console_sink {
+  void (*write)(void* context, const char* bytes, size_t length);
+  void (*flush)(void* context);
+  void* context;
+};
+
+// Standard output through the C library, with its buffering; on Windows in text mode, so that
+// every line end reaches the console as CR LF.
+console_sink console_sink_standard_output();
+// Nothing is kept.
+console_sink console_sink_discard();
+// Appended to text, which must outlive the session. (Here, so that only the faces that use a
+// string link what a string needs.)
+inline console_sink console_sink_string(std::string& text) {
+  return {[](void* context, const char* bytes, size_t length) {
+            static_cast<std::string*>(context)->append(bytes, length);
+          },
+          nullptr, &text};
+}
+
+// ---- sessions ----
+
+// What a run of the console holds: its sink, its input, and what it has read.
+struct console_state {
+  int reads;           // console_read_line calls, those that found the input ended included
+  bool input_utf16;    // the input was refused as UTF-16 text
+  bool start_checked;  // the byte order mark test of the input's first bytes is done
+  console_sink sink;
+  text_stream in;
+};
+
+// One run of the console: its source, its sink, and what the run has read. Constructing one
+// installs it: every read and write of the console is its own until it is destroyed, which
+// puts back the session that was in place. Sessions end in the reverse order of their start.
+// Without one, the console is standard input and standard output.
+struct console_session : console_state {
+  console_session(const console_source& source, const console_sink& sink);
+  ~console_session();
+  console_session(const console_session&) = delete;
+  console_session& operator=(const console_session&) = delete;
+
+  console_state* previous;
+};
+
+// ---- reading ----
+
+// Flushes the sink, then reads the next piece of a line of the session's input into line (at
+// most size - 1 characters) and removes its line end. Returns the number of characters left in
+// line, or CONSOLE_INPUT_ENDED when the input had ended before a first character. continued is
+// set when this piece is the rest of a line whose start an earlier read took. The first read of
+// an input passes over a UTF-8 byte order mark that opens it (editors write one); an input that
+// opens with a UTF-16 one cannot be answers, and that first read returns CONSOLE_INPUT_UTF16,
+// every later one CONSOLE_INPUT_ENDED.
 int console_read_line(char* line, int size, bool& continued);
 
-// Whether the input was refused as UTF-16 text.
+// Whether the session's input was refused as UTF-16 text.
 bool console_input_is_utf16();
 
-// Standard input is read from this descriptor from now on (the tests feed their own input).
-void console_attach_input(int fd);
+// ---- writing ----
+
+// Sends bytes to the session's sink.
+void console_write(const char* bytes, size_t length);
+
+// Makes what was written visible (the sink's flush).
+void console_flush();
+
+// Sends text as it stands.
+void console_print(const char* text);
+
+// Sends text formatted as printf does from one of the program's own patterns, whatever its
+// length (an argument as typed may be long).
+template <typename... Args>
+void console_print(const char* format, Args... args) {
+  char text[512];
+  const int length = snprintf(text, sizeof text, format, args...);
+  if (length < 0) return;
+  if (static_cast<size_t>(length) < sizeof text) {
+    console_write(text, static_cast<size_t>(length));
+    return;
+  }
+  const size_t size = static_cast<size_t>(length) + 1;
+  char* longer = static_cast<char*>(malloc(size));
+  if (longer == nullptr) {
+    console_write(text, sizeof text - 1);  // what fits: no allocation, no message lost whole
+    return;
+  }
+  snprintf(longer, size, format, args...);
+  console_write(longer, size - 1);
+  free(longer);
+}
 
 // Makes sure descriptors 0, 1 and 2 are open (on the null device where one was closed), so
 // that no file the program opens later can take the place of standard input, output or error
@@ -34,17 +136,3 @@ void console_attach_input(int fd);
 // binary mode, so that the text rules above alone decide what a CR or a Ctrl-Z means. Called
 // once, before anything else.
 void console_guard_descriptors();
-
-// ---- for tools that run the questionnaire on answers of their own ----
-
-// Standard input is these bytes (at most 64 KiB) from now on, then its end.
-void console_attach_text(const char* bytes, size_t length);
-
-// The number of reads (console_read_line calls) since the input was last attached, those that
-// found the input ended included.
-int console_reads();
-
-// Sends standard output to the null device until console_restore_output, so that a tool's own
-// output is not mixed with the questions it has the questionnaire ask.
-void console_mute_output();
-void console_restore_output();

@@ -79,31 +79,6 @@ void console_guard_descriptors() {
   }
 }
 
-namespace {
-int saved_stdout = -1;
-}  // namespace
-
-void console_mute_output() {
-  if (saved_stdout >= 0) return;
-  fflush(stdout);
-  saved_stdout = dup(1);
-  int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved_stdout < 0 || null_fd < 0) {
-    if (null_fd >= 0) close(null_fd);
-    return;
-  }
-  dup2(null_fd, 1);
-  close(null_fd);
-}
-
-void console_restore_output() {
-  if (saved_stdout < 0) return;
-  fflush(stdout);
-  dup2(saved_stdout, 1);
-  close(saved_stdout);
-  saved_stdout = -1;
-}
-
 FILE* scratch_file_create() { return tmpfile(); }
 
 namespace {

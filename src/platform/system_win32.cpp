@@ -132,35 +132,6 @@ void console_guard_descriptors() {
   _setmode(0, _O_BINARY);
 }
 
-namespace {
-int saved_stdout = -1;
-}  // namespace
-
-void console_mute_output() {
-  if (saved_stdout >= 0) return;
-  fflush(stdout);
-  saved_stdout = _dup(1);
-  // A scratch file rather than the NUL device: every write to a device goes through a system
-  // call of its own, and the questionnaire flushes before each answer.
-  FILE* scratch = scratch_file_create();
-  int null_fd = scratch != nullptr ? _dup(_fileno(scratch)) : _open("NUL", _O_WRONLY);
-  if (scratch != nullptr) fclose(scratch);
-  if (saved_stdout < 0 || null_fd < 0) {
-    if (null_fd >= 0) _close(null_fd);
-    return;
-  }
-  _dup2(null_fd, 1);
-  _close(null_fd);
-}
-
-void console_restore_output() {
-  if (saved_stdout < 0) return;
-  fflush(stdout);
-  _dup2(saved_stdout, 1);
-  _close(saved_stdout);
-  saved_stdout = -1;
-}
-
 FILE* scratch_file_create() {
   // The C runtime's tmpfile writes to the root of the drive, where users may not; the user's
   // temporary folder always takes it. "D": removed when closed.

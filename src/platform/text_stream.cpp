@@ -19,6 +19,7 @@ bool fill(text_stream& stream) {
   }
   long n = system_read(stream.fd, stream.buf, sizeof stream.buf);
   if (n > 0) {
+    stream.data = stream.buf;
     stream.pos = 0;
     stream.len = static_cast<size_t>(n);
     return true;
@@ -37,14 +38,14 @@ void text_stream_attach(text_stream& stream, int fd) {
   stream.observer = nullptr;
   stream.observer_context = nullptr;
   stream.owns_fd = false;
+  stream.data = stream.buf;
   stream.pos = 0;
   stream.len = 0;
 }
 
 void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t length) {
   text_stream_attach(stream, -1);
-  if (length > sizeof stream.buf) length = sizeof stream.buf;
-  memcpy(stream.buf, bytes, length);
+  stream.data = bytes;
   stream.len = length;
 }
 
@@ -67,7 +68,7 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
     if (stream.pos == stream.len && !fill(stream)) break;
     // Copy a run of ordinary bytes at once, then deal with the byte that stopped it. The
     // run ends at the line feed, or earlier at a CR or Ctrl-Z.
-    const char* from = stream.buf + stream.pos;
+    const char* from = stream.data + stream.pos;
     size_t avail = stream.len - stream.pos;
     size_t room = static_cast<size_t>(limit - count);
     size_t max_run = avail < room ? avail : room;
@@ -101,6 +102,7 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
 }
 
 bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t length) {
+  // Only a descriptor's stream reads more, and it holds its bytes in buf.
   while (stream.len - stream.pos < length && !stream.ended && stream.fd >= 0 &&
          memchr(stream.buf + stream.pos, '\n', stream.len - stream.pos) == nullptr) {
     memmove(stream.buf, stream.buf + stream.pos, stream.len - stream.pos);
@@ -113,7 +115,7 @@ bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t len
     }
     stream.len += static_cast<size_t>(n);
   }
-  return stream.len - stream.pos >= length && memcmp(stream.buf + stream.pos, prefix, length) == 0;
+  return stream.len - stream.pos >= length && memcmp(stream.data + stream.pos, prefix, length) == 0;
 }
 
 void text_stream_skip(text_stream& stream, size_t length) { stream.pos += length; }
@@ -122,5 +124,6 @@ void text_stream_close(text_stream& stream) {
   if (stream.owns_fd && stream.fd >= 0) system_close(stream.fd);
   stream.fd = -1;
   stream.ended = true;
+  stream.data = stream.buf;
   stream.pos = stream.len = 0;  // what was held is not read either
 }

@@ -19,15 +19,17 @@ struct text_stream {
   bool owns_fd;                  // close the descriptor on text_stream_close
   text_piece_observer observer;  // null, or told of every piece read
   void* observer_context;
-  size_t pos;  // next unread byte in buf
-  size_t len;  // bytes held in buf
+  const char* data;  // the bytes held: buf, or the caller's bytes of a stream over memory
+  size_t pos;        // next unread byte in data
+  size_t len;        // bytes held in data
   char buf[65536];
 };
 
 // Reads from an open descriptor, which the stream does not close.
 void text_stream_attach(text_stream& stream, int fd);
 
-// Reads from bytes held in memory (at most the size of the buffer), then ends.
+// Reads from bytes held in memory, of any length, then ends. The bytes are read where they
+// stand, not copied: they must stay as they are while the stream reads them.
 void text_stream_attach_bytes(text_stream& stream, const char* bytes, size_t length);
 
 // Opens a file for reading by the name given; '\' separates directories like '/'. Letter case

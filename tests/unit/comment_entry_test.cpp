@@ -15,12 +15,10 @@ struct entry_result {
 };
 
 entry_result enter_comments(const std::string& typed) {
-  feed_console(typed);
+  console_feed console(typed);
   text_block* chain = reinterpret_cast<text_block*>(1);  // the entry always starts afresh
-  testing::internal::CaptureStdout();
   int sts = get_new_kem_comment(&chain);
-  std::string shown = testing::internal::GetCapturedStdout();
-  EXPECT_EQ("Enter comment lines. A blank line terminates.\n", shown);
+  EXPECT_EQ("Enter comment lines. A blank line terminates.\n", console.printed);
   entry_result result = {sts, {}};
   for (const text_block* b = chain; b != nullptr; b = b->next_p) result.lines.push_back(b->text);
   free_text_chain(chain);

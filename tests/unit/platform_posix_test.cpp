@@ -98,7 +98,7 @@ TEST(ConsolePosix, FindsAByteOrderMarkThatArrivesInPieces) {
       }
       close(fds[1]);
     });
-    console_attach_input(fds[0]);
+    console_session session(console_source_descriptor(fds[0]), console_sink_discard());
     char line[TEXT_LINE_SIZE];
     bool continued = false;
     EXPECT_EQ(2, console_read_line(line, sizeof line, continued));
@@ -107,7 +107,6 @@ TEST(ConsolePosix, FindsAByteOrderMarkThatArrivesInPieces) {
     writer.join();
     close(fds[0]);
   }
-  console_attach_input(0);
 }
 
 namespace {

@@ -91,7 +91,7 @@ TEST(Console, PassesOverAUtf8ByteOrderMarkAndRefusesUtf16Input) {
   };
   for (const input_case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
-    feed_console(c.bytes);
+    console_feed console(c.bytes);
     std::vector<std::string> reads;
     for (size_t i = 0; i < c.reads.size(); ++i) {
       char line[TEXT_LINE_SIZE];

@@ -98,23 +98,6 @@ std::string written_bytes(const kem_info& info, const char* name) {
   return bytes;
 }
 
-void feed_console(const std::string& bytes) {
-  static FILE* previous = nullptr;
-  if (previous != nullptr) fclose(previous);
-  const std::string path = fresh_temp_path("kemforge-stdin-").string();
-  write_file(path, bytes);
-  // Binary: the console's own rules apply. The file goes when it is closed, at the latest when
-  // the test program ends (Windows: "D"; elsewhere its name goes at once).
-#ifdef _WIN32
-  previous = fopen(path.c_str(), "rbD");
-#else
-  previous = fopen(path.c_str(), "rb");
-  fs::remove(path);
-#endif
-  ASSERT_NE(nullptr, previous);
-  console_attach_input(fileno(previous));
-}
-
 text_block* make_chain(std::initializer_list<const char*> texts) {
   text_block* head = nullptr;
   text_block** tail = &head;

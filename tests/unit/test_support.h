@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "model/kem_info.h"
+#include "platform/console.h"
 
 // A fresh directory that the test works in; removed with everything in it at the end.
 struct scratch_dir {
@@ -37,8 +39,16 @@ std::string read_file(const std::string& path);
 // The bytes write_kem_file produces for info, through a memory stream.
 std::string written_bytes(const kem_info& info, const char* name);
 
-// Feeds bytes to the console as standard input for the rest of the test.
-void feed_console(const std::string& bytes);
+// The console of a test for as long as it lives: the answers come from typed, what the program
+// prints is kept in printed.
+struct console_feed {
+  explicit console_feed(std::string typed_bytes)
+      : typed(std::move(typed_bytes)),
+        session(console_source_bytes(typed), console_sink_string(printed)) {}
+  std::string typed;
+  std::string printed;
+  console_session session;
+};
 
 // Chains the texts as comment blocks; returns the head.
 text_block* make_chain(std::initializer_list<const char*> texts);
