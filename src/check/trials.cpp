@@ -13,8 +13,6 @@ namespace {
 constexpr unsigned char FILL = 0x5A;  // what a field the questionnaire left alone holds
 constexpr int HIGHEST_ANSWER = 12;    // no menu of the questionnaire goes beyond it
 constexpr int MOST_ANSWERS_A_SIDE = 6;
-constexpr size_t CUSTOM_ROW = XCVR_COUNT - 1;
-constexpr medium_type CUSTOM_UNTOUCHED = static_cast<medium_type>(-1);
 
 struct trial_outcome {
   int sts;        // what get_new_kem_info returned
@@ -22,23 +20,29 @@ struct trial_outcome {
   kem_info info;  // the record it filled; fields it left alone hold the fill pattern
 };
 
-// What a trial changed: the record, and the custom row's medium, which the comm-mode question
-// writes even when it rejects the answer.
+// What a trial gave: the record, and whether the last answer given was rejected.
 struct trial_result {
   trial_outcome outcome;
-  medium_type custom_medium;
+  bool last_rejected;
 };
 
-// Learns whether the comm-mode question was asked: it writes the custom row's medium each time.
-void note_comm_mode(void* context, const question& q) {
-  if (q.kind == ASK_COMM_MODE) *static_cast<bool*>(context) = true;
+// The questionnaire tells a trial of each rejected answer, after reading it.
+struct trial_watch {
+  const console_session* session;
+  int rejected_read;  // the last read whose answer a question rejected, or 0
+};
+
+void note_rejection(void* context, const question&) {
+  trial_watch& watch = *static_cast<trial_watch*>(context);
+  watch.rejected_read = watch.session->reads;
 }
 
 trial_result run(const answer_list& answers) {
+  xcvr_restore_custom_row();  // each trial starts as the program does
   const std::string text = answers_text(answers);
   console_session session(console_source_bytes(text), console_sink_discard());
-  bool comm_mode_asked = false;
-  const question_observer observer = {note_comm_mode, nullptr, nullptr, &comm_mode_asked};
+  trial_watch watch = {&session, 0};
+  const question_observer observer = {nullptr, nullptr, note_rejection, &watch};
   observe_questions(&observer);
   trial_result result;
   memset(&result.outcome.info, FILL, sizeof result.outcome.info);
@@ -46,22 +50,13 @@ trial_result run(const answer_list& answers) {
   result.outcome.sts = get_new_kem_info(result.outcome.info);
   observe_questions(nullptr);
   result.outcome.reads = session.reads;
-  result.custom_medium = comm_mode_asked ? xcvr_data[CUSTOM_ROW].medium : CUSTOM_UNTOUCHED;
+  result.last_rejected =
+      !answers.empty() && watch.rejected_read == static_cast<int>(answers.size());
   return result;
 }
 
 bool same_side(const kem_side_info& a, const kem_side_info& b) {
   return memcmp(&a, &b, sizeof a) == 0;
-}
-
-// The same questions asked and the same things written: the later answer changed nothing.
-bool same_state(const trial_result& a, const trial_result& b) {
-  const kem_info& x = a.outcome.info;
-  const kem_info& y = b.outcome.info;
-  return a.outcome.sts == b.outcome.sts && a.custom_medium == b.custom_medium &&
-         x.hw_type == y.hw_type && x.firmware_type == y.firmware_type &&
-         x.side_b_defined == y.side_b_defined && same_side(x.side_info[0], y.side_info[0]) &&
-         same_side(x.side_info[1], y.side_info[1]);
 }
 
 // The side was filled to its end: the identifier is the last thing the questions set.
@@ -89,26 +84,16 @@ std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int
   const int after = ends_at_side_b ? 1 : 0;
   std::vector<side_path> found;
   std::vector<answer_list> open = {prefix};
-  std::vector<trial_result> open_results = {run(prefix)};
   for (int depth = 0; depth < MOST_ANSWERS_A_SIDE && !open.empty(); ++depth) {
     std::vector<answer_list> next;
-    std::vector<trial_result> next_results;
-    for (size_t i = 0; i < open.size(); ++i) {
-      const trial_result& before = open_results[i];
-      trial_result first = {};
+    for (const answer_list& start : open) {
       for (int value = 1; value <= HIGHEST_ANSWER; ++value) {
-        answer_list answers = open[i];
+        answer_list answers = start;
         answers.push_back(value);
         trial_result result = run(answers);
         const int given = static_cast<int>(answers.size());
-        // A question without a default that rejects the answer asks again and stops.
-        if (same_state(result, before) && result.outcome.reads == before.outcome.reads + 1)
-          continue;
-        // A menu that rejects the answer asks again and takes its default: as answer 1 did.
-        if (value == 1) first = result;
-        if (value > 1 && same_state(result, first) &&
-            result.outcome.reads == first.outcome.reads + 1)
-          continue;
+        // A rejected answer only asks the question again: no further way of answering.
+        if (result.last_rejected) continue;
         const kem_side_info& side = result.outcome.info.side_info[side_index];
         if (result.outcome.reads == given + after && side_complete(side) &&
             (ends_at_side_b ? result.outcome.sts == QUESTIONNAIRE_INPUT_ENDED
@@ -120,14 +105,10 @@ std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int
         }
         // A further question of this side read the end of the input. (Side B's first question
         // reads it too, but only once side A is complete, which makes a leaf above.)
-        if (result.outcome.reads > given) {
-          next.push_back(answers);
-          next_results.push_back(result);
-        }
+        if (result.outcome.reads > given) next.push_back(answers);
       }
     }
     open.swap(next);
-    open_results.swap(next_results);
   }
   return found;
 }
