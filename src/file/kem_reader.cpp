@@ -5,7 +5,6 @@
 
 #include "file/kem_reader.h"
 
-#include <strings.h>
 #include <cstring>
 
 #include "file/kem_names.h"
@@ -157,6 +156,20 @@ router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
   return RTR_HW_MODULE;
 }
 
+namespace {
+
+// Whether line begins with word in any letter case (ASCII letters only, as in the C locale).
+bool begins_with_word(const char* line, const char* word) {
+  for (; *word != '\0'; ++line, ++word) {
+    const char a = *line >= 'a' && *line <= 'z' ? static_cast<char>(*line - 'a' + 'A') : *line;
+    const char b = *word >= 'a' && *word <= 'z' ? static_cast<char>(*word - 'a' + 'A') : *word;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& values) {
   values = 0;
   uint8_t progid[8];
@@ -164,9 +177,9 @@ kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& v
   kem_read_failure failure = KEM_READ_ACCEPTED;
   switch (n) {
     case 5:
-      if (strncasecmp(line, firmware_word(FLEXIBLE), 8) == 0)
+      if (begins_with_word(line, firmware_word(FLEXIBLE)))
         info.firmware_type = FLEXIBLE;
-      else if (strncasecmp(line, firmware_word(REPEATER), 8) == 0)
+      else if (begins_with_word(line, firmware_word(REPEATER)))
         info.firmware_type = REPEATER;
       else
         failure = KEM_READ_FIRMWARE_WORD;
