@@ -12,7 +12,6 @@
 #include "file/kem_writer.h"
 #include "model/code_names.h"
 #include "model/program_identity.h"
-#include "platform/byte_sink.h"
 #include "platform/console.h"
 
 namespace {
@@ -104,14 +103,12 @@ void collect_written(void* context, const char* bytes, size_t length) {
 }
 
 // The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
-// 1) on. The writer writes into memory, never to a file.
-bool written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
+// 1) on. The writer hands its bytes over as it makes them: no file is written.
+void written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
   lines.clear();
   written_line_collector collector = {lines, from, 1, ""};
-  byte_sink sink;
-  if (byte_sink_open(sink, collect_written, &collector) != 0) return false;
-  write_kem_file(sink.stream, "NAME.KEM", info, prog_name, prog_ver_maj, prog_ver_min, kem_version);
-  return byte_sink_close(sink) == 0;
+  write_kem_text({nullptr, collect_written, &collector}, "NAME.KEM", info, prog_name, prog_ver_maj,
+                 prog_ver_min, kem_version);
 }
 
 // Compares what kemforge writes with the file's lines from line `first` on: written[0] with line
@@ -173,12 +170,8 @@ bool same_comment_lines(const kem_info& fixed, const line_map& map,
     }
     written.comment_p = chain;
     std::vector<std::string> lines;
-    bool wrote = written_lines(written, first, lines);
+    written_lines(written, first, lines);
     free_text_chain(chain);
-    if (!wrote) {
-      reasons.push_back("no scratch file for comparing the lines could be made");
-      return false;
-    }
     if (!same_lines(lines, map, from, false, reasons)) return false;
   }
   return true;
@@ -275,10 +268,7 @@ answers_result find_answers(const file_report& report, bool normalize) {
   kem_info fixed = target;
   fixed.comment_p = nullptr;
   std::vector<std::string> lines;
-  if (!written_lines(fixed, 4, lines)) {
-    result.reasons.push_back("no scratch file for comparing the lines could be made");
-    return result;
-  }
+  written_lines(fixed, 4, lines);
   if (!same_lines(lines, report.map, 4, report.map.count() <= 11, result.reasons,
                   normalize ? &result.changed : nullptr) ||
       !same_comment_lines(fixed, report.map, result.reasons))

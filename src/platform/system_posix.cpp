@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/host_system.h"
-#include "platform/scratch_file.h"
 #include "platform/system.h"
 
 int system_open_input(const char* path, char* opened, size_t size) {
@@ -77,34 +75,6 @@ void console_guard_descriptors() {
     int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null_fd >= 0 && null_fd != fd) close(null_fd);
   }
-}
-
-FILE* scratch_file_create() { return tmpfile(); }
-
-namespace {
-
-// The C library's stream calls its function with what it has buffered.
-ssize_t sink_cookie_write(void* cookie, const char* bytes, size_t length) {
-  const byte_sink& sink = *static_cast<byte_sink*>(cookie);
-  sink.write(sink.context, bytes, length);
-  return static_cast<ssize_t>(length);
-}
-
-}  // namespace
-
-int byte_sink_open(byte_sink& sink, byte_sink_write write, void* context) {
-  sink.write = write;
-  sink.context = context;
-  cookie_io_functions_t calls = {nullptr, sink_cookie_write, nullptr, nullptr};
-  sink.stream = fopencookie(&sink, "w", calls);
-  return sink.stream != nullptr ? 0 : 1;
-}
-
-int byte_sink_close(byte_sink& sink) {
-  const bool written = ferror(sink.stream) == 0;
-  const bool closed = fclose(sink.stream) == 0;
-  sink.stream = nullptr;
-  return written && closed ? 0 : 1;
 }
 
 bool system_name_is_valid(const char*) { return true; }

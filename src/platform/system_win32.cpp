@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/directory.h"
 #include "platform/host_system.h"
-#include "platform/scratch_file.h"
 #include "platform/system.h"
 #include "platform/wide_name.h"
 
@@ -130,38 +128,6 @@ void console_guard_descriptors() {
   // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
   // that every line end reaches the console as CR LF.
   _setmode(0, _O_BINARY);
-}
-
-FILE* scratch_file_create() {
-  // The C runtime's tmpfile writes to the root of the drive, where users may not; the user's
-  // temporary folder always takes it. "D": removed when closed.
-  wchar_t folder[MAX_PATH + 1];
-  wchar_t name[MAX_PATH + 1];
-  DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"kem", 0, name) == 0)
-    return nullptr;
-  return _wfopen(name, L"w+bD");
-}
-
-int byte_sink_open(byte_sink& sink, byte_sink_write write, void* context) {
-  sink.write = write;
-  sink.context = context;
-  sink.stream = scratch_file_create();
-  return sink.stream != nullptr ? 0 : 1;
-}
-
-int byte_sink_close(byte_sink& sink) {
-  // The scratch file is read back and handed over in pieces, then removed by its close.
-  bool ok =
-      fflush(sink.stream) == 0 && ferror(sink.stream) == 0 && fseek(sink.stream, 0, SEEK_SET) == 0;
-  char piece[65536];
-  size_t length;
-  while (ok && (length = fread(piece, 1, sizeof piece, sink.stream)) > 0)
-    sink.write(sink.context, piece, length);
-  ok = ok && ferror(sink.stream) == 0;
-  ok = fclose(sink.stream) == 0 && ok;
-  sink.stream = nullptr;
-  return ok ? 0 : 1;
 }
 
 bool system_name_is_valid(const char* name) {

@@ -58,6 +58,13 @@ TEST_F(KemWriter, WritesTwoSidedDescriptionByteForByte) {
                          "\"Backbone to lab segment, building 4\r\n"
                          "\"Second comment line\r\n";
   EXPECT_EQ(expected, written_bytes(info, "LAB1.KEM"));
+  // Handed to a function instead of a stream (kemcheck's comparison): the very same bytes.
+  std::string handed;
+  auto append = [](void* context, const char* bytes, size_t length) {
+    static_cast<std::string*>(context)->append(bytes, length);
+  };
+  write_kem_text({nullptr, append, &handed}, "LAB1.KEM", info, "KEMFORGE", 1, 7, 1);
+  EXPECT_EQ(expected, handed);
   free_text_chain(info.comment_p);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/device_names.h"
 #include "platform/number_scan.h"
@@ -196,27 +195,4 @@ TEST(DeviceNames, KnowsTheNamesWindowsKeepsForDevices) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.device, is_device_name(c.path));
   }
-}
-
-namespace {
-void append_bytes(void* context, const char* bytes, size_t length) {
-  static_cast<std::string*>(context)->append(bytes, length);
-}
-}  // namespace
-
-// What is written to a sink's stream reaches its function exactly and in order, line ends and
-// zero bytes as they are, however much it is.
-TEST(ByteSink, HandsOverEveryByteWritten) {
-  std::string expected, received;
-  byte_sink sink;
-  ASSERT_EQ(0, byte_sink_open(sink, append_bytes, &received));
-  for (int k = 0; k < 20000; ++k) {
-    const std::string line = "line " + std::to_string(k) + "\r\n";
-    fputs(line.c_str(), sink.stream);
-    fputc(0, sink.stream);
-    fwrite("\x1a\n", 1, 2, sink.stream);
-    expected += line + std::string(1, '\0') + "\x1a\n";
-  }
-  ASSERT_EQ(0, byte_sink_close(sink));
-  EXPECT_EQ(expected, received);
 }
