@@ -8,7 +8,9 @@ Prints the median of several repetitions for each goal:
   1. the page ready (first question shown, focus in its answer) after it starts loading: 500 ms;
   2. each answer of the Create view (the library run on the answers, the question shown): 50 ms;
   3. a JOIN of two files of 100,000 comment lines through kemforge.run: 3x the native time;
-  4. the size of kemforge.html: 1.5 MB.
+  4. the Check view's work on a file of 5 MB (kemcheck's report in words and in JSON, as the
+     view runs both): well under a second, 500 ms;
+  5. the size of kemforge.html: 1.5 MB.
 Needs Debian's chromium, chromium-driver and python3-selenium.
 """
 
@@ -28,13 +30,13 @@ REPEATS = 5
 COMMENTS = 100_000
 
 
-def big_file(kemforge, work, name):
+def big_file(kemforge, work, name, comments=COMMENTS):
     answers = open(os.path.join(ROOT, "examples", name + ".answers"), "rb").read()
     lines = answers.rstrip(b"\n").split(b"\n")
     # The questions' answers, then the comment lines, then the empty line that ends them.
     questions = b"".join(line + b"\n" for line in lines if not line.startswith(b"\""))
-    comments = b"".join(b"comment line %d of a long file\n" % k for k in range(COMMENTS))
-    subprocess.run([kemforge, name], cwd=work, input=questions + comments + b"\n",
+    typed = b"".join(b"comment line %d of a long file\n" % k for k in range(comments))
+    subprocess.run([kemforge, name], cwd=work, input=questions + typed + b"\n",
                    stdout=subprocess.DEVNULL, check=True, env=run_web.ENV)
     return open(os.path.join(work, name.upper() + ".KEM"), "rb").read()
 
@@ -99,10 +101,26 @@ def main():
         print("3. JOIN of 2 x %d comment lines    native %.1f ms, page %.1f ms: %.2fx (goal 3x: %s)"
               % (COMMENTS, statistics.median(native), statistics.median(in_page), ratio,
                  "met" if ratio <= 3 else "NOT met"))
+
+        large = big_file(kemforge, work, "lab1", comments=160_000)
+        checked = browser.call(
+            "const files = {'LAB1.KEM': Uint8Array.from(atob(input), (c) => c.charCodeAt(0))};"
+            "const times = [];"
+            "for (let k = 0; k < %d; k++) {"
+            "  const start = performance.now();"
+            "  const text = await kemforge.check({args: ['--', 'LAB1.KEM'], files});"
+            "  const json = await kemforge.check({args: ['--json', '--', 'LAB1.KEM'], files});"
+            "  JSON.parse(kemforge.text(json.stdout));"
+            "  times.push(performance.now() - start);"
+            "  if (text.status !== 0 || json.status !== 0) throw new Error('not clean');"
+            "}"
+            "return times;" % REPEATS, run_web.b64(large))
+        print("4. Check of a file of %.1f MB       " % (len(large) / 1e6)
+              + verdict(statistics.median(checked), 500, "ms"))
     finally:
         browser.close()
     size = os.path.getsize(page) / 1e6
-    print("4. kemforge.html                     " + verdict(size, 1.5, "MB"))
+    print("5. kemforge.html                     " + verdict(size, 1.5, "MB"))
 
 
 if __name__ == "__main__":
