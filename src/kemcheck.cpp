@@ -12,9 +12,11 @@
 
 #include "check/answers.h"
 #include "check/file_check.h"
+#include "check/problem.h"
 #include "check/report_json.h"
 #include "check/report_text.h"
 #include "model/program_identity.h"
+#include "platform/console.h"
 #include "platform/entry.h"
 #include "platform/host_system.h"
 #include "platform/name_patterns.h"
@@ -81,11 +83,12 @@ int print_answers(const char* argument, bool normalize) {
   answers_result result = find_answers(report, normalize);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
-      fprintf(stderr, "%s: no answers recreate it: %s\n", report.name.c_str(), reason.c_str());
+      fprintf(stderr, "%s: no answers recreate it: %s\n", report.name.c_str(),
+              shown_text(reason).c_str());
     return SOME_REFUSED;
   }
   for (const std::string& change : result.changed)
-    fprintf(stderr, "%s:%s\n", report.name.c_str(), change.c_str());
+    fprintf(stderr, "%s:%s\n", report.name.c_str(), shown_text(change).c_str());
   fwrite(result.answers.data(), 1, result.answers.size(), stdout);
   return ALL_CLEAN;
 }
@@ -116,8 +119,15 @@ int check_files(const std::vector<std::string>& files, const report_style& style
 }
 
 // What a careful tool does at its end: a write error on standard output, seen when the stream
-// is flushed and closed, is reported and fails the run.
+// is flushed and closed, is reported and fails the run. A standard output that was closed when
+// the program started went to the null device: the report reached no one, which is a write
+// error too, though no write failed. (A usage error writes nothing there.)
 int finish(int status) {
+  if (status != USAGE_ERROR && console_descriptor_was_closed(1)) {
+    fclose(stdout);
+    fprintf(stderr, "kemcheck: write error: %s\n", strerror(EBADF));
+    return OUTPUT_FAILED;
+  }
   if (fflush(stdout) != 0 || ferror(stdout) != 0 || fclose(stdout) != 0) {
     fprintf(stderr, "kemcheck: write error: %s\n", strerror(errno != 0 ? errno : EIO));
     return OUTPUT_FAILED;
@@ -244,8 +254,14 @@ int run(int argc, char** argv) {
     }
   }
   std::vector<std::string> files;
-  for (int i = optind; i < argc; ++i) add_file(files, argv[i]);
+  int standard_inputs = 0;
+  for (int i = optind; i < argc; ++i) {
+    add_file(files, argv[i]);
+    if (strcmp(argv[i], "-") == 0) ++standard_inputs;
+  }
   if (files.empty()) return usage_error("no file given");
+  // Standard input is read once: a second - would be checked as an empty file.
+  if (standard_inputs > 1) return usage_error("standard input (-) given more than once");
   if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");
   if (normalize && !answers) return usage_error("--normalize goes with --answers");

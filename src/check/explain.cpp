@@ -11,9 +11,9 @@
 
 namespace {
 
-// The reader's line n as a quotation, shortened where it is long.
+// The reader's line n as a quotation, shortened where it is long, its control bytes escaped.
 std::string quoted_line(const file_report& report, int n) {
-  return "\"" + excerpt(reader_piece(report.map, n)) + "\"";
+  return "\"" + shown_text(excerpt(reader_piece(report.map, n))) + "\"";
 }
 
 // The file's line that holds the reader's line n (they differ after a line the reader takes
@@ -40,8 +40,22 @@ void print_identifier(const file_report& report, int index, FILE* out) {
       fprintf(out, "the side letter (not a printable one)\n");
     return;
   }
-  fprintf(out, "             bytes 0-4         %s, the router module's prefix\n",
-          identifier_text(id).substr(0, 14).c_str());
+  // The prefix is named only where the bytes are the router module's own, and the file one of
+  // a router module: otherwise bytes 0-4 are whatever the file holds.
+  kem_info defaults = {};
+  fill_kem_defaults(defaults);
+  const std::string start = identifier_text(id).substr(0, 14);
+  const std::string prefix = identifier_text(defaults.side_info[0].progid).substr(0, 14);
+  if (start != prefix)
+    fprintf(out, "             bytes 0-4         %s, not the router module's prefix %s\n",
+            start.c_str(), prefix.c_str());
+  else if (info.hw_type != RTR_HW_MODULE)
+    fprintf(out,
+            "             bytes 0-4         %s, a router module's prefix, in a file of another "
+            "platform\n",
+            start.c_str());
+  else
+    fprintf(out, "             bytes 0-4         %s, the router module's prefix\n", start.c_str());
   fprintf(out, "             byte 5     %02X     firmware kind: %s\n", id[5],
           id[5] == REPEATER - 1   ? firmware_meaning(REPEATER)
           : id[5] == FLEXIBLE - 1 ? firmware_meaning(FLEXIBLE)
@@ -127,6 +141,6 @@ void print_explanation(const file_report& report, FILE* out) {
             quoted_line(report, 11).c_str());
   for (int k = 0; k < report.comment_count; ++k)
     fprintf(out, "  line %-3d comment %-11d \"%s\"\n", at(report, 12 + k), k + 1,
-            std::string(comment_text(report, k)).c_str());
+            shown_text(comment_text(report, k)).c_str());
   if (report.comment_count == 0) fprintf(out, "  (no comment lines)\n");
 }

@@ -87,6 +87,7 @@ void check_stream(file_report& report, text_stream& in) {
   if (report.accepted) line_map_keep_window(report.map, KEPT_BEHIND_COMMENTS);
   read_rest(in, report.map, report.accepted ? SIZE_MAX : READ_BEHIND_REFUSAL);
   report.map.ctrl_z = in.ctrl_z;
+  report.map.crs_dropped = in.crs_dropped;
   text_stream_close(in);
   report.version = version;
   if (report.accepted) report.comment_count = report.stop.line - 11;
@@ -105,12 +106,5 @@ void check_stream(file_report& report, text_stream& in) {
     check_sides(report);
     check_ignored_text(report, report.stop.line);
   }
-  // In line order; at one line, the warning that explains an error comes first, the note that
-  // guesses at its cause after it.
-  auto rank = [](const check_problem& p) { return p.note ? 2 : p.error ? 1 : 0; };
-  std::stable_sort(report.problems.begin(), report.problems.end(),
-                   [rank](const check_problem& a, const check_problem& b) {
-                     if (a.line != b.line) return a.line < b.line;
-                     return rank(a) < rank(b);
-                   });
+  sort_problems(report.problems);
 }

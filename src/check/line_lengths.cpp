@@ -4,6 +4,8 @@
 
 #include "check/line_lengths.h"
 
+#include <cstring>
+
 #include "platform/text_stream.h"
 
 namespace {
@@ -16,6 +18,10 @@ std::string lost_lines(int lost) {
 }  // namespace
 
 void check_line_lengths(file_report& report) {
+  // A file of another text form (UTF-16, lines ended by a CR alone) has its own error; the
+  // lengths of the lines the reader makes of it say nothing more.
+  for (const check_problem& problem : report.problems)
+    if (strcmp(problem.code, "utf-16") == 0 || strcmp(problem.code, "cr-line-ends") == 0) return;
   const line_map& map = report.map;
   const int count = map.count();
   const int lines_accepted = report.stop.line;
@@ -28,12 +34,14 @@ void check_line_lengths(file_report& report) {
     const bool comment = first_piece > KEM_FIXED_LINES && line[0] == '"';
     if (!comment && first_piece > KEM_FIXED_LINES) break;  // behind the comments: never read
     if (!comment) {
+      // kemcheck stopped reading inside this line: its length is what was read of it.
+      const bool cut = n == count && map.cut_short && map.last_line_open;
       report.problems.push_back(
           {false, n, LONGEST_LINE + 1,
-           format_message("line %d holds %d characters: the reader takes at most %d in one "
+           format_message("line %d holds %s%d characters: the reader takes at most %d in one "
                           "line, reads the rest as the next line, and every later line moves "
                           "down by one",
-                          n, static_cast<int>(length), LONGEST_LINE),
+                          n, cut ? "at least " : "", static_cast<int>(length), LONGEST_LINE),
            "long-line"});
       continue;
     }

@@ -16,6 +16,7 @@ struct line_map {
   std::vector<uint32_t> first_pieces;  // the reader line at which line n begins: [n - 1]
   bool last_line_open = false;         // the last line read has no line end
   bool ctrl_z = false;                 // a Ctrl-Z byte ended the file, after the last line kept
+  size_t crs_dropped = 0;              // the CR bytes the reader dropped from the file
   bool cut_short = false;              // kemcheck stopped reading before the end of the file
   size_t size_hint = 0;                // the file's size where the system tells it, else 0
 

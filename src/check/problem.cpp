@@ -2,6 +2,38 @@
 
 #include "check/problem.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+void sort_problems(std::vector<check_problem>& problems) {
+  // A problem with the notes behind it is one group, sorted as its problem is.
+  struct group {
+    size_t first, count;
+  };
+  std::vector<group> groups;
+  for (size_t k = 0; k < problems.size(); ++k)
+    if (problems[k].note && !groups.empty())
+      ++groups.back().count;
+    else
+      groups.push_back({k, 1});
+  const auto explains = [](const check_problem& p) { return strcmp(p.code, "long-line") == 0; };
+  std::stable_sort(groups.begin(), groups.end(),
+                   [&problems, &explains](const group& a, const group& b) {
+                     const check_problem& x = problems[a.first];
+                     const check_problem& y = problems[b.first];
+                     if (x.line != y.line) return x.line < y.line;
+                     if (explains(x) != explains(y)) return explains(x);
+                     if (x.column != y.column) return x.column < y.column;
+                     return !x.error && y.error;  // the warning that explains an error first
+                   });
+  std::vector<check_problem> sorted;
+  sorted.reserve(problems.size());
+  for (const group& g : groups)
+    for (size_t k = g.first; k < g.first + g.count; ++k) sorted.push_back(std::move(problems[k]));
+  problems = std::move(sorted);
+}
+
 const char* severity_word(const check_problem& problem) {
   return problem.error ? "error" : problem.note ? "note" : "warning";
 }
@@ -19,4 +51,63 @@ std::string excerpt(std::string_view text) {
 std::string identifier_text(const uint8_t progid[8]) {
   return format_message("%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", progid[0], progid[1], progid[2],
                         progid[3], progid[4], progid[5], progid[6], progid[7]);
+}
+
+namespace {
+
+// The length of the UTF-8 character that begins at text[at], or 0 where none does (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+size_t utf8_length(std::string_view text, size_t at) {
+  const auto byte = [&text](size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+  };
+  const unsigned lead = byte(at);
+  size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (const size_t length = c >= 0x80 ? utf8_length(text, at) : 0; length > 0) {
+    out.append(text.substr(at, length));
+    at += length;
+    return 1;
+  }
+  ++at;
+  if (c == '\t') {
+    out += tab_as_space ? ' ' : '\t';
+    return 1;
+  }
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+    out += format_message("\\x%02x", static_cast<unsigned>(c));
+    return 4;
+  }
+  out += static_cast<char>(c);
+  return 1;
+}
+
+std::string shown_text(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t at = 0; at < text.size();) append_shown(shown, text, at);
+  return shown;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct check_problem {
   bool error;  // the reader refuses the file; otherwise a warning
@@ -16,6 +17,11 @@ struct check_problem {
   char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
   bool note = false;      // a hint about the problem before it, neither error nor warning
 };
+
+// Puts problems in the order they are reported: by line, and in a line by column (the line as a
+// whole first), except that a line too long for the reader, which explains the others of its
+// line, comes before them. A note stays right behind the problem it follows.
+void sort_problems(std::vector<check_problem>& problems);
 
 // "error", "warning" or "note".
 const char* severity_word(const check_problem& problem);
@@ -37,6 +43,18 @@ std::string format_message(const char* pattern, Args... args) {
 
 // A short quotation of text for a message: at most about 40 characters, the rest elided.
 std::string excerpt(std::string_view text);
+
+// ---- text from a file, shown on a terminal ----
+
+// The character at text[at] as a terminal is shown it, appended to out; at moves past it.
+// Returns the columns it takes. A control byte (C0 but tab, DEL, and a byte of 0x80-0x9F that
+// is no part of a UTF-8 character) is shown as \xHH, so that a file cannot move the cursor,
+// clear the screen or hide lines; a tab stays a tab, or becomes a space with tab_as_space; a
+// UTF-8 character stays whole, in one column.
+int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space = false);
+
+// Text for a terminal: every character as append_shown shows it.
+std::string shown_text(std::string_view text);
 
 // A program identifier as the file writes it: 80:00:01:01:01:01:01:01.
 std::string identifier_text(const uint8_t progid[8]);

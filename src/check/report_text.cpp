@@ -23,8 +23,9 @@ const char* const RESET = "\033[0m";
 // The line a problem concerns, as far as kemcheck kept it, and a caret under its column:
 //     5 | FLEX
 //       | ^
-// A long line is shown around the column; bytes that are not text are shown as spaces, so that
-// the caret stays under its character.
+// A long line is shown around the column; a control byte is shown escaped and a tab as a
+// space (append_shown), and the caret is placed by the columns they take, so that it stays
+// under its character.
 void print_source(const line_map& map, const check_problem& problem, bool color, FILE* out) {
   if (problem.line < 1 || problem.line > map.count()) return;
   constexpr size_t SHOWN = 100;
@@ -35,14 +36,10 @@ void print_source(const line_map& map, const check_problem& problem, bool color,
   const std::string_view part = line.substr(from, SHOWN);
   std::string text = from > 0 ? "..." : "";
   size_t caret = text.size();
-  for (size_t i = 0; i < part.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(part[i]);
-    if ((c & 0xC0) == 0x80) {  // the rest of a UTF-8 character: no column of its own
-      text += static_cast<char>(c);
-      continue;
-    }
-    if (from + i < column) ++caret;
-    text += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+  for (size_t i = 0; i < part.size();) {
+    const bool before = from + i < column;
+    const int width = append_shown(text, part, i, true);
+    if (before) caret += static_cast<size_t>(width);
   }
   if (from + part.size() < line.size()) text += "...";
   const std::string number = std::to_string(problem.line);
@@ -61,14 +58,15 @@ void print_problem(const file_report& report, const check_problem& problem, bool
   if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
   const char* severity = severity_word(problem);
   const std::string code = problem.code[0] != '\0' ? std::string(" [") + problem.code + "]" : "";
+  const std::string message = shown_text(problem.message);  // it may quote the file
   if (color)
     fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET,
             problem.error  ? RED
             : problem.note ? BOLD
                            : MAGENTA,
-            severity, RESET, problem.message.c_str(), code.c_str());
+            severity, RESET, message.c_str(), code.c_str());
   else
-    fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, problem.message.c_str(), code.c_str());
+    fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, message.c_str(), code.c_str());
   if (!problem.note) print_source(report.map, problem, color, out);  // a note: the line above
 }
 

@@ -4,6 +4,7 @@
 
 #include "check/verdict.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "file/kem_values.h"
@@ -56,9 +57,140 @@ value_stop find_value_stop(std::string_view piece, int values_taken) {
   return {static_cast<int>(at), std::string(piece.substr(at, end - at))};
 }
 
+bool is_hex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// What the identifier text of a refused identifier line does wrong, where the reader's rules
+// (progid_end) stop taking it: the offset in the piece of the character at fault, or -1 where
+// none is found, and what is wrong there. Bytes are counted from 0, as the other messages count
+// them. The reader's text ends at a NUL byte, which is named as such.
+struct identifier_fault {
+  int offset;
+  std::string what;
+};
+
+identifier_fault find_identifier_fault(std::string_view s, bool side_b, int first_column) {
+  const auto ends = [&s](size_t p) { return p >= s.size() || s[p] == '\0'; };
+  const auto nul = [first_column](size_t p) {
+    return format_message("a NUL byte at column %d ends the line for the reader",
+                          first_column + static_cast<int>(p));
+  };
+  // The text of byte `field` as the file holds it: up to the next ':', blank or line end.
+  const auto byte_text = [&s](size_t p) {
+    size_t end = p;
+    while (end < s.size() && end - p < 8 && s[end] != ':' && s[end] != '\0' &&
+           !is_scan_space(s[end]))
+      ++end;
+    return excerpt(s.substr(p, end - p));
+  };
+  size_t p = 0;
+  for (int field = 0; field < 8; ++field) {
+    while (p < s.size() && is_scan_space(s[p])) ++p;
+    const int at = static_cast<int>(p);
+    if (ends(p)) {
+      if (p < s.size()) return {at, nul(p) + format_message(" where byte %d is expected", field)};
+      if (field == 0) return {-1, ""};  // an empty line: the quotation says it
+      return {at, format_message("the line ends where byte %d is expected", field)};
+    }
+    if (!is_hex(s[p])) {
+      const char c = s[p];
+      if (side_b && field == 0 && c == '*')
+        return {at,
+                "the * of a one-sided file stands at the very start of the line, with no blank "
+                "before it"};
+      if (c == ':') return {at, format_message("byte %d is missing: a ':' stands there", field)};
+      if (c == '+' || c == '-')
+        return {at, format_message("byte %d (\"%s\"): a sign or 0x prefix is never part of a "
+                                   "byte",
+                                   field, byte_text(p).c_str())};
+      return {at, format_message("byte %d begins with '%c', which is no hexadecimal digit "
+                                 "(0-9, A-F)",
+                                 field, c)};
+    }
+    const size_t begin = p++;
+    if (s[begin] == '0' && p < s.size() && (s[p] == 'x' || s[p] == 'X'))
+      return {at, format_message("byte %d (\"%s\"): a sign or 0x prefix is never part of a byte",
+                                 field, byte_text(begin).c_str())};
+    if (p < s.size() && is_hex(s[p])) ++p;
+    if (field == 7) break;
+    if (p < s.size() && is_hex(s[p]))
+      return {at, format_message("byte %d (\"%s\") has three digits or more, where a byte has "
+                                 "one or two",
+                                 field, byte_text(begin).c_str())};
+    if (p < s.size() && s[p] == ':') {
+      ++p;
+      continue;
+    }
+    const int behind = static_cast<int>(p);
+    if (ends(p)) {
+      if (p < s.size())
+        return {behind, nul(p) + format_message(" behind byte %d, where a ':' is expected", field)};
+      return {behind, format_message("the line ends behind byte %d, where a ':' and byte %d are "
+                                     "expected",
+                                     field, field + 1)};
+    }
+    if (is_scan_space(s[p])) {
+      size_t next = p;
+      while (next < s.size() && is_scan_space(s[next])) ++next;
+      if (next < s.size() && s[next] == ':')
+        return {behind, format_message("a blank before the ':' behind byte %d: the reader takes "
+                                       "blanks before a byte only",
+                                       field)};
+      return {behind, format_message("a blank behind byte %d, where a ':' is expected", field)};
+    }
+    return {behind, format_message("\"%c\" behind byte %d, where a ':' is expected", s[p], field)};
+  }
+  return {-1, ""};
+}
+
+// Whether the text as far as a NUL byte is the beginning of FLEXIBLE or REPEATER, in any letter
+// case: then it is the NUL that keeps the reader from the firmware word.
+bool begins_firmware_word(std::string_view text) {
+  for (const char* word : {"FLEXIBLE", "REPEATER"}) {
+    size_t k = 0;
+    while (k < text.size() && word[k] != '\0' &&
+           (text[k] == word[k] || text[k] == word[k] - 'A' + 'a'))
+      ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
+// Text that is UTF-16 rather than bytes of one character each: it begins with a byte order
+// mark, or every other byte of its beginning is a NUL.
+bool looks_like_utf16(std::string_view line) {
+  if (line.size() >= 2 &&
+      ((line[0] == '\xFF' && line[1] == '\xFE') || (line[0] == '\xFE' && line[1] == '\xFF')))
+    return true;
+  const size_t looked_at = std::min<size_t>(line.size(), 16) & ~size_t{1};
+  if (looked_at < 4) return false;
+  for (int odd = 0; odd <= 1; ++odd) {
+    bool every_other = true;
+    for (size_t k = 0; k < looked_at && every_other; k += 2)
+      every_other = line[k + odd] == '\0' && line[k + 1 - odd] != '\0';
+    if (every_other) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 check_problem refusal_problem(const file_report& report) {
+  const line_map& map = report.map;
+  // Files of another text form: the reader's error would name a symptom, not the cause.
+  if (report.stop.line == 1 && looks_like_utf16(map.line(1)))
+    return {true, 1, 1,
+            "the file is UTF-16 text (two bytes a character, or a byte order mark FF FE or FE FF "
+            "at its start), which the reader does not take: it reads one byte a character, and "
+            "a NUL byte ends its lines; save the file as ASCII text",
+            "utf-16"};
+  if (map.crs_dropped > 0 && map.count() == 1 && map.last_line_open)
+    return {true, 1, 0,
+            "the lines of this file end in a CR alone: the reader drops every CR, so that the "
+            "whole file is one line for it, read in pieces of 99 characters; save the file with "
+            "CR LF (or LF) line ends",
+            "cr-line-ends"};
   return line_problem(report, report.stop, report.stop.line);
 }
 
@@ -94,7 +226,16 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
       problem.code = "no-kem-version";
       std::string_view whole = map.line(place.line);
       size_t key = whole.find("KEM Version");
-      if (key != std::string_view::npos) {
+      const size_t nul = whole.find('\0');
+      if (key != std::string_view::npos && nul < key &&
+          key + 11 < static_cast<size_t>(TEXT_LINE_SIZE)) {
+        problem.code = "nul-byte";
+        problem.column = static_cast<int>(nul) + 1;
+        problem.message = format_message(
+            "the header line holds \"KEM Version\" at column %d, but a NUL byte at column %d "
+            "before it ends the line for the reader",
+            static_cast<int>(key) + 1, problem.column);
+      } else if (key != std::string_view::npos) {
         problem.column = static_cast<int>(key) + 1;
         problem.message = format_message(
             "the header line holds \"KEM Version\" at column %d, but not within its first %d "
@@ -105,35 +246,72 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
       }
       break;
     }
-    case KEM_READ_NO_VERSION_NUMBER:
+    case KEM_READ_NO_VERSION_NUMBER: {
       problem.code = "no-version-number";
       problem.message = "the header line has no number behind \"KEM Version\"";
+      const size_t key = piece.find("KEM Version");
+      size_t at = key == std::string_view::npos ? piece.size() : key + 11;
+      while (at < piece.size() && is_scan_space(piece[at])) ++at;
+      if (at < piece.size() && piece[at] == '\0') {
+        problem.code = "nul-byte";
+        problem.column = place.column + static_cast<int>(at);
+        problem.message += format_message(": a NUL byte at column %d ends the line for the reader",
+                                          problem.column);
+      }
       break;
+    }
     case KEM_READ_FIRMWARE_WORD:
       problem.code = "firmware-word";
       problem.column = 1;
+      if (const size_t nul = piece.find('\0');
+          nul != std::string_view::npos && begins_firmware_word(piece.substr(0, nul))) {
+        problem.code = "nul-byte";
+        problem.column = place.column + static_cast<int>(nul);
+        problem.message = format_message(
+            "the firmware line: a NUL byte at column %d ends the line for the reader before its "
+            "firmware word, FLEXIBLE or REPEATER, is whole: it reads \"%s\"%s",
+            problem.column, excerpt(piece).c_str(), note.c_str());
+        break;
+      }
       problem.message = format_message(
           "the firmware line begins with neither FLEXIBLE nor REPEATER: it reads \"%s\"%s",
           excerpt(piece).c_str(), note.c_str());
       break;
-    case KEM_READ_PROGID:
+    case KEM_READ_PROGID: {
       problem.code = "identifier-form";
+      const identifier_fault fault = find_identifier_fault(piece, n == 7, place.column);
       problem.message =
           (n == 7 ? "side B's identifier line is neither a * nor eight hexadecimal bytes joined "
                     "by ':', such as 80:00:01:01:01:01:01:01"
                   : "side A's identifier line does not begin with eight hexadecimal bytes joined "
                     "by ':', such as 80:00:01:01:01:01:01:01") +
-          format_message(": it reads \"%s\"%s", excerpt(piece).c_str(), note.c_str());
+          format_message(": it reads \"%s\"", excerpt(piece).c_str());
+      if (fault.offset >= 0) {
+        problem.column = place.column + fault.offset;
+        problem.message += ": " + fault.what;
+        if (fault.what.rfind("a NUL byte", 0) == 0) problem.code = "nul-byte";
+      }
+      problem.message += note;
       break;
+    }
     case KEM_READ_TOO_FEW_VALUES: {
       value_stop at = find_value_stop(piece, stop.values);
       int expected = buffer_line ? 15 : 7;
       problem.code = at.text.empty() ? "too-few-values" : "not-a-number";
-      if (at.text.empty()) {
+      if (!at.text.empty() && at.text[0] == '\0') {
+        problem.code = "nul-byte";
+        problem.column = place.column + at.offset;
+        problem.message = format_message(
+            "%s: a NUL byte at column %d ends the line for the reader after %d value%s, where %d "
+            "are expected",
+            name, problem.column, stop.values, stop.values == 1 ? "" : "s", expected);
+      } else if (at.text.empty()) {
         problem.message = format_message("%s holds %d value%s where %d are expected", name,
                                          stop.values, stop.values == 1 ? "" : "s", expected);
+        // Only the count is known: the figure missing may be any, or two run together.
         if (!buffer_line)
-          problem.message += format_message(" (%s missing)", parameter_names[stop.values]);
+          problem.message += format_message(" (the %s, or a figure before it, is missing)",
+                                            parameter_names[stop.values]);
       } else {
         problem.column = place.column + at.offset;
         problem.message = format_message("%s: \"%s\" is not a number, where value %d", name,

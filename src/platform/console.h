@@ -136,3 +136,7 @@ void console_print(const char* format, Args... args) {
 // binary mode, so that the text rules above alone decide what a CR or a Ctrl-Z means. Called
 // once, before anything else.
 void console_guard_descriptors();
+
+// Whether descriptor fd (0, 1 or 2) was closed when console_guard_descriptors ran: what is
+// written to it since goes to the null device, and reaches no one.
+bool console_descriptor_was_closed(int fd);

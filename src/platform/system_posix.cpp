@@ -68,14 +68,21 @@ bool system_local_time(long long seconds, struct tm& local) {
 }
 #endif
 
+namespace {
+bool descriptor_closed[3];  // as console_guard_descriptors found 0, 1 and 2
+}  // namespace
+
 void console_guard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
+    descriptor_closed[fd] = true;
     // The lowest free descriptor is the closed one, so the null device takes exactly its place.
     int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null_fd >= 0 && null_fd != fd) close(null_fd);
   }
 }
+
+bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descriptor_closed[fd]; }
 
 bool system_name_is_valid(const char*) { return true; }
 

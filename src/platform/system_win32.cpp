@@ -99,6 +99,7 @@ bool system_local_time(long long seconds, struct tm& local) {
 namespace {
 
 UINT console_output_cp = 0;  // the console's own code page, given back at the end
+bool descriptor_closed[3];   // as console_guard_descriptors found 0, 1 and 2
 
 void give_back_code_page() {
   fflush(stdout);
@@ -118,6 +119,7 @@ void console_guard_descriptors() {
 
   for (int fd = 0; fd <= 2; ++fd) {
     if (_get_osfhandle(fd) != -1) continue;
+    descriptor_closed[fd] = true;
     int null_fd = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
     if (null_fd >= 0 && null_fd != fd) {
       _dup2(null_fd, fd);
@@ -129,6 +131,8 @@ void console_guard_descriptors() {
   // that every line end reaches the console as CR LF.
   _setmode(0, _O_BINARY);
 }
+
+bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descriptor_closed[fd]; }
 
 bool system_name_is_valid(const char* name) {
   wide_name wide;

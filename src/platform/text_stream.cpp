@@ -34,6 +34,7 @@ void text_stream_attach(text_stream& stream, int fd) {
   stream.fd = fd;
   stream.ended = false;
   stream.ctrl_z = false;
+  stream.crs_dropped = 0;
   stream.cut_line = false;
   stream.observer = nullptr;
   stream.observer_context = nullptr;
@@ -84,7 +85,10 @@ int text_stream_read_line(text_stream& stream, char* line, int size) {
     if (run == max_run) continue;
     char c = from[run];
     stream.pos++;
-    if (c == '\r') continue;
+    if (c == '\r') {
+      ++stream.crs_dropped;
+      continue;
+    }
     if (c == CTRL_Z) {
       stream.ended = true;
       stream.ctrl_z = true;

@@ -16,6 +16,7 @@ struct text_stream {
   bool ended;                    // end of file, Ctrl-Z or a read error seen: nothing more comes
   bool ctrl_z;                   // a Ctrl-Z byte ended it
   bool cut_line;                 // the last piece stopped at the length limit, before its line end
+  size_t crs_dropped;            // the CR bytes dropped so far
   bool owns_fd;                  // close the descriptor on text_stream_close
   text_piece_observer observer;  // null, or told of every piece read
   void* observer_context;

@@ -260,11 +260,13 @@ ERRORS = [
      'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads '
      '"FLEX"'),
     (file_with({6: "80:00:01:01:01:01:01"}),
-     "T.KEM:6: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:01:01:01\""),
-    (file_with({7: "-"}), "T.KEM:7: error: side B's identifier line is neither a * nor eight "
+     "T.KEM:6:21: error: side A's identifier line does not begin with eight hexadecimal bytes "
+     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:01:01:01\": the "
+     "line ends behind byte 6, where a ':' and byte 7 are expected"),
+    (file_with({7: "-"}), "T.KEM:7:1: error: side B's identifier line is neither a * nor eight "
                           "hexadecimal bytes joined by ':', such as 80:00:01:01:01:01:01:01: it "
-                          "reads \"-\""),
+                          "reads \"-\": byte 0 (\"-\"): a sign or 0x prefix is never part of a "
+                          "byte"),
     (file_with({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}),
      "T.KEM:8: error: side A's buffer line holds 14 values where 15 are expected"),
     (file_with({9: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 5"}),
@@ -273,7 +275,7 @@ ERRORS = [
      "T.KEM:8:9: error: value 5 of side A's buffer line, 65536, is outside -32768..65535"),
     (file_with({10: "0 4 4 1 3 1254"}),
      "T.KEM:10: error: side A's parameter line holds 6 values where 7 are expected "
-     "(external memory missing)"),
+     "(the external memory, or a figure before it, is missing)"),
     (file_with({11: "0 5 0 1 3 40000 0"}),
      "T.KEM:11:11: error: value 6 of side B's parameter line (internal memory), 40000, is "
      "outside -32768..32767"),
@@ -335,8 +337,9 @@ HAND_EDITS = [
         'T.KEM:11: note: line 11 looks like a comment: is a line missing above it? [line-missing-above]',
     ]),
     ('a deleted identifier line', deleted(7), 1, [
-        'T.KEM:7: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 " [identifier-form]',
+        'T.KEM:7:2: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ": a blank behind byte 0, where a \':\' is expected [identifier-form]',
         ' 7 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ',
+        '   |  ^',
         "T.KEM:7: note: line 7 holds 15 values, like side A's buffer line: is a line missing above it? [line-missing-above]",
     ]),
     ('the empty line deleted', deleted(4), 1, [
@@ -368,7 +371,7 @@ HAND_EDITS = [
         '    |                  ^',
     ]),
     ('a missing figure', replaced({11: "0 5 0 1 1254 0"}), 1, [
-        "T.KEM:11: error: side B's parameter line holds 6 values where 7 are expected (external memory missing) [too-few-values]",
+        "T.KEM:11: error: side B's parameter line holds 6 values where 7 are expected (the external memory, or a figure before it, is missing) [too-few-values]",
         ' 11 | 0 5 0 1 1254 0',
     ]),
     ('a letter O for a zero', replaced({11: "0 5 O 1 3 1254 0"}), 1, [

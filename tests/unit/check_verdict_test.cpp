@@ -23,7 +23,7 @@ TEST(CheckVerdict, PlacesTheRefusalWhereTheReaderStopped) {
        'B'},
       {"a figure missing", file_with({{10, "0 4 4"}}),
        "10:0 error [too-few-values] side A's parameter line holds 3 values where 7 are expected "
-       "(medium code missing)",
+       "(the medium code, or a figure before it, is missing)",
        'A'},
       {"a buffer value beyond 16 bits", file_with({{8, "2 0 0 0 65536 3 8 3 0 2 3 11 11 9 9"}}),
        "8:9 error [value-out-of-range] value 5 of side A's buffer line, 65536, is outside "
@@ -59,9 +59,10 @@ TEST(CheckVerdict, ReadsAnyLineAsTheFixedLineItIsAskedAbout) {
   EXPECT_EQ((std::vector<std::string>{
                 "10:0 error [too-few-values] side A's buffer line holds 7 values where 15 are "
                 "expected",
-                "12:0 error [identifier-form] side B's identifier line is neither a * nor eight "
+                "12:1 error [identifier-form] side B's identifier line is neither a * nor eight "
                 "hexadecimal bytes joined by ':', such as 80:00:01:01:01:01:01:01: it reads "
-                "\"\"first comment\"",
+                "\"\"first comment\": byte 0 begins with '\"', which is no hexadecimal digit "
+                "(0-9, A-F)",
                 "14:0 error [line-missing] the file ends where side B's parameter line (line 11) "
                 "is expected",
             }),
