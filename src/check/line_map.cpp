@@ -108,7 +108,7 @@ line_place field_place(const line_map& map, int reader_line, int index,
                        std::string_view separators) {
   line_place place = reader_place(map, reader_line);
   std::string_view piece = reader_piece(map, reader_line);
-  size_t at = piece.find_first_not_of(" \t");
+  size_t at = piece.find_first_not_of(" \t\v\f");  // as the reader passes over them
   for (int field = 1; at != std::string_view::npos && at < piece.size(); ++field) {
     if (field == index) return {place.line, place.column + static_cast<int>(at)};
     at = piece.find_first_of(separators, at);

@@ -75,7 +75,8 @@ void add_unique(std::vector<int>& values, int value) {
 // Warnings for one side that the reader took.
 // A figure of a side's parameter line (from 1), and a byte of its identifier (from 0).
 line_place parameter_value(const file_report& report, int side_index, int value) {
-  return field_place(report.map, 10 + side_index, value, " \t");
+  return field_place(report.map, 10 + side_index, value,
+                     " \t\v\f");  // the blanks the reader passes over
 }
 line_place identifier_byte(const file_report& report, int side_index, int byte) {
   return field_place(report.map, 6 + side_index, byte + 1, ":");

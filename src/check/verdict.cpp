@@ -185,7 +185,8 @@ check_problem refusal_problem(const file_report& report) {
             "at its start), which the reader does not take: it reads one byte a character, and "
             "a NUL byte ends its lines; save the file as ASCII text",
             "utf-16"};
-  if (map.crs_dropped > 0 && map.count() == 1 && map.last_line_open)
+  // One line with a CR in it (and not just the CR before its line feed): every line end was one.
+  if (map.count() == 1 && map.crs_dropped >= (map.last_line_open ? 1u : 2u))
     return {true, 1, 0,
             "the lines of this file end in a CR alone: the reader drops every CR, so that the "
             "whole file is one line for it, read in pieces of 99 characters; save the file with "

@@ -48,6 +48,21 @@ TEST(CheckExplain, SaysWhatItCannotDecode) {
   for (const char* line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line;
 }
 
+// Bytes 0-4 are called the router module's prefix only where they are, in a router module's file.
+TEST(CheckExplain, NamesThePrefixOnlyWhereItIsTheRouterModules) {
+  const std::string other = explanation(file_with({{7, "12:34:56:78:9A:01:01:01"}}));
+  EXPECT_NE(std::string::npos,
+            other.find("bytes 0-4         12:34:56:78:9A, not the router module's prefix "
+                       "80:00:01:01:01\n"));
+  EXPECT_NE(std::string::npos,
+            other.find("bytes 0-4         80:00:01:01:01, the router module's prefix\n"));
+  const std::string protodeck =
+      explanation(file_with({{6, "52:4F:55:54:45:52:5F:41"}, {10, "0 4 4 1 3 1254 6938"}}));
+  EXPECT_NE(std::string::npos,
+            protodeck.find("bytes 0-4         80:00:01:01:01, a router module's prefix, in a "
+                           "file of another platform\n"));
+}
+
 TEST(CheckExplain, ShowsSideBOfAOneSidedFileAsNotRead) {
   const std::string text = explanation(file_with({{7, "*"}, {9, "*"}, {11, "0 5 0 1 3 1254 0"}}));
   EXPECT_NE(std::string::npos,

@@ -29,6 +29,29 @@ TEST(CheckFile, PutsTheProblemsInLineOrder) {
       << "the lines behind a swap are not read as in place";
 }
 
+// In a line, problems come by column, the line as a whole first; a line too long for the reader
+// comes before what it causes; a note stays behind its problem wherever that goes.
+TEST(CheckFile, SortsTheProblemsOfALineByColumn) {
+  auto problem = [](int line, int column, const char* code, bool error = false) {
+    return check_problem{error, line, column, code, code};
+  };
+  check_problem note = problem(8, 0, "the-note");
+  note.note = true;
+  std::vector<check_problem> problems = {problem(10, 9, "ten-nine"),
+                                         problem(10, 1, "ten-one"),
+                                         problem(8, 99, "eight-error", true),
+                                         note,
+                                         problem(8, 99, "long-line"),
+                                         problem(10, 0, "ten-whole"),
+                                         problem(6, 19, "six")};
+  sort_problems(problems);
+  std::vector<std::string> order;
+  for (const check_problem& p : problems) order.push_back(p.code);
+  EXPECT_EQ((std::vector<std::string>{"six", "long-line", "eight-error", "the-note", "ten-whole",
+                                      "ten-one", "ten-nine"}),
+            order);
+}
+
 TEST(CheckFile, ReportsAFileThatCannotBeRead) {
   const file_report too_long = check_file(std::string(5000, 'n').c_str());
   ASSERT_EQ(1u, too_long.problems.size());

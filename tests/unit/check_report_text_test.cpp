@@ -53,6 +53,26 @@ TEST(CheckReportText, KeepsTheCaretUnderItsColumn) {
       printed(report, quiet()));
 }
 
+// Control bytes of the file are shown as \xHH and count as the four columns they take, so the
+// caret stays under its character; a UTF-8 character takes one column; the column given stays
+// the file's byte column.
+TEST(CheckReportText, EscapesControlBytesAndKeepsTheCaretUnderItsCharacter) {
+  const file_report report = check_bytes(file_with({{10, "\x1b\xc3\xa9\x9b 4 4 1 3 1254 0"}}));
+  EXPECT_EQ(
+      "T.KEM:10:1: error: side A's parameter line: \"\\x1b\xc3\xa9\\x9b\" is not a number, "
+      "where value 1 (processor model) is expected [not-a-number]\n"
+      " 10 | \\x1b\xc3\xa9\\x9b 4 4 1 3 1254 0\n"
+      "    | ^\n",
+      printed(report, quiet()));
+  const file_report later = check_bytes(file_with({{10, "0\v4\f4 1 3 1254 0 \x07 7"}}));
+  EXPECT_EQ(
+      "T.KEM:10:18: warning: the reader ignores \"\\x07 7\" behind the seven figures of the "
+      "parameter line [ignored-text]\n"
+      " 10 | 0\\x0b4\\x0c4 1 3 1254 0 \\x07 7\n"
+      "    |                        ^\n",
+      printed(later, quiet()));
+}
+
 TEST(CheckReportText, ColoursTheSeverityAndTheCaret) {
   report_style style = quiet();
   style.color = true;
