@@ -28,10 +28,17 @@ void warn_rest(file_report& report, int n, size_t offset, const char* what) {
   if (rest.empty()) return;
   const line_place place = reader_place(report.map, n);
   const int column = place.column + static_cast<int>(rest.data() - piece.data());
-  report.problems.push_back(
-      {false, place.line, column,
-       format_message("the reader ignores \"%s\" %s", excerpt(rest).c_str(), what),
-       "ignored-text"});
+  // A NUL byte would end the quotation before its first character: it is named instead.
+  std::string text = format_message("\"%s\"", excerpt(rest).c_str());
+  if (rest[0] == '\0') {
+    const std::string_view behind = trimmed(rest, 1);
+    text = "a NUL byte";
+    if (!behind.empty() && behind[0] != '\0')
+      text += format_message(", and \"%s\" after it,", excerpt(behind).c_str());
+  }
+  report.problems.push_back({false, place.line, column,
+                             format_message("the reader ignores %s %s", text.c_str(), what),
+                             "ignored-text"});
 }
 
 // Lines behind the comments: the reader stops at the first line without a double quote.

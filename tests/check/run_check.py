@@ -544,6 +544,11 @@ def check_errors(kemforge, kemcheck, workdir):
         write(os.path.join(workdir, "T.KEM"), data)
         lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
         expect(lines == expected, "long line: %r" % lines)
+    # Behind a refusal kemcheck reads only so far: a longer line's length is a lower bound.
+    write(os.path.join(workdir, "T.KEM"), file_with({1: "x" * 1000000}))
+    lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
+    expect(re.match(r"T\.KEM:1:99: warning: line 1 holds at least \d+ characters", lines[0]),
+           "a line read in part: %r" % lines)
     result = run(kemcheck, ["missing"], workdir)
     expect(result.returncode == 1 and result.stdout ==
            b"missing.KEM: error: cannot open: No such file or directory [cannot-open]\n",
@@ -617,6 +622,12 @@ WARNINGS = [
       'T.KEM:8:33: warning: the reader ignores "x" behind the fifteen buffer values',
       'T.KEM:10:18: warning: the reader ignores "7" behind the seven figures of the parameter '
       'line']),
+    # A NUL byte ends the line for the reader: named, since a quotation would end at it.
+    (file_with({5: "FLEXIBLE\0x", 10: "0 4 4 1 3 1254 0\0"}),
+     ['T.KEM:5:9: warning: the reader ignores a NUL byte, and "x" after it, behind the firmware '
+      'word',
+      'T.KEM:10:17: warning: the reader ignores a NUL byte behind the seven figures of the '
+      'parameter line']),
     (file_with({7: "*", 9: "2 0 0", 11: "* 0 5 0"}),
      ['T.KEM:9:1: warning: the reader ignores "2 0 0" on side B\'s buffer line: the file has one '
       'side, so the line is not read',
