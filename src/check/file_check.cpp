@@ -3,7 +3,6 @@
 
 #include "check/file_check.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
