@@ -328,11 +328,12 @@ HAND_EDITS = [
         ' 9 | 0 4 4 1 3 1254 0',
         "T.KEM:9: note: line 9 holds 7 values, like side A's parameter line: is a line missing above it? [line-missing-above]",
     ]),
+    # Side B's figures read as side A's would be off: it is side A's line that is missing.
     ('a deleted parameter line', deleted(10), 1, [
+        "T.KEM:10: note: side A's parameter line seems to be missing: line 10 reads as side B's parameter line [line-missing-above]",
         'T.KEM:11:1: error: side B\'s parameter line: ""first" is not a number, where value 1 (processor model) is expected [not-a-number]',
         ' 11 | "first comment',
         '    | ^',
-        'T.KEM:11: note: line 11 looks like a comment: is a line missing above it? [line-missing-above]',
     ]),
     ('a deleted identifier line', deleted(7), 1, [
         'T.KEM:7: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 " [identifier-form]',

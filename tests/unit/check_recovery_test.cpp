@@ -41,10 +41,10 @@ TEST(CheckRecovery, FindsWhatAHandEditDidBehindTheRefusedLine) {
        swapped,
        {"8:0 note [lines-swapped] line 8 holds 7 values, like side A's parameter line: swapped "
         "with line 10?"}},
-      {"the comments begin early",
+      {"the comments begin early: side B's figures would be off as side A's",
        comment_early,
-       {"11:0 note [line-missing-above] line 11 looks like a comment: is a line missing above "
-        "it?"}},
+       {"10:0 note [line-missing-above] side A's parameter line seems to be missing: line 10 "
+        "reads as side B's parameter line"}},
       {"a file cut short: nothing to read behind it", cut, {}},
   };
   for (const edit& c : cases) {
