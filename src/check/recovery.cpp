@@ -1,9 +1,11 @@
-// Behind the line the reader refused: the reader stops there, but a hand edit often holds more
-// than one slip, so each fixed line after it is taken as the reader would take it had the
-// refused line been right, and every one that does not fit is reported in the same run. Where a
-// refused line has the form of another fixed line, a note says what was likely done to the file
-// (a line deleted, repeated, or swapped with another), and the lines after it are read as if
-// that were so.
+// Behind the line the reader refused. The reader stops there, but kemcheck reads on: it tries
+// each simple slip of a hand edit at that line (slips.h), reads the file as each would mend it,
+// and keeps the one under which the rest reads with the fewest problems, errors first; the note
+// names it. Where none reads better than the file as it stands, each fixed line after the
+// refused one is taken as the reader would take it had the refused line been right, every one
+// that does not fit is reported in the same run, and where a refused line has the form of
+// another fixed line a note guesses what was done to the file. Either way the lines that read
+// are checked for warnings, before the refused line as they stand, after it as they read.
 
 #include "check/recovery.h"
 
@@ -206,19 +208,25 @@ int comments_end(const recovery& r) {
   return n - 1;
 }
 
+// ---- the lines behind the refused one, as if it had been right ----
+
 // Is there anything to say behind the refused line? Not when the reader refused the file for
 // something else than a line's form, nor when a Ctrl-Z byte cut the refused line short (nothing
 // after it is read, and the refusal says so), nor when a fixed line is longer than the reader
 // takes in one piece: that moves every later line, its warning says so, and reading on would only
 // repeat it.
+bool has_long_fixed_line(const line_map& map) {
+  for (int n = 1; n <= KEM_FIXED_LINES && n <= map.count(); ++n)
+    if (pieces_of_line(map, n) > 1) return true;
+  return false;
+}
+
 bool can_read_behind(const file_report& report) {
   const line_map& map = report.map;
   if (!is_form_failure(report.stop.failure)) return false;
   if (map.ctrl_z && map.last_line_open && reader_place(map, report.stop.line).line == map.count())
     return false;
-  for (int n = 1; n <= KEM_FIXED_LINES && n <= map.count(); ++n)
-    if (pieces_of_line(map, n) > 1) return false;
-  return true;
+  return !has_long_fixed_line(map);
 }
 
 // Reads the fixed lines behind the one the reader refused as if it had been right, adding an error
@@ -316,12 +324,23 @@ mended_reading read_mended(const file_report& report, const slip& s) {
   }
   mended_reading reading;
   reading.misplaced = misplaced_lines(s.lines);
+  // A side whose identifier or parameter line is put in place says nothing of its own lines:
+  // their warnings would measure the file's figures against a stand-in.
+  bool stand_in[2] = {false, false};
+  for (int n : {6, 7, 10, 11}) {
+    const size_t k = static_cast<size_t>(n - 1);
+    if (k < s.lines.size() && (s.lines[k].line == 0 || s.lines[k].line == s.dropped))
+      stand_in[n % 2] = true;
+  }
   for (check_problem& p : mended.problems) {
     // A line put in place that the reader refuses could not have stood there: its error counts.
     if (!place_in_file(p, s.lines, report.map) || p.line == s.dropped) {
       if (p.error) ++reading.errors;
       continue;
     }
+    if (!p.error && !p.note && (p.side == 'A' || p.side == 'B') && stand_in[p.side - 'A'] &&
+        strcmp(p.code, "unknown-code") != 0)  // a code outside its enumeration is so anywhere
+      continue;
     // Of a file read only in part, the end of the mended file is not the file's.
     if (report.map.cut_short &&
         (strcmp(p.code, "ignored-lines") == 0 || strcmp(p.code, "line-missing") == 0))
@@ -374,7 +393,14 @@ void add_problems(file_report& report, const mended_reading& reading, int before
 
 }  // namespace
 
+// ---- the choice ----
+
 void check_after_refusal(file_report& report) {
+  // A file that ends early: the warnings of the lines it has.
+  if (report.stop.failure == KEM_READ_LINE_MISSING && !has_long_fixed_line(report.map)) {
+    add_problems(report, read_mended(report, completed(report.map)), report.stop.line);
+    return;
+  }
   if (!can_read_behind(report)) return;
   const int refused = report.stop.line;
   recovery r = {report, report.info};

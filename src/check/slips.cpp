@@ -192,6 +192,20 @@ slip with_lines_swapped(const line_map& map, int a, int b) {
   return s;
 }
 
+slip completed(const line_map& map) {
+  slip s = unmended(map);
+  for (int kind = map.count() + 1; kind <= KEM_FIXED_LINES; ++kind) {
+    const bool one_sided = s.lines.size() >= 7 && s.lines[6].text == "*";
+    std::string text;
+    if (kind == 7 || ((kind == 9 || kind == 11) && one_sided))
+      text = "*";
+    else if (kind >= 5)
+      text = stand_ins(map, kind).back();
+    s.lines.push_back({text, 0, 0, 0});
+  }
+  return s;
+}
+
 std::vector<slip> as_it_stands(const line_map& map, int refused) {
   std::vector<slip> slips;
   for (const std::string& text : stand_ins(map, refused)) {

@@ -18,6 +18,10 @@ struct slip {
 // line of its kind that could have stood there: no note, and the line's own problems dropped.
 std::vector<slip> as_it_stands(const line_map& map, int refused);
 
+// The file as it stands, ended early: each fixed line it lacks put in as CREATE writes it (a
+// one-sided file's side B lines as '*').
+slip completed(const line_map& map);
+
 // Every simple slip at the refused line or just before it, nearest first.
 std::vector<slip> slips_at(const line_map& map, int refused);
 
