@@ -10,6 +10,7 @@
 #include "check/recovery.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,7 +421,9 @@ void check_after_refusal(file_report& report) {
   // Where the guess reads as well as the best slip, it is the guess that is noted.
   std::vector<slip> slips = mends_of(report, g, refused);
   const int guessed = static_cast<int>(slips.size());
-  for (slip& s : slips_at(report.map, refused)) slips.push_back(std::move(s));
+  std::vector<slip> more = slips_at(report.map, refused);
+  slips.insert(slips.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
   std::vector<mended_reading> readings;
   int best = best_of(report, slips, readings);
   for (int k = 0; k < guessed && best >= guessed; ++k)

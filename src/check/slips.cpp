@@ -7,6 +7,7 @@
 #include "check/slips.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "check/verdict.h"
@@ -219,33 +220,39 @@ std::vector<slip> as_it_stands(const line_map& map, int refused) {
 
 std::vector<slip> slips_at(const line_map& map, int refused) {
   std::vector<slip> slips;
+  const auto append = [&slips](std::vector<slip>&& more) {
+    slips.insert(slips.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  };
   const int count = map.count();
   const int first = std::max(1, refused - SLIP_REACH);
   // A line that repeats the one before it is the likeliest line too many.
   for (int at = refused; at > first; --at)
     if (at <= count && map.line(at) == map.line(at - 1)) slips.push_back(without_line(map, at));
   for (int at = refused; at >= first; --at) {
-    for (slip& s : missing_before(map, at)) slips.push_back(std::move(s));
+    append(missing_before(map, at));
     if (at + 1 <= count) {
       // Joined, two lines the reader would take in two pieces are no line of the file's. An
       // editor that breaks a line at a blank may keep it or not; one that breaks it in a word
-      // keeps every character.
-      // A part that is blank makes no broken line: joined, it is the other part.
+      // keeps every character. A part that is blank makes no broken line: joined, it is the
+      // other part.
       const std::string_view text = map.line(at), next = map.line(at + 1);
       const auto blank = [](std::string_view part) {
         return std::all_of(part.begin(), part.end(), is_scan_space);
       };
       if (!blank(text) && !blank(next) && text.size() + 1 + next.size() < TEXT_LINE_SIZE - 1) {
         slips.push_back(broken_at(map, at, " "));
-        const bool blank_kept = (!text.empty() && is_scan_space(text.back())) ||
-                                (!next.empty() && is_scan_space(next.front()));
+        const bool blank_kept = is_scan_space(text.back()) || is_scan_space(next.front());
         if (!blank_kept) slips.push_back(broken_at(map, at, ""));
       }
+      slips.push_back(with_lines_swapped(map, at, at + 1));
     }
-    if (at + 1 <= count) slips.push_back(with_lines_swapped(map, at, at + 1));
     if (at <= count) slips.push_back(without_line(map, at));
-    if (at <= count && at < KEM_FIXED_LINES)
-      for (int column : cuts_of(map.line(at))) slips.push_back(run_together_at(map, at, column));
+    if (at <= count && at < KEM_FIXED_LINES) {
+      const std::vector<int> cuts = cuts_of(map.line(at));
+      std::transform(cuts.begin(), cuts.end(), std::back_inserter(slips),
+                     [&map, at](int column) { return run_together_at(map, at, column); });
+    }
   }
   return slips;
 }

@@ -10,7 +10,7 @@
 
 struct slip {
   std::vector<mended_line> lines;  // the file mended
-  check_problem note;              // what was done to the file, at the file's line
+  check_problem note = {};         // what was done to the file, at the file's line
   int dropped = 0;  // a file line whose problems in the mended file are the refusal's, else 0
 };
 
