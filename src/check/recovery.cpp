@@ -397,33 +397,34 @@ void add_problems(file_report& report, const mended_reading& reading, int before
 // ---- the choice ----
 
 void check_after_refusal(file_report& report) {
-  // A file that ends early: the warnings of the lines it has.
-  if (report.stop.failure == KEM_READ_LINE_MISSING && !has_long_fixed_line(report.map)) {
-    add_problems(report, read_mended(report, completed(report.map)), report.stop.line);
-    return;
-  }
-  if (!can_read_behind(report)) return;
+  const line_map& map = report.map;
   const int refused = report.stop.line;
-  recovery r = {report, report.info};
-  if (refused == 7) r.info.side_b_defined = 1;  // the line was not the '*' of one side
-  const guess g = guess_at(r, refused, refused);
+  // A file that ends early is taken as if its missing lines were there.
+  const bool ended = report.stop.failure == KEM_READ_LINE_MISSING;
+  if (ended ? has_long_fixed_line(map) : !can_read_behind(report)) return;
+  guess g;
+  if (!ended) {
+    recovery r = {report, report.info};
+    if (refused == 7) r.info.side_b_defined = 1;  // the line was not the '*' of one side
+    g = guess_at(r, refused, refused);
+  }
 
   // The file as it stands, the refused line taken as each line that could have stood there.
   std::vector<mended_reading> standing;
-  const int standing_best = best_of(report, as_it_stands(report.map, refused), standing);
-  if (standing_best < 0) {
-    follow_refusal(report, nullptr);
-    return;
-  }
+  const int standing_best = best_of(
+      report, ended ? std::vector<slip>{completed(map)} : as_it_stands(map, refused), standing);
   const mended_reading& as_it_is = standing[static_cast<size_t>(standing_best)];
 
-  // Every slip at the refused line, and the mends the guess at it stands for.
-  // Where the guess reads as well as the best slip, it is the guess that is noted.
+  // Every slip at the refused line, and the mends the guess at it stands for. Where the guess
+  // reads as well as the best slip, it is the guess that is noted. A file that a Ctrl-Z byte
+  // ended early holds no slip of its lines.
   std::vector<slip> slips = mends_of(report, g, refused);
   const int guessed = static_cast<int>(slips.size());
-  std::vector<slip> more = slips_at(report.map, refused);
-  slips.insert(slips.end(), std::make_move_iterator(more.begin()),
-               std::make_move_iterator(more.end()));
+  if (!ended || !map.ctrl_z) {
+    std::vector<slip> more = slips_at(map, refused);
+    slips.insert(slips.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  }
   std::vector<mended_reading> readings;
   int best = best_of(report, slips, readings);
   for (int k = 0; k < guessed && best >= guessed; ++k)
@@ -435,10 +436,12 @@ void check_after_refusal(file_report& report) {
     return;
   }
   // No slip explains the refusal better than the file as it stands.
-  if (g.kind == GUESS_NONE) {
+  if (ended) {
+    add_problems(report, as_it_is, refused);
+  } else if (g.kind == GUESS_NONE) {
     add_problems(report, as_it_is);
-    return;
+  } else {
+    follow_refusal(report, nullptr);
+    add_problems(report, as_it_is, refused);
   }
-  follow_refusal(report, nullptr);
-  add_problems(report, as_it_is, refused);
 }

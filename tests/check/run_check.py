@@ -695,6 +695,22 @@ SLIPS = [
 ]
 
 
+# The same slips in a file without comments, where the file ends behind the fixed lines: the
+# reader's "the file ends" error, with the note where a slip explains it.
+SLIPS_AT_THE_END = [
+    ("joined", 10, {"any": [
+        "10 note lines-run-together: line 10 holds two lines run together: side A's parameter "
+        "line, and from column {next} side B's parameter line",
+        "11 error line-missing"]}),
+    # A line missing at the end cannot be told from one missing a little above it.
+    ("deleted", 11, {"any": ["11 error line-missing"]}),
+    ("deleted", 10, {"any": [
+        "10 error not-a-number",
+        "10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads "
+        "as side B's parameter line"]}),
+]
+
+
 def slip_expectation(expected, sides, platform):
     for key in ("%s %s" % (sides, platform), sides, "any"):
         if key in expected:
@@ -709,11 +725,16 @@ def check_slips(kemforge, kemcheck, workdir):
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
     every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
     names, expectations, joins = [], [], []
+    tables = []
     for sides, platform, golden in SLIP_FILES:
         lines = read(os.path.join(cases, golden + ".golden")).decode("latin-1").split("\r\n")[:-1]
         if not any(line.startswith('"') for line in lines[11:]):
+            if sides == "one" and platform == "core":
+                tables.append((sides, platform, golden + " as written", list(lines), SLIPS_AT_THE_END))
             lines += ['"first comment', '"second comment']  # so that no slip ends the file early
-        for slip, n, expected in SLIPS:
+        tables.append((sides, platform, golden, lines, SLIPS))
+    for sides, platform, golden, lines, rows in tables:
+        for slip, n, expected in rows:
             if slip == "broken" and len(lines[n - 1]) < 2:
                 continue  # a '*' or an empty line does not break
             changed = list(lines)
