@@ -1,4 +1,5 @@
-// Behind the line the reader refused: the fixed lines after it, taken as if it had been right.
+// Behind the line the reader refused: the slip of an edit that explains it, and the fixed lines
+// after it as they read.
 #pragma once
 
 #include "check/file_report.h"

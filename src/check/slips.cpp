@@ -1,8 +1,8 @@
 // The slips a hand edit makes most, tried where the reader refused a line. A line that went
 // missing is put back as each line of its kind that could have stood there: the file's own
-// lines of that form, a one-sided file's '*', or what CREATE writes by default. Two lines taken
-// as one are joined by a blank, as an editor joins them; a line taken as two is cut where one
-// field of text ends and the next begins.
+// lines of that form, a one-sided file's '*', or what CREATE writes by default. Two lines that
+// hold one between them are joined again, by a blank or, for a line broken inside a word, by
+// nothing; a line that holds two is cut where one field of text ends and the next begins.
 
 #include "check/slips.h"
 
