@@ -1,18 +1,28 @@
-// Behind the line the reader refused: the reader stops there, but a hand edit often holds more
-// than one slip, so each fixed line after it is taken as the reader would take it had the
-// refused line been right, and every one that does not fit is reported in the same run. Where a
-// refused line has the form of another fixed line, a note says what was likely done to the file
-// (a line deleted, repeated, or swapped with another), and the lines after it are read as if
-// that were so.
+// Behind the line the reader refused. The reader stops there, but kemcheck reads on: it tries
+// each simple slip of a hand edit at that line (slips.h), reads the file as each would mend it,
+// and keeps the one under which the rest reads with the fewest problems, errors first; the note
+// names it. Where none reads better than the file as it stands, each fixed line after the
+// refused one is taken as the reader would take it had the refused line been right, every one
+// that does not fit is reported in the same run, and where a refused line has the form of
+// another fixed line a note guesses what was done to the file. Either way the lines that read
+// are checked for warnings, before the refused line as they stand, after it as they read.
 
 #include "check/recovery.h"
 
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "check/ignored_text.h"
+#include "check/mended_file.h"
 #include "check/side_check.h"
+#include "check/slips.h"
 #include "check/verdict.h"
+#include "file/kem_reader.h"
 #include "file/kem_values.h"
+#include "platform/text_stream.h"
 
 namespace {
 
@@ -42,6 +52,8 @@ struct recovery {
   int swapped_to = 0;    // a reader line already explained as swapped with an earlier one
   int swapped_kind = 0;
   bool all_read = true;  // every side's identifier and parameters were taken
+  const std::vector<mended_line>* origin = nullptr;  // the lines of a mended file: where each
+                                                     // stands in the file, for the notes
 };
 
 // Does the line have a form of its own in this file? Side B's lines of a one-sided file do not.
@@ -78,30 +90,52 @@ std::string what_it_holds(const std::string& piece) {
   return format_message("\"%s\"", excerpt(piece).c_str());
 }
 
-void add_note(recovery& r, int reader_line, const std::string& text, const char* code) {
-  const line_place place = reader_place(r.report.map, reader_line);
-  check_problem note = {false, place.line, 0, text, code};
-  note.note = true;
-  r.report.problems.push_back(note);
-}
-
 // Takes a line as the fixed line `kind` into the recovered description.
 void take(recovery& r, int kind, const std::string& piece) {
   int values = 0;
   read_fixed_line(kind, piece.c_str(), r.info, values);
 }
 
-// A refused line: what it likely is, noted, and how the lines after it are to be read. Returns
-// false when the rest of the fixed lines cannot be looked for (the comments have begun).
-bool explain(recovery& r, int reader_line, int kind) {
-  if (kind < FIRST_FORMED) return true;  // the header: no other line has its form
+// What a refused line likely is: a comment begun early, or a line of another fixed line's form,
+// and so how the lines after it are to be read.
+enum guess_kind { GUESS_NONE, GUESS_COMMENT, GUESS_SWAPPED, GUESS_MISSING, GUESS_TOO_MANY };
+
+struct guess {
+  guess_kind kind = GUESS_NONE;
+  int other = 0;         // GUESS_SWAPPED: the reader line swapped with the refused one
+  int other_kind = 0;    // and the fixed line the refused one is taken for
+  bool repeats = false;  // GUESS_TOO_MANY: the refused line repeats the one above it
+  check_problem note = {};
+};
+
+// The file's line a reader line stands at, in the words of a note: where the lines read are a
+// mended file's, the line of the file that its text comes from.
+int shown_line(const recovery& r, int reader_line) {
+  const int line = reader_place(r.report.map, reader_line).line;
+  if (r.origin == nullptr || line < 1 || line > static_cast<int>(r.origin->size())) return line;
+  const int from = (*r.origin)[static_cast<size_t>(line - 1)].line;
+  return from != 0 ? from : line;
+}
+
+check_problem note_on(const recovery& r, int reader_line, const std::string& text,
+                      const char* code) {
+  check_problem note = {false, reader_place(r.report.map, reader_line).line, 0, text, code};
+  note.note = true;
+  return note;
+}
+
+guess guess_at(const recovery& r, int reader_line, int kind) {
+  guess g;
+  if (kind < FIRST_FORMED) return g;  // the header: no other line has its form
   const std::string piece = piece_at(r, reader_line);
-  const int file_line = reader_place(r.report.map, reader_line).line;
+  const int file_line = shown_line(r, reader_line);
   if (!piece.empty() && piece[0] == '"') {
-    add_note(r, reader_line,
-             format_message("line %d looks like a comment: is a line missing above it?", file_line),
-             "line-missing-above");
-    return false;
+    g.kind = GUESS_COMMENT;
+    g.note = note_on(
+        r, reader_line,
+        format_message("line %d looks like a comment: is a line missing above it?", file_line),
+        "line-missing-above");
+    return g;
   }
   const std::string held = what_it_holds(piece);
   // Swapped with a later fixed line: each has the other's form.
@@ -109,36 +143,59 @@ bool explain(recovery& r, int reader_line, int kind) {
     const int other_line = other - r.shift;
     if (!fits(r, other, piece) || !piece_exists(r, other_line)) continue;
     if (!fits(r, kind, piece_at(r, other_line))) continue;
-    add_note(
-        r, reader_line,
-        format_message("line %d holds %s, like %s: swapped with line %d?", file_line, held.c_str(),
-                       line_name(other), reader_place(r.report.map, other_line).line),
-        "lines-swapped");
-    take(r, other, piece);
-    r.swapped_to = other_line;
-    r.swapped_kind = kind;
-    return true;
+    g.kind = GUESS_SWAPPED;
+    g.other = other_line;
+    g.other_kind = other;
+    g.note = note_on(r, reader_line,
+                     format_message("line %d holds %s, like %s: swapped with line %d?", file_line,
+                                    held.c_str(), line_name(other), shown_line(r, other_line)),
+                     "lines-swapped");
+    return g;
   }
   if (fits(r, kind + 1, piece)) {
-    add_note(r, reader_line,
-             format_message("line %d holds %s, like %s: is a line missing above it?", file_line,
-                            held.c_str(), line_name(kind + 1)),
-             "line-missing-above");
-    take(r, kind + 1, piece);
-    ++r.shift;
-    return true;
+    g.kind = GUESS_MISSING;
+    g.note = note_on(r, reader_line,
+                     format_message("line %d holds %s, like %s: is a line missing above it?",
+                                    file_line, held.c_str(), line_name(kind + 1)),
+                     "line-missing-above");
+    return g;
   }
   if (fits(r, kind - 1, piece)) {
-    const bool repeats = reader_line > 1 && piece == piece_at(r, reader_line - 1);
-    add_note(r, reader_line,
-             repeats
-                 ? format_message("line %d repeats line %d: is it a line too many?", file_line,
-                                  reader_place(r.report.map, reader_line - 1).line)
-                 : format_message("line %d holds %s, like %s: is there a line too many above it?",
-                                  file_line, held.c_str(), line_name(kind - 1)),
-             "line-too-many");
-    --r.shift;
-    return true;
+    g.kind = GUESS_TOO_MANY;
+    g.repeats = reader_line > 1 && piece == piece_at(r, reader_line - 1);
+    g.note = note_on(
+        r, reader_line,
+        g.repeats ? format_message("line %d repeats line %d: is it a line too many?", file_line,
+                                   shown_line(r, reader_line - 1))
+                  : format_message("line %d holds %s, like %s: is there a line too many above it?",
+                                   file_line, held.c_str(), line_name(kind - 1)),
+        "line-too-many");
+  }
+  return g;
+}
+
+// A refused line: its guess noted, and the lines after it read accordingly. Returns false when
+// the rest of the fixed lines cannot be looked for (the comments have begun).
+bool explain(recovery& r, int reader_line, int kind) {
+  const guess g = guess_at(r, reader_line, kind);
+  if (g.kind != GUESS_NONE) r.report.problems.push_back(g.note);
+  switch (g.kind) {
+    case GUESS_COMMENT:
+      return false;
+    case GUESS_SWAPPED:
+      take(r, g.other_kind, piece_at(r, reader_line));
+      r.swapped_to = g.other;
+      r.swapped_kind = kind;
+      return true;
+    case GUESS_MISSING:
+      take(r, kind + 1, piece_at(r, reader_line));
+      ++r.shift;
+      return true;
+    case GUESS_TOO_MANY:
+      --r.shift;
+      return true;
+    case GUESS_NONE:
+      break;
   }
   if (kind == 6 || kind == 7 || kind == 10 || kind == 11) r.all_read = false;
   if (kind == 5) r.all_read = false;  // the firmware kind is not known
@@ -152,19 +209,36 @@ int comments_end(const recovery& r) {
   return n - 1;
 }
 
-}  // namespace
+// ---- the lines behind the refused one, as if it had been right ----
 
-void check_after_refusal(file_report& report) {
-  const kem_read_stop& stop = report.stop;
-  if (!is_form_failure(stop.failure)) return;
-  // A Ctrl-Z byte cut the refused line short: nothing after it is read, and the refusal says so.
-  const line_map& map = report.map;
-  if (map.ctrl_z && map.last_line_open && reader_place(map, stop.line).line == map.count()) return;
-  // A fixed line longer than the reader takes in one piece moves every later line; its warning
-  // says so, and reading on would only repeat it.
+// Is there anything to say behind the refused line? Not when the reader refused the file for
+// something else than a line's form, nor when a Ctrl-Z byte cut the refused line short (nothing
+// after it is read, and the refusal says so), nor when a fixed line is longer than the reader
+// takes in one piece: that moves every later line, its warning says so, and reading on would only
+// repeat it.
+bool has_long_fixed_line(const line_map& map) {
   for (int n = 1; n <= KEM_FIXED_LINES && n <= map.count(); ++n)
-    if (pieces_of_line(map, n) > 1) return;
+    if (pieces_of_line(map, n) > 1) return true;
+  return false;
+}
+
+bool can_read_behind(const file_report& report) {
+  const line_map& map = report.map;
+  if (!is_form_failure(report.stop.failure)) return false;
+  if (map.ctrl_z && map.last_line_open && reader_place(map, report.stop.line).line == map.count())
+    return false;
+  return !has_long_fixed_line(map);
+}
+
+// Reads the fixed lines behind the one the reader refused as if it had been right, adding an error
+// for each that does not fit either and a note for each guess; then the sides, where every line
+// is in its place. origin, when given, tells where the lines of a mended file stand in the file.
+void follow_refusal(file_report& report, const std::vector<mended_line>* origin) {
+  const kem_read_stop& stop = report.stop;
+  const line_map& map = report.map;
+  if (!can_read_behind(report)) return;
   recovery r = {report, report.info};
+  r.origin = origin;
   if (stop.line == 7) r.info.side_b_defined = 1;  // the line was not the '*' of one side
   r.refused = 1u << stop.line;
   bool go_on = explain(r, stop.line, stop.line);
@@ -200,4 +274,174 @@ void check_after_refusal(file_report& report) {
   check_sides(report);
   check_ignored_text(report, comments_end(r), r.refused);
   report.info = refused_as_read;
+}
+
+// ---- the slip that explains a refusal best ----
+
+// What the check finds in a mended file, at the file's own lines.
+struct mended_reading {
+  std::vector<check_problem> problems;
+  int errors = 0;
+  int warnings = 0;
+  int misplaced = 0;  // free lines that hold a fixed line's text (misplaced_lines)
+};
+
+// Is a reading better than another: fewer errors, or as many and fewer warnings, or as many of
+// both and fewer lines out of place?
+bool reads_better(const mended_reading& a, const mended_reading& b) {
+  if (a.errors != b.errors) return a.errors < b.errors;
+  if (a.warnings != b.warnings) return a.warnings < b.warnings;
+  return a.misplaced < b.misplaced;
+}
+
+bool reads_as_well(const mended_reading& a, const mended_reading& b) {
+  return a.errors == b.errors && a.warnings == b.warnings;
+}
+
+// Reads the file as the slip mends it, as kemcheck reads a file: JOIN's reader, then either the
+// lines behind its refusal or the sides and the ignored text. The lines put in place say nothing
+// but their errors, which count against the mend.
+mended_reading read_mended(const file_report& report, const slip& s) {
+  const std::string bytes = mended_text(s.lines, report.map);
+  auto in = std::make_unique<text_stream>();
+  text_stream_attach_bytes(*in, bytes.data(), bytes.size());
+  file_report mended;
+  mended.name = report.name;
+  in->observer = line_map_record;
+  in->observer_context = &mended.map;
+  mended.accepted = read_kem_stream(mended.info, *in, mended.version, mended.stop, false) == 0;
+  char piece[TEXT_LINE_SIZE];
+  while (text_stream_read_line(*in, piece, sizeof piece) > 0) {
+  }
+  mended.map.ctrl_z = in->ctrl_z;
+  text_stream_close(*in);
+  if (mended.accepted) {
+    mended.comment_count = mended.stop.line - KEM_FIXED_LINES;
+    check_sides(mended);
+    check_ignored_text(mended, mended.stop.line);
+  } else {
+    mended.problems.push_back(refusal_problem(mended));
+    follow_refusal(mended, &s.lines);
+  }
+  mended_reading reading;
+  reading.misplaced = misplaced_lines(s.lines);
+  // A side whose identifier or parameter line is put in place says nothing of its own lines:
+  // their warnings would measure the file's figures against a stand-in.
+  bool stand_in[2] = {false, false};
+  for (int n : {6, 7, 10, 11}) {
+    const size_t k = static_cast<size_t>(n - 1);
+    if (k < s.lines.size() && (s.lines[k].line == 0 || s.lines[k].line == s.dropped))
+      stand_in[n % 2] = true;
+  }
+  for (check_problem& p : mended.problems) {
+    // A line put in place that the reader refuses could not have stood there: its error counts.
+    if (!place_in_file(p, s.lines, report.map) || p.line == s.dropped) {
+      if (p.error) ++reading.errors;
+      continue;
+    }
+    if (!p.error && !p.note && (p.side == 'A' || p.side == 'B') && stand_in[p.side - 'A'] &&
+        strcmp(p.code, "unknown-code") != 0)  // a code outside its enumeration is so anywhere
+      continue;
+    // Of a file read only in part, the end of the mended file is not the file's.
+    if (report.map.cut_short &&
+        (strcmp(p.code, "ignored-lines") == 0 || strcmp(p.code, "line-missing") == 0))
+      continue;
+    if (!p.note) ++(p.error ? reading.errors : reading.warnings);
+    reading.problems.push_back(std::move(p));
+  }
+  return reading;
+}
+
+// The best reading of the slips, the first of them where several read as well; none when the
+// list is empty.
+int best_of(const file_report& report, const std::vector<slip>& slips,
+            std::vector<mended_reading>& readings) {
+  int best = -1;
+  for (const slip& s : slips) {
+    readings.push_back(read_mended(report, s));
+    const int k = static_cast<int>(readings.size()) - 1;
+    if (best < 0 || reads_better(readings.back(), readings[static_cast<size_t>(best)])) best = k;
+  }
+  return best;
+}
+
+// The mends that the guess made at the refused line stands for, each with the guess's note.
+std::vector<slip> mends_of(const file_report& report, const guess& g, int refused) {
+  std::vector<slip> slips;
+  switch (g.kind) {
+    case GUESS_SWAPPED:
+      slips.push_back(with_lines_swapped(report.map, refused, g.other));
+      break;
+    case GUESS_MISSING:
+    case GUESS_COMMENT:
+      slips = missing_before(report.map, refused);
+      break;
+    case GUESS_TOO_MANY:
+      slips.push_back(without_line(report.map, g.repeats ? refused : refused - 1));
+      break;
+    case GUESS_NONE:
+      break;
+  }
+  for (slip& s : slips) s.note = g.note;
+  return slips;
+}
+
+void add_problems(file_report& report, const mended_reading& reading, int before_line = 0) {
+  for (const check_problem& p : reading.problems)
+    if (before_line == 0 || (p.line < before_line && !p.error && !p.note))
+      report.problems.push_back(p);
+}
+
+}  // namespace
+
+// ---- the choice ----
+
+void check_after_refusal(file_report& report) {
+  const line_map& map = report.map;
+  const int refused = report.stop.line;
+  // A file that ends early is taken as if its missing lines were there.
+  const bool ended = report.stop.failure == KEM_READ_LINE_MISSING;
+  if (ended ? has_long_fixed_line(map) : !can_read_behind(report)) return;
+  guess g;
+  if (!ended) {
+    recovery r = {report, report.info};
+    if (refused == 7) r.info.side_b_defined = 1;  // the line was not the '*' of one side
+    g = guess_at(r, refused, refused);
+  }
+
+  // The file as it stands, the refused line taken as each line that could have stood there.
+  std::vector<mended_reading> standing;
+  const int standing_best = best_of(
+      report, ended ? std::vector<slip>{completed(map)} : as_it_stands(map, refused), standing);
+  const mended_reading& as_it_is = standing[static_cast<size_t>(standing_best)];
+
+  // Every slip at the refused line, and the mends the guess at it stands for. Where the guess
+  // reads as well as the best slip, it is the guess that is noted. A file that a Ctrl-Z byte
+  // ended early holds no slip of its lines.
+  std::vector<slip> slips = mends_of(report, g, refused);
+  const int guessed = static_cast<int>(slips.size());
+  if (!ended || !map.ctrl_z) {
+    std::vector<slip> more = slips_at(map, refused);
+    slips.insert(slips.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  }
+  std::vector<mended_reading> readings;
+  int best = best_of(report, slips, readings);
+  for (int k = 0; k < guessed && best >= guessed; ++k)
+    if (reads_as_well(readings[static_cast<size_t>(k)], readings[static_cast<size_t>(best)]))
+      best = k;
+  if (best >= 0 && reads_better(readings[static_cast<size_t>(best)], as_it_is)) {
+    report.problems.push_back(slips[static_cast<size_t>(best)].note);
+    add_problems(report, readings[static_cast<size_t>(best)]);
+    return;
+  }
+  // No slip explains the refusal better than the file as it stands.
+  if (ended) {
+    add_problems(report, as_it_is, refused);
+  } else if (g.kind == GUESS_NONE) {
+    add_problems(report, as_it_is);
+  } else {
+    follow_refusal(report, nullptr);
+    add_problems(report, as_it_is, refused);
+  }
 }

@@ -12,6 +12,8 @@
   answers      files no answers can recreate: what stands in the way, exit 1
   command_line options, usage errors, several files, --json
   edges        a link to /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
+  slips        every simple slip at every fixed line of real files: the refusal and a note
+               naming the slip
   codes        every problem with its code, the same in JSON, each listed in the manual page
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
@@ -389,11 +391,12 @@ HAND_EDITS = [
         ' 9 | 0 4 4 1 3 1254 0',
         "T.KEM:9: note: line 9 holds 7 values, like side A's parameter line: is a line missing above it? [line-missing-above]",
     ]),
+    # Side B's figures read as side A's would be off: it is side A's line that is missing.
     ('a deleted parameter line', deleted(10), 1, [
+        "T.KEM:10: note: side A's parameter line seems to be missing: line 10 reads as side B's parameter line [line-missing-above]",
         'T.KEM:11:1: error: side B\'s parameter line: ""first" is not a number, where value 1 (processor model) is expected [not-a-number]',
         ' 11 | "first comment',
         '    | ^',
-        'T.KEM:11: note: line 11 looks like a comment: is a line missing above it? [line-missing-above]',
     ]),
     ('a deleted identifier line', deleted(7), 1, [
         'T.KEM:7:2: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ": a blank behind byte 0, where a \':\' is expected [identifier-form]',
@@ -494,6 +497,336 @@ def check_hand_edits(kemforge, kemcheck, workdir):
     expect([(p["severity"], p["line"], p["side"], p["code"]) for p in doc[0]["problems"]] ==
            [("error", 8, "A", "too-few-values"), ("note", 8, None, "lines-swapped")],
            "notes in JSON: %r" % doc[0]["problems"])
+
+# ---- slips: every simple slip at every fixed line of real files ----
+
+# Files CREATE and JOIN wrote in the dialogue cases: one-sided and two-sided, of each platform.
+SLIP_FILES = [
+    ("one", "module", "create_module_xcvr_01/LAB1.KEM"),
+    ("two", "module", "join_two_sided_inputs_give_side_a/BOTH.KEM"),
+    ("one", "core", "create_stick_xcvr_01/LAB1.KEM"),
+    ("two", "core", "create_custom_on_both_sides/LAB1.KEM"),
+    ("one", "pd300", "create_power_line_comm_port/LAB1.KEM"),
+    ("two", "pd300", "join_file_with_itself/SELF.KEM"),
+    ("one", "pd301", "restart_hardware_shows_rejected_number/LAB1.KEM"),
+    ("two", "pd301", "join_pd301_halves/BOTH.KEM"),
+]
+
+
+def broken_in_two(n):
+    """Line n broken in two by an editor: at the first blank behind its middle, or in its middle."""
+    def change(lines):
+        text = lines[n - 1]
+        cut = text.find(" ", len(text) // 2)
+        if cut < 0 or cut >= len(text.rstrip()):
+            lines[n - 1:n] = [text[:len(text) // 2], text[len(text) // 2:]]
+        else:
+            lines[n - 1:n] = [text[:cut], text[cut + 1:]]
+    return change
+
+
+def run_together(n):
+    """Lines n and n + 1 made one, as an editor joins them."""
+    def change(lines):
+        lines[n - 1:n + 1] = [lines[n - 1].rstrip() + " " + lines[n]]
+    return change
+
+
+SLIP_EDITS = {
+    "deleted": deleted,
+    "repeated": lambda n: lambda lines: lines.insert(n, lines[n - 1]),
+    "swapped": lambda n: swapped(n, n + 1),
+    "broken": broken_in_two,
+    "joined": run_together,
+}
+
+# (slip, line, {file: problems}): each problem as "LINE severity code", a note with its message
+# ({next}: the column where the second line's text begins). The file is "one" or "two" (sides),
+# optionally with its platform where that file differs, or "any". One slip gives the reader's
+# refusal and a note naming the slip; where slips cannot be told apart the row says which is
+# named; a slip the reader takes gives its warnings only.
+SLIPS = [
+    ('deleted', 1, {
+        'any': ['1 error no-kem-version', '1 note line-missing-above: the header line seems to be missing: line 1 reads as the notice line'],
+    }),
+    ('repeated', 1, {
+        'any': ['2 note line-too-many: line 2 repeats line 1 and seems to be a line too many: without it, line 3 reads as the notice line', '5 error firmware-word'],
+    }),
+    ('swapped', 1, {
+        'any': ['1 error no-kem-version', '1 note lines-swapped: lines 1 and 2 seem to be swapped: line 1 reads as the notice line, and line 2 as the header line'],
+    }),
+    ('broken', 1, {
+        'any': ['1 error no-kem-version', '1 note line-broken: lines 1 and 2 together hold the header line: one line broken in two?'],
+    }),
+    # Run together, two lines make one longer than the reader takes: its warning says what follows.
+    ('joined', 1, {
+        'any': ['1 warning long-line'],
+    }),
+    # One of the notice, time and empty lines missing: which one cannot be told, as they read any
+    # text; the guess at line 5 stands.
+    ('deleted', 2, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('repeated', 2, {
+        'any': ['3 note line-too-many: line 3 repeats line 2 and seems to be a line too many: without it, line 4 reads as the time line', '5 error firmware-word'],
+    }),
+    # The notice, time and empty lines read any text: the reader takes the file.
+    ('swapped', 2, {
+        'any': [],
+    }),
+    # A notice or time line broken in two cannot be told from a line too many among those that read
+    # any text: the nearest to the refused line is named.
+    ('broken', 2, {
+        'any': ['5 error firmware-word', '5 note line-too-many: line 5 seems to be a line too many: without it, line 6 reads as the firmware line'],
+    }),
+    ('joined', 2, {
+        'any': ['2 warning long-line'],
+    }),
+    ('deleted', 3, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('repeated', 3, {
+        'any': ['4 note line-too-many: line 4 repeats line 3 and seems to be a line too many: without it, line 5 reads as the empty line', '5 error firmware-word'],
+    }),
+    ('swapped', 3, {
+        'any': [],
+    }),
+    ('broken', 3, {
+        'any': ['5 error firmware-word', '5 note line-too-many: line 5 seems to be a line too many: without it, line 6 reads as the firmware line'],
+    }),
+    ('joined', 3, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('deleted', 4, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('repeated', 4, {
+        'any': ['5 error firmware-word', '5 note line-too-many: line 5 repeats line 4 and seems to be a line too many: without it, line 6 reads as the firmware line'],
+    }),
+    ('swapped', 4, {
+        'any': ['4 note lines-swapped: lines 4 and 5 seem to be swapped: line 4 reads as the firmware line, and line 5 as the empty line', '5 error firmware-word'],
+    }),
+    ('joined', 4, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('deleted', 5, {
+        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
+    }),
+    ('repeated', 5, {
+        'any': ['6 error identifier-form', '6 note line-too-many: line 6 repeats line 5: is it a line too many?'],
+    }),
+    ('swapped', 5, {
+        'any': ['5 error firmware-word', "5 note lines-swapped: line 5 holds a program identifier, like side A's identifier line: swapped with line 6?"],
+    }),
+    ('broken', 5, {
+        'any': ['5 error firmware-word', '5 note line-broken: lines 5 and 6 together hold the firmware line: one line broken in two?'],
+    }),
+    ('joined', 5, {
+        'one': ["5 note lines-run-together: line 5 holds two lines run together: the firmware line, and from column {next} side A's identifier line", '6 error identifier-form'],
+        'two': ["5 note lines-run-together: line 5 holds two lines run together: the firmware line, and from column {next} side A's identifier line", '7 error identifier-form'],
+    }),
+    # Where both sides have the same identifier, which identifier line is missing cannot be told.
+    ('deleted', 6, {
+        'one': ['6 error identifier-form', '6 note line-missing-above: line 6 holds "*", like side B\'s identifier line: is a line missing above it?'],
+        'two': ["6 note line-missing-above: side A's identifier line seems to be missing: line 6 reads as side B's identifier line", '7 error identifier-form'],
+        'two core': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
+        'two pd301': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
+    }),
+    # Two-sided: the line too many is side A's identifier, or one like side B's.
+    ('repeated', 6, {
+        'one': ['8 error not-a-number', '8 note line-too-many: line 8 holds "*", like side B\'s identifier line: is there a line too many above it?'],
+        'two': ['8 error not-a-number', "8 note line-too-many: line 8 holds a program identifier, like side B's identifier line: is there a line too many above it?"],
+        'two core': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
+        'two pd301': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
+    }),
+    # Two lines of one form swapped in a two-sided file: the reader takes it; what is off shows in
+    # the warnings.
+    ('swapped', 6, {
+        'one': ['6 error identifier-form', '6 note lines-swapped: line 6 holds "*", like side B\'s identifier line: swapped with line 7?'],
+        'two': [],
+        'two module': ['10 warning rate-not-offered', '11 warning rate-not-offered'],
+        'two pd300': ['6 warning wrong-side-identifier', '7 warning wrong-side-identifier'],
+    }),
+    ('broken', 6, {
+        'any': ['6 error identifier-form', "6 note line-broken: lines 6 and 7 together hold side A's identifier line: one line broken in two?"],
+    }),
+    ('joined', 6, {
+        'any': ["6 note lines-run-together: line 6 holds two lines run together: side A's identifier line, and from column {next} side B's identifier line", '7 error identifier-form'],
+    }),
+    ('deleted', 7, {
+        'one': ['7 error identifier-form', "7 note line-missing-above: side B's identifier line seems to be missing: line 7 reads as side A's buffer line"],
+        'two': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
+    }),
+    ('repeated', 7, {
+        'any': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
+    }),
+    ('swapped', 7, {
+        'any': ['7 error identifier-form', "7 note lines-swapped: line 7 holds 15 values, like side A's buffer line: swapped with line 8?"],
+    }),
+    ('broken', 7, {
+        'two': ['7 error identifier-form', "7 note line-broken: lines 7 and 8 together hold side B's identifier line: one line broken in two?"],
+    }),
+    ('joined', 7, {
+        'one': ["7 note lines-run-together: line 7 holds two lines run together: side B's identifier line, and from column {next} side A's buffer line", '8 error not-a-number'],
+        'two': ["7 note lines-run-together: line 7 holds two lines run together: side B's identifier line, and from column {next} side A's buffer line", '9 error too-few-values'],
+    }),
+    ('deleted', 8, {
+        'one': ['8 error not-a-number', "8 note line-missing-above: side A's buffer line seems to be missing: line 8 reads as side B's buffer line"],
+        'two': ['9 error too-few-values', "9 note line-missing-above: line 9 holds 7 values, like side A's parameter line: is a line missing above it?"],
+    }),
+    # A buffer line too many in a two-sided file: the reader takes 7 of its 15 values as side A's
+    # figures; warnings only.
+    ('repeated', 8, {
+        'one': ["9 note line-too-many: line 9 repeats line 8 and seems to be a line too many: without it, line 10 reads as side B's buffer line", '10 error not-a-number'],
+        'two': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '12 warning ignored-lines'],
+        'two module': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
+    }),
+    ('swapped', 8, {
+        'one': ['8 error not-a-number', "8 note lines-swapped: lines 8 and 9 seem to be swapped: line 8 reads as side B's buffer line, and line 9 as side A's buffer line"],
+        'two': [],
+    }),
+    ('broken', 8, {
+        'any': ['8 error too-few-values', "8 note line-broken: lines 8 and 9 together hold the 15 values of side A's buffer line: one line broken in two?"],
+    }),
+    ('joined', 8, {
+        'one': ["8 note lines-run-together: line 8 holds two lines run together: side A's buffer line, and from column {next} side B's buffer line", '10 error not-a-number'],
+        'two': ['8 error too-many-values', "8 note lines-run-together: line 8 holds two lines run together: side A's buffer line, and from column {next} side B's buffer line"],
+    }),
+    ('deleted', 9, {
+        'one': ["9 note line-missing-above: side B's buffer line seems to be missing: line 9 reads as side A's parameter line", '10 error not-a-number'],
+        'two': ['9 error too-few-values', "9 note line-missing-above: line 9 holds 7 values, like side A's parameter line: is a line missing above it?"],
+    }),
+    ('repeated', 9, {
+        'one': ['10 error not-a-number', "10 note line-too-many: line 10 repeats line 9 and seems to be a line too many: without it, line 11 reads as side A's parameter line"],
+        'two': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '12 warning ignored-lines'],
+        'two module': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
+    }),
+    ('swapped', 9, {
+        'one': ["9 note lines-swapped: lines 9 and 10 seem to be swapped: line 9 reads as side A's parameter line, and line 10 as side B's buffer line", '10 error not-a-number'],
+        'two': ['9 error too-few-values', "9 note lines-swapped: line 9 holds 7 values, like side A's parameter line: swapped with line 10?"],
+    }),
+    ('broken', 9, {
+        'two': ['9 error too-few-values', "9 note line-broken: lines 9 and 10 together hold the 15 values of side B's buffer line: one line broken in two?"],
+    }),
+    ('joined', 9, {
+        'one': ["9 note lines-run-together: line 9 holds two lines run together: side B's buffer line, and from column {next} side A's parameter line", '10 error not-a-number'],
+        'two': ['9 error too-many-values', "9 note lines-run-together: line 9 holds two lines run together: side B's buffer line, and from column {next} side A's parameter line"],
+    }),
+    # Two-sided: where side B's figures would be off as side A's, it is side A's line that is
+    # missing; where they fit either side, the guess at line 11 stands.
+    ('deleted', 10, {
+        'one': ['10 error not-a-number', "10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads as side B's parameter line"],
+        'two': ['11 error not-a-number', '11 note line-missing-above: line 11 looks like a comment: is a line missing above it?'],
+        'two module': ["10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads as side B's parameter line", '11 error not-a-number'],
+    }),
+    # A one-sided file's side B lines and what follows the comments read any text: warnings only.
+    ('repeated', 10, {
+        'one': ['11 warning ignored-text', '12 warning ignored-lines'],
+        'two': ['12 warning ignored-lines'],
+        'two module': ['11 warning rate-not-offered', '12 warning ignored-lines'],
+    }),
+    ('swapped', 10, {
+        'one': ['10 error not-a-number', "10 note lines-swapped: lines 10 and 11 seem to be swapped: line 10 reads as side B's parameter line, and line 11 as side A's parameter line"],
+        'two': [],
+        'two module': ['10 warning rate-not-offered', '11 warning rate-not-offered'],
+    }),
+    ('broken', 10, {
+        'any': ['10 error too-few-values', "10 note line-broken: lines 10 and 11 together hold the 7 figures of side A's parameter line: one line broken in two?"],
+    }),
+    ('joined', 10, {
+        'one': ['10 warning ignored-text', '11 warning ignored-text'],
+        'two': ["10 note lines-run-together: line 10 holds two lines run together: side A's parameter line, and from column {next} side B's parameter line", '11 error not-a-number'],
+    }),
+    ('deleted', 11, {
+        'one': ['11 warning ignored-text'],
+        'two': ['11 error not-a-number', '11 note line-missing-above: line 11 looks like a comment: is a line missing above it?'],
+    }),
+    ('repeated', 11, {
+        'any': ['12 warning ignored-lines'],
+    }),
+    ('swapped', 11, {
+        'one': ['11 warning ignored-text', '12 warning ignored-lines'],
+        'two': ['11 error not-a-number', "11 note lines-swapped: lines 11 and 12 seem to be swapped: line 11 reads as a comment line, and line 12 as side B's parameter line"],
+    }),
+    ('broken', 11, {
+        'two': ['11 error too-few-values', "11 note line-broken: lines 11 and 12 together hold the 7 figures of side B's parameter line: one line broken in two?"],
+    }),
+    ('joined', 11, {
+        'any': ['11 warning ignored-text'],
+    }),
+]
+
+
+# The same slips in a file without comments, where the file ends behind the fixed lines: the
+# reader's "the file ends" error, with the note where a slip explains it.
+SLIPS_AT_THE_END = [
+    ("joined", 10, {"any": [
+        "10 note lines-run-together: line 10 holds two lines run together: side A's parameter "
+        "line, and from column {next} side B's parameter line",
+        "11 error line-missing"]}),
+    # A line missing at the end cannot be told from one missing a little above it.
+    ("deleted", 11, {"any": ["11 error line-missing"]}),
+    ("deleted", 10, {"any": [
+        "10 error not-a-number",
+        "10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads "
+        "as side B's parameter line"]}),
+]
+
+
+def slip_expectation(expected, sides, platform):
+    for key in ("%s %s" % (sides, platform), sides, "any"):
+        if key in expected:
+            return expected[key]
+    raise KeyError((sides, platform))
+
+
+def check_slips(kemforge, kemcheck, workdir):
+    """Every simple slip at every fixed line of a one-sided and a two-sided file of each platform:
+    one error, the reader's refusal, where JOIN refuses the file, and a note that names the slip;
+    the rest of the file checked as it reads with the slip mended."""
+    cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
+    every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
+    names, expectations, joins = [], [], []
+    tables = []
+    for sides, platform, golden in SLIP_FILES:
+        lines = read(os.path.join(cases, golden + ".golden")).decode("latin-1").split("\r\n")[:-1]
+        if not any(line.startswith('"') for line in lines[11:]):
+            if sides == "one" and platform == "core":
+                tables.append((sides, platform, golden + " as written", list(lines), SLIPS_AT_THE_END))
+            lines += ['"first comment', '"second comment']  # so that no slip ends the file early
+        tables.append((sides, platform, golden, lines, SLIPS))
+    for sides, platform, golden, lines, rows in tables:
+        for slip, n, expected in rows:
+            if slip == "broken" and len(lines[n - 1]) < 2:
+                continue  # a '*' or an empty line does not break
+            changed = list(lines)
+            SLIP_EDITS[slip](n)(changed)
+            name = "S%d.KEM" % len(names)
+            write(os.path.join(workdir, name), "".join(l + "\r\n" for l in changed).encode("latin-1"))
+            want = [p.replace("{next}", str(len(lines[n - 1].rstrip()) + 2))
+                    for p in slip_expectation(expected, sides, platform)]
+            names.append(name)
+            expectations.append(("%s, %s line %d (%s)" % (golden, slip, n, sides), want))
+            if len(names) % every == 0:
+                joins.append(len(names) - 1)
+    # One run of kemcheck for every file: the report of each in order.
+    reports = json.loads(run(kemcheck, ["--json"] + names, workdir).stdout)
+    expect(len(reports) == len(names), "%d reports for %d files" % (len(reports), len(names)))
+    for (why, want), report in zip(expectations, reports):
+        got = ["%d %s %s" % (p["line"], p["severity"], p["code"]) +
+               (": " + p["message"] if p["severity"] == "note" else "") for p in report["problems"]]
+        expect(got == want, "%s: %r, expected %r" % (why, got, want))
+        errors = [p for p in report["problems"] if p["severity"] == "error"]
+        notes = [p for p in report["problems"] if p["severity"] == "note"]
+        expect(len(notes) <= 1 and (not notes or len(errors) == 1),
+               "%s: a slip explained gives one error and one note: %r" % (why, got))
+    # An error exactly when JOIN refuses the file.
+    for k in joins:
+        join = run(kemforge, [names[k], names[k], "out"], workdir, b"\n")
+        refused = join.stdout.endswith(b"Error reading input file: %s\n" % names[k].encode())
+        has_error = any(p["severity"] == "error" for p in reports[k]["problems"])
+        expect(refused == has_error, "%s: JOIN's verdict differs" % expectations[k][0])
+
 
 CODE = re.compile(r" \[([a-z0-9-]+)\]$")
 

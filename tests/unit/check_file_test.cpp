@@ -25,8 +25,9 @@ TEST(CheckFile, PutsTheProblemsInLineOrder) {
   severities.clear();
   for (const check_problem& p : notes.problems)
     severities.push_back(std::to_string(p.line) + " " + severity_word(p));
-  EXPECT_EQ((std::vector<std::string>{"8 error", "8 note"}), severities)
-      << "the lines behind a swap are not read as in place";
+  EXPECT_EQ((std::vector<std::string>{"5 warning", "8 error", "8 note"}), severities)
+      << "the lines before the refused one are read as they stand, those behind a swap as if "
+         "swapped back";
 }
 
 // In a line, problems come by column, the line as a whole first; a line too long for the reader

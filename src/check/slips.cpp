@@ -1,0 +1,272 @@
+// The slips a hand edit makes most, tried where the reader refused a line. A line that went
+// missing is put back as each line of its kind that could have stood there: the file's own
+// lines of that form, a one-sided file's '*', or what CREATE writes by default. Two lines that
+// hold one between them are joined again, by a blank or, for a line broken inside a word, by
+// nothing; a line that holds two is cut where one field of text ends and the next begins.
+
+#include "check/slips.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "check/verdict.h"
+#include "file/kem_reader.h"
+#include "file/kem_values.h"
+#include "file/kem_writer.h"
+#include "model/program_identity.h"
+#include "platform/number_scan.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+// How far above the refused line a slip may be: the notice, time and empty lines read any text,
+// and a one-sided file's side B lines are not read, so a slip there shows a few lines later.
+constexpr int SLIP_REACH = 3;
+
+void collect_line(void* context, const char* bytes, size_t length) {
+  auto& lines = *static_cast<std::vector<std::string>*>(context);
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] == '\r') continue;
+    if (bytes[i] == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += bytes[i];
+  }
+}
+
+// The fixed lines CREATE writes for a two-sided description of defaults, from line 1.
+const std::vector<std::string>& default_lines() {
+  static std::vector<std::string> lines;
+  if (!lines.empty()) return lines;
+  kem_info info = {};
+  fill_kem_defaults(info);
+  info.firmware_type = FLEXIBLE;
+  info.side_b_defined = 1;
+  lines.emplace_back();
+  write_kem_text({nullptr, collect_line, &lines}, "NAME.KEM", info, prog_name, prog_ver_maj,
+                 prog_ver_min, kem_version);
+  return lines;
+}
+
+// Has the text the form of the fixed line `kind`, as far as the reader tells lines apart?
+bool has_form_of(int kind, const std::string& text) {
+  uint8_t progid[8];
+  switch (kind) {
+    case 6:
+    case 7:
+      return progid_end(text.c_str(), progid) != nullptr;
+    case 8:
+    case 9:
+      return count_values(text) == 15;
+    case 10:
+    case 11:
+      return count_values(text) == 7;
+    default:
+      return false;
+  }
+}
+
+void add_unique(std::vector<std::string>& texts, const std::string& text) {
+  if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+}
+
+// Each text that could stand as the fixed line `kind` of this file.
+std::vector<std::string> stand_ins(const line_map& map, int kind) {
+  std::vector<std::string> texts;
+  if (kind >= 2 && kind <= 4) return {""};
+  if (kind == 1) return {default_lines()[0]};
+  if (kind == 5) return {"FLEXIBLE", "REPEATER"};
+  if (kind == 7 || kind == 9 || kind == 11) texts.emplace_back("*");
+  for (int n = 5; n <= KEM_FIXED_LINES && n <= map.count(); ++n) {
+    const std::string text(map.line(n));
+    if (has_form_of(kind, text)) add_unique(texts, text);
+  }
+  const std::vector<std::string>& written = default_lines();
+  if (kind >= 1 && static_cast<size_t>(kind) <= written.size())
+    add_unique(texts, written[kind - 1]);
+  return texts;
+}
+
+slip unmended(const line_map& map) {
+  slip s;
+  s.lines = file_as_it_stands(map);
+  return s;
+}
+
+check_problem note_at(int line, const std::string& text, const char* code) {
+  check_problem note = {false, line, 0, text, code};
+  note.note = true;
+  return note;
+}
+
+// What a line read as `kind` holds, for a note on a line broken in two.
+std::string whole_of(int kind) {
+  if (kind == 8 || kind == 9) return format_message("the 15 values of %s", line_name(kind));
+  if (kind == 10 || kind == 11) return format_message("the 7 figures of %s", line_name(kind));
+  return line_name(kind);
+}
+
+// The lines at and at + 1 joined, by a blank or by nothing as glue.
+slip broken_at(const line_map& map, int at, const char* glue) {
+  slip s = unmended(map);
+  mended_line& first = s.lines[static_cast<size_t>(at - 1)];
+  const std::string second(map.line(at + 1));
+  first.text += glue;
+  first.joined_at = static_cast<int>(first.text.size()) + 1;
+  first.text += second;
+  s.lines.erase(s.lines.begin() + at);
+  s.note = note_at(at,
+                   format_message("lines %d and %d together hold %s: one line broken in two?", at,
+                                  at + 1, whole_of(at).c_str()),
+                   "line-broken");
+  return s;
+}
+
+// The line `at` cut where its text from `column` (from 1) on begins.
+slip run_together_at(const line_map& map, int at, int column) {
+  slip s = unmended(map);
+  mended_line& first = s.lines[static_cast<size_t>(at - 1)];
+  mended_line second = {first.text.substr(static_cast<size_t>(column - 1)), at, column - 1, 0};
+  first.text.resize(static_cast<size_t>(column - 1));
+  s.lines.insert(s.lines.begin() + at, second);
+  s.note = note_at(at,
+                   format_message("line %d holds two lines run together: %s, and from column %d "
+                                  "%s",
+                                  at, line_name(at), column, line_name(at + 1)),
+                   "lines-run-together");
+  return s;
+}
+
+// Where a line may have been two: each column at which a field of text begins behind another,
+// and each '*' or '"' that follows text directly.
+std::vector<int> cuts_of(std::string_view text) {
+  std::vector<int> columns;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const bool blank_before = is_scan_space(text[i - 1]), blank = is_scan_space(text[i]);
+    if ((blank_before && !blank) || (!blank_before && (text[i] == '*' || text[i] == '"')))
+      columns.push_back(static_cast<int>(i) + 1);
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::vector<slip> missing_before(const line_map& map, int at) {
+  std::vector<slip> slips;
+  for (const std::string& text : stand_ins(map, at)) {
+    slip s = unmended(map);
+    s.lines.insert(s.lines.begin() + (at - 1), mended_line{text, 0, 0, 0});
+    s.note = note_at(at,
+                     format_message("%s seems to be missing: line %d reads as %s", line_name(at),
+                                    at, line_name(at + 1)),
+                     "line-missing-above");
+    slips.push_back(std::move(s));
+  }
+  return slips;
+}
+
+slip without_line(const line_map& map, int at) {
+  slip s = unmended(map);
+  s.lines.erase(s.lines.begin() + (at - 1));
+  const bool repeats = at > 1 && map.line(at) == map.line(at - 1);
+  const std::string without =
+      format_message("without it, line %d reads as %s", at + 1, line_name(at));
+  s.note = note_at(
+      at,
+      repeats ? format_message("line %d repeats line %d and seems to be a line too "
+                               "many: %s",
+                               at, at - 1, without.c_str())
+              : format_message("line %d seems to be a line too many: %s", at, without.c_str()),
+      "line-too-many");
+  return s;
+}
+
+slip with_lines_swapped(const line_map& map, int a, int b) {
+  slip s = unmended(map);
+  std::swap(s.lines[static_cast<size_t>(a - 1)], s.lines[static_cast<size_t>(b - 1)]);
+  s.note = note_at(a,
+                   format_message("lines %d and %d seem to be swapped: line %d reads as %s, and "
+                                  "line %d as %s",
+                                  a, b, a, line_name(b), b, line_name(a)),
+                   "lines-swapped");
+  return s;
+}
+
+slip completed(const line_map& map) {
+  slip s = unmended(map);
+  for (int kind = map.count() + 1; kind <= KEM_FIXED_LINES; ++kind) {
+    const bool one_sided = s.lines.size() >= 7 && s.lines[6].text == "*";
+    std::string text;
+    if (kind == 7 || ((kind == 9 || kind == 11) && one_sided))
+      text = "*";
+    else if (kind >= 5)
+      text = stand_ins(map, kind).back();
+    s.lines.push_back({text, 0, 0, 0});
+  }
+  return s;
+}
+
+std::vector<slip> as_it_stands(const line_map& map, int refused) {
+  std::vector<slip> slips;
+  for (const std::string& text : stand_ins(map, refused)) {
+    slip s = unmended(map);
+    s.lines[static_cast<size_t>(refused - 1)].text = text;
+    s.dropped = refused;
+    slips.push_back(std::move(s));
+  }
+  return slips;
+}
+
+std::vector<slip> slips_at(const line_map& map, int refused) {
+  std::vector<slip> slips;
+  const auto append = [&slips](std::vector<slip>&& more) {
+    slips.insert(slips.end(), std::make_move_iterator(more.begin()),
+                 std::make_move_iterator(more.end()));
+  };
+  const int count = map.count();
+  const int first = std::max(1, refused - SLIP_REACH);
+  // A line that repeats the one before it is the likeliest line too many.
+  for (int at = refused; at > first; --at)
+    if (at <= count && map.line(at) == map.line(at - 1)) slips.push_back(without_line(map, at));
+  for (int at = refused; at >= first; --at) {
+    append(missing_before(map, at));
+    if (at + 1 <= count) {
+      // Joined, two lines the reader would take in two pieces are no line of the file's. An
+      // editor that breaks a line at a blank may keep it or not; one that breaks it in a word
+      // keeps every character. A part that is blank makes no broken line: joined, it is the
+      // other part.
+      const std::string_view text = map.line(at), next = map.line(at + 1);
+      const auto blank = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), is_scan_space);
+      };
+      if (!blank(text) && !blank(next) && text.size() + 1 + next.size() < TEXT_LINE_SIZE - 1) {
+        slips.push_back(broken_at(map, at, " "));
+        const bool blank_kept = is_scan_space(text.back()) || is_scan_space(next.front());
+        if (!blank_kept) slips.push_back(broken_at(map, at, ""));
+      }
+      slips.push_back(with_lines_swapped(map, at, at + 1));
+    }
+    if (at <= count) slips.push_back(without_line(map, at));
+    if (at <= count && at < KEM_FIXED_LINES) {
+      const std::vector<int> cuts = cuts_of(map.line(at));
+      std::transform(cuts.begin(), cuts.end(), std::back_inserter(slips),
+                     [&map, at](int column) { return run_together_at(map, at, column); });
+    }
+  }
+  return slips;
+}
+
+int misplaced_lines(const std::vector<mended_line>& lines) {
+  int misplaced = 0;
+  for (size_t k = 1; k < 4 && k < lines.size(); ++k) {
+    const std::string& text = lines[k].text;
+    kem_info any = {};
+    int values = 0;
+    if (read_fixed_line(5, text.c_str(), any, values) == KEM_READ_ACCEPTED ||
+        has_form_of(6, text) || has_form_of(8, text) || has_form_of(10, text) ||
+        text.find("KEM Version") != std::string::npos)
+      ++misplaced;
+  }
+  return misplaced;
+}
