@@ -393,10 +393,10 @@ HAND_EDITS = [
     ]),
     # Side B's figures read as side A's would be off: it is side A's line that is missing.
     ('a deleted parameter line', deleted(10), 1, [
-        "T.KEM:10: note: side A's parameter line seems to be missing: line 10 reads as side B's parameter line [line-missing-above]",
         'T.KEM:11:1: error: side B\'s parameter line: ""first" is not a number, where value 1 (processor model) is expected [not-a-number]',
         ' 11 | "first comment',
         '    | ^',
+        "T.KEM:10: note: side A's parameter line seems to be missing: line 10 reads as side B's parameter line [line-missing-above]",
     ]),
     ('a deleted identifier line', deleted(7), 1, [
         'T.KEM:7:2: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ": a blank behind byte 0, where a \':\' is expected [identifier-form]',
@@ -678,8 +678,8 @@ SLIPS = [
     # figures; warnings only.
     ('repeated', 8, {
         'one': ["9 note line-too-many: line 9 repeats line 8 and seems to be a line too many: without it, line 10 reads as side B's buffer line", '10 error not-a-number'],
-        'two': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '12 warning ignored-lines'],
-        'two module': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
+        'two': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '12 warning ignored-lines'],
+        'two module': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
     }),
     ('swapped', 8, {
         'one': ['8 error not-a-number', "8 note lines-swapped: lines 8 and 9 seem to be swapped: line 8 reads as side B's buffer line, and line 9 as side A's buffer line"],
@@ -698,8 +698,8 @@ SLIPS = [
     }),
     ('repeated', 9, {
         'one': ['10 error not-a-number', "10 note line-too-many: line 10 repeats line 9 and seems to be a line too many: without it, line 11 reads as side A's parameter line"],
-        'two': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '12 warning ignored-lines'],
-        'two module': ['10 warning processor-model', '10 warning firmware-revision', '10 warning unknown-code', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
+        'two': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '12 warning ignored-lines'],
+        'two module': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
     }),
     ('swapped', 9, {
         'one': ["9 note lines-swapped: lines 9 and 10 seem to be swapped: line 9 reads as side A's parameter line, and line 10 as side B's buffer line", '10 error not-a-number'],
@@ -805,6 +805,12 @@ def check_slips(kemforge, kemcheck, workdir):
             write(os.path.join(workdir, name), "".join(l + "\r\n" for l in changed).encode("latin-1"))
             want = [p.replace("{next}", str(len(lines[n - 1].rstrip()) + 2))
                     for p in slip_expectation(expected, sides, platform)]
+            # The rows list problems by line; a note is shown right behind the error it explains.
+            notes = [p for p in want if " note " in p]
+            errors = [p for p in want if " error " in p]
+            if len(notes) == 1 and len(errors) == 1:
+                want.remove(notes[0])
+                want.insert(want.index(errors[0]) + 1, notes[0])
             names.append(name)
             expectations.append(("%s, %s line %d (%s)" % (golden, slip, n, sides), want))
             if len(names) % every == 0:
@@ -812,14 +818,19 @@ def check_slips(kemforge, kemcheck, workdir):
     # One run of kemcheck for every file: the report of each in order.
     reports = json.loads(run(kemcheck, ["--json"] + names, workdir).stdout)
     expect(len(reports) == len(names), "%d reports for %d files" % (len(reports), len(names)))
+    differences = []
     for (why, want), report in zip(expectations, reports):
         got = ["%d %s %s" % (p["line"], p["severity"], p["code"]) +
                (": " + p["message"] if p["severity"] == "note" else "") for p in report["problems"]]
-        expect(got == want, "%s: %r, expected %r" % (why, got, want))
+        if got != want:
+            differences.append("%s: %r, expected %r" % (why, got, want))
+    expect(not differences, "%d of %d slips differ:\n%s"
+           % (len(differences), len(expectations), "\n".join(differences)))
+    for (why, want), report in zip(expectations, reports):
         errors = [p for p in report["problems"] if p["severity"] == "error"]
         notes = [p for p in report["problems"] if p["severity"] == "note"]
         expect(len(notes) <= 1 and (not notes or len(errors) == 1),
-               "%s: a slip explained gives one error and one note: %r" % (why, got))
+               "%s: a slip explained gives one error and one note: %r" % (why, report["problems"]))
     # An error exactly when JOIN refuses the file.
     for k in joins:
         join = run(kemforge, [names[k], names[k], "out"], workdir, b"\n")
@@ -1196,6 +1207,10 @@ def check_command_line(kemforge, kemcheck, workdir):
         'reads "FLEX\\x1b[2J\\x07" [firmware-word]',
         " 5 | FLEX\\x1b[2J\\x07",
         "   | ^",
+        # The lines behind a refused one are checked for warnings as well.
+        "CTRL.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
+        " 10 | 0\\x0b9 4 1 3 1254 0",
+        "    |      ^",
         "CTRL2.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
         " 10 | 0\\x0b9 4 1 3 1254 0",
         "    |      ^"], "control bytes: %r" % result.stdout)

@@ -148,7 +148,7 @@ TEST(CheckRecovery, TellsTheWarningsOfTheMendedFileAtTheFilesLines) {
   EXPECT_EQ((std::vector<std::string>{
                 "5:10 warning [ignored-text] the reader ignores \"now\" behind the firmware word",
                 "10:0 error [too-few-values] side A's parameter line holds 4 values where 7 are "
-                "expected (firmware revision missing)",
+                "expected (the firmware revision, or a figure before it, is missing)",
                 "10:0 note [line-broken] lines 10 and 11 together hold the 7 figures of side A's "
                 "parameter line: one line broken in two?",
                 "11:10 warning [ignored-text] the reader ignores \"more\" behind the seven figures "
