@@ -53,28 +53,39 @@ std::vector<std::string> differences(const kem_side_info& file, const std::strin
   return found;
 }
 
-// The way of answering a side that comes nearest to it: fewest fields apart.
+// The way of answering a side that comes nearest to it: fewest fields apart. Between ways as
+// near, one that gives the file's identifier wins: the identifier tells the platform (a
+// Protodeck's is fixed), so a figure edited to what another platform writes is named, not the
+// identifier of that other platform.
 struct nearest {
   std::vector<std::string> fields;
+  bool same_identifier = false;
   bool any = false;
 };
 
 void note_nearest(nearest& best, const kem_side_info& file, const std::string& file_buffers,
                   const kem_side_info& written) {
   std::vector<std::string> fields = differences(file, file_buffers, written);
-  if (!best.any || fields.size() < best.fields.size()) {
+  const bool same_identifier = memcmp(file.progid, written.progid, sizeof file.progid) == 0;
+  if (!best.any || fields.size() < best.fields.size() ||
+      (fields.size() == best.fields.size() && same_identifier && !best.same_identifier)) {
     best.fields = fields;
+    best.same_identifier = same_identifier;
     best.any = true;
   }
 }
 
-// A comment line typed at the comment entry gives exactly this comment.
+// A comment line typed at the comment entry gives exactly this comment. The console passes
+// over a byte order mark at the very start of its input only; in kemforge's answers the
+// questionnaire's answers always come before the comments, so the comment is typed here behind
+// another line, where a byte order mark that opens it is kept as kemforge keeps it.
 bool comment_types_as_itself(const std::string& comment) {
-  const std::string typed = comment + "\n\n";
+  const std::string typed = "-\n" + comment + "\n\n";
   console_session session(console_source_bytes(typed), console_sink_discard());
   text_block* chain = nullptr;
   get_new_kem_comment(&chain);
-  bool same = chain != nullptr && chain->next_p == nullptr && comment == chain->text;
+  const text_block* second = chain != nullptr ? chain->next_p : nullptr;
+  bool same = second != nullptr && second->next_p == nullptr && comment == second->text;
   free_text_chain(chain);
   return same;
 }

@@ -156,6 +156,9 @@ COMMENT_SETS = [
     [b"d" * 199, b"e" * 400, b"tail"],
     [b"f" * 98, b"g" * 98, b"h" * 5],
     [bytes([0x61 + length % 26]) * length for length in range(96, 201)],
+    # A comment may open with a UTF-8 byte order mark: only the very first bytes of the input
+    # lose one, and the answers put the comments last.
+    [b"\xef\xbb\xbfopens with a byte order mark", b"\xef\xbb\xbf", b"after"],
 ]
 
 
@@ -1032,7 +1035,16 @@ def check_answers(kemforge, kemcheck, workdir):
     """Files no answers recreate: the reasons, on standard error and bounded; standard output
     stays empty, so that nothing reaches kemforge through a pipe."""
     many_empty = file_with(cut=11, extra=['"'] * 10000)
+    protodeck = {7: "*", 9: "*", 11: "*", 10: "0 5 0 1 3 1254 0"}
     cases = [
+        # A Protodeck's identifier is fixed: an external memory edited to what a module writes
+        # is named, not the identifier the module would have.
+        (file_with({**protodeck, 6: "52:4F:55:54:45:52:5F:41"}, cut=11),
+         ["T.KEM: no answers recreate it: side A: external memory: the file has 0, the nearest "
+          "description the questionnaire writes has 6938"]),
+        (file_with({**protodeck, 6: "80:00:01:01:01:02:00:01"}, cut=11),
+         ["T.KEM: no answers recreate it: side A: external memory: the file has 0, the nearest "
+          "description the questionnaire writes has 6938"]),
         (file_with({8: "9 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}),
          ["T.KEM: no answers recreate it: side A: buffer values: the file has 9 0 0 0 0 3 8 3 0 "
           "2 3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 "
