@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/answers.h"
+#include "check/code_selection.h"
 #include "check/file_check.h"
 #include "check/problem.h"
 #include "check/report_json.h"
@@ -45,6 +46,11 @@ void print_help() {
       "      --severity=error  print only the errors (the exit status stays as it is)\n"
       "      --color=WHEN  colour the problems: never, always, or auto (the default: when\n"
       "                 standard output is a terminal)\n"
+      "      --exclude=CODE,...  leave out the warnings and notes of these codes: they\n"
+      "                 are not shown and do not count for the exit status (errors always\n"
+      "                 are); repeated, the lists add up\n"
+      "      --include=CODE,...  show only the warnings and notes of these codes (and\n"
+      "                 every error); repeated, the lists add up\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
@@ -96,14 +102,15 @@ int print_answers(const char* argument, bool normalize) {
 // How the reports are written: in words, as one JSON document, or as JSON Lines.
 enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES };
 
-int check_files(const std::vector<std::string>& files, const report_style& style,
-                output_form form) {
+int check_files(const std::vector<std::string>& files, const report_style& style, output_form form,
+                const code_selection& selection) {
   const bool json = form != WORDS;
   int status = ALL_CLEAN;
   if (form == JSON_DOCUMENT) print_json_start();
   bool first = true;
   for (const std::string& file : files) {
-    const file_report report = check_file(file.c_str());
+    file_report report = check_file(file.c_str());
+    leave_out_codes(report, selection);
     if (has_errors(report))
       status = SOME_REFUSED;
     else if (has_warnings(report) && status == ALL_CLEAN)
@@ -159,6 +166,8 @@ enum long_only_option {
   JSON_LINES_OPTION,
   ANSWERS,
   NORMALIZE,
+  EXCLUDE,
+  INCLUDE,
   HELP,
   VERSION
 };
@@ -174,6 +183,8 @@ const option long_options[] = {
     {"answers", no_argument, nullptr, ANSWERS},
     {"normalize", no_argument, nullptr, NORMALIZE},
     {"normalise", no_argument, nullptr, NORMALIZE},
+    {"exclude", required_argument, nullptr, EXCLUDE},
+    {"include", required_argument, nullptr, INCLUDE},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -207,6 +218,7 @@ int run(int argc, char** argv) {
   output_form form = WORDS;
   bool answers = false, normalize = false;
   report_style style;
+  code_selection selection;
   const char* color = "auto";
   opterr = 0;  // the refusals are kemcheck's own, with its exit status
   int result;
@@ -243,6 +255,15 @@ int run(int argc, char** argv) {
       case NORMALIZE:
         normalize = true;
         break;
+      case EXCLUDE:
+      case INCLUDE: {
+        const bool excluding = result == EXCLUDE;
+        const std::string refusal =
+            add_codes(excluding ? selection.excluded : selection.included, optarg, excluding);
+        if (!refusal.empty()) return usage_error(refusal);
+        if (!excluding) selection.include_given = true;
+        break;
+      }
       case HELP:
         print_help();
         return ALL_CLEAN;
@@ -269,7 +290,7 @@ int run(int argc, char** argv) {
 
   style.color = strcmp(color, "always") == 0 ||
                 (strcmp(color, "auto") == 0 && form == WORDS && system_output_shows_colour());
-  return check_files(files, style, form);
+  return check_files(files, style, form, selection);
 }
 
 }  // namespace

@@ -1369,6 +1369,55 @@ def check_codes(kemforge, kemcheck, workdir):
         expect(got == [code], "%r: codes %r, expected %r" % (changes, got, [code]))
 
 
+def check_selection(kemforge, kemcheck, workdir):
+    """--exclude and --include: the warnings and notes left out are neither shown nor counted;
+    errors always are; unknown codes are usage errors; repeated options add up."""
+    write(os.path.join(workdir, "ODD.KEM"), file_with({10: "0 9 4 1 3 1254 0"}))
+    write(os.path.join(workdir, "BAD.KEM"), file_with({5: "FLEX"}))
+    # Side B's identifier line deleted: an error, the note that explains it, and a warning.
+    write(os.path.join(workdir, "GAP.KEM"),
+          file_with({11: "0 9 0 1 3 1254 0"}).replace(b"80:00:01:01:01:01:03:21\r\n", b""))
+    cases = [
+        (["odd"], ["unknown-code"], 2),
+        (["--exclude=unknown-code", "odd"], [], 0),
+        (["--include=long-line", "odd"], [], 0),
+        (["--include=unknown-code", "odd"], ["unknown-code"], 2),
+        (["gap"], ["identifier-form", "line-missing-above", "unknown-code"], 1),
+        (["--exclude=line-missing-above", "gap"], ["identifier-form", "unknown-code"], 1),
+        # the lists of repeated options add up; empty items are passed over
+        (["--include=long-line", "--include=unknown-code", "gap"],
+         ["identifier-form", "unknown-code"], 1),
+        (["--exclude=long-line,,unknown-code", "--exclude=line-missing-above", "gap"],
+         ["identifier-form"], 1),
+        # an error's code may be included: errors are shown whatever the selection
+        (["--include=firmware-word", "bad", "odd"], ["firmware-word"], 1),
+    ]
+    for args, codes, status in cases:
+        result = run(kemcheck, ["-q"] + args, workdir)
+        expect(problem_codes(result.stdout) == codes and result.returncode == status,
+               "%r: %r, exit status %d" % (args, result.stdout, result.returncode))
+    doc = json.loads(run(kemcheck, ["--json", "--exclude=unknown-code", "odd"], workdir).stdout)
+    expect(doc[0]["status"] == "ok" and doc[0]["problems"] == [], "--json: %r" % doc)
+    for args, named in ((["--exclude=bogus", "odd"], "'bogus'"),
+                        (["--include=unknown-code,nope", "odd"], "'nope'"),
+                        (["--exclude=firmware-word", "bad"], "'firmware-word'")):
+        result = run(kemcheck, args, workdir)
+        err = result.stderr.decode()
+        expect(result.returncode == 3 and named in err and not result.stdout, "%r: %r" % (args, err))
+    # Every code the manual page lists is known: warnings' and notes' may be left out, errors'
+    # not.
+    page = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
+                             "kemcheck.1")).decode()
+    listed = re.findall(r"^\.B ([a-z0-9-]+)\n\((error|warning|note)\)",
+                        page.split(".SH PROBLEM CODES")[1].split(".SH")[0], re.M)
+    expect(len(listed) >= 40, "only %d codes listed" % len(listed))
+    for code, severity in listed:
+        excluded = run(kemcheck, ["-q", "--exclude=" + code, "odd"], workdir).returncode
+        included = run(kemcheck, ["-q", "--include=" + code, "odd"], workdir).returncode
+        expect((excluded == 3) == (severity == "error") and included != 3,
+               "%s (%s): --exclude %d, --include %d" % (code, severity, excluded, included))
+
+
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
 
 
