@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -51,6 +52,8 @@ void print_help() {
       "                 are); repeated, the lists add up\n"
       "      --include=CODE,...  show only the warnings and notes of these codes (and\n"
       "                 every error); repeated, the lists add up\n"
+      "      --max-problems=N  show at most N errors and warnings a file, then count the\n"
+      "                 rest in one line (0, the default: all; JSON keeps them all)\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
@@ -168,6 +171,7 @@ enum long_only_option {
   NORMALIZE,
   EXCLUDE,
   INCLUDE,
+  MAX_PROBLEMS,
   HELP,
   VERSION
 };
@@ -185,10 +189,18 @@ const option long_options[] = {
     {"normalise", no_argument, nullptr, NORMALIZE},
     {"exclude", required_argument, nullptr, EXCLUDE},
     {"include", required_argument, nullptr, INCLUDE},
+    {"max-problems", required_argument, nullptr, MAX_PROBLEMS},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
 };
+
+// A count given on the command line: decimal digits alone, at most a billion or so.
+bool read_count(const char* text, int& count) {
+  if (*text == '\0' || strspn(text, "0123456789") != strlen(text) || strlen(text) > 9) return false;
+  count = atoi(text);
+  return true;
+}
 
 // getopt_long's refusal of the option it just read, in the words GNU tools use. The C libraries
 // tell the cases apart differently, so they are told apart here by the option's own text: an
@@ -264,6 +276,11 @@ int run(int argc, char** argv) {
         if (!excluding) selection.include_given = true;
         break;
       }
+      case MAX_PROBLEMS:
+        if (!read_count(optarg, style.max_problems))
+          return usage_error(std::string("--max-problems takes a number of 0 or more, not '") +
+                             optarg + "'");
+        break;
       case HELP:
         print_help();
         return ALL_CLEAN;

@@ -112,6 +112,19 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     if (info.side_b_defined != 0) print_side(info, 1);
     printf("  comment lines:      %d\n", report.comment_count);
   }
-  for (const check_problem& problem : report.problems)
-    if (is_shown(problem, style.errors_only)) print_problem(report, problem, style.color, out);
+  int shown = 0, more = 0;
+  bool previous_shown = true;
+  for (const check_problem& problem : report.problems) {
+    if (!is_shown(problem, style.errors_only)) continue;
+    if (!problem.note) {
+      previous_shown = style.max_problems == 0 || shown < style.max_problems;
+      if (previous_shown)
+        ++shown;
+      else
+        ++more;
+    }
+    if (previous_shown) print_problem(report, problem, style.color, out);
+  }
+  if (more > 0)
+    fprintf(out, "%s: and %d more problem%s\n", report.name.c_str(), more, more == 1 ? "" : "s");
 }

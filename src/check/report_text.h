@@ -12,6 +12,8 @@ struct report_style {
   bool errors_only = false;  // --severity=error: warnings are left out
   bool color = false;        // escape sequences of a terminal
   bool explain = false;      // every field decoded, in place of the short description
+  int max_problems = 0;      // errors and warnings shown a file before the rest are counted; 0:
+                             // all (a note goes with the problem before it, and is not counted)
 };
 
 // Prints the problems of the file to out, each with the line it concerns and a caret under the

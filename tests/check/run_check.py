@@ -1404,6 +1404,28 @@ def check_selection(kemforge, kemcheck, workdir):
         result = run(kemcheck, args, workdir)
         err = result.stderr.decode()
         expect(result.returncode == 3 and named in err and not result.stdout, "%r: %r" % (args, err))
+    # --max-problems: the problems after the first N of a file are counted in one line, the
+    # notes going with their problem; JSON keeps them all; the exit status stays as it is.
+    for args, lines, status in (
+            (["--max-problems=1", "gap", "odd"],
+             ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:", "GAP.KEM: and 1 more problem",
+              "ODD.KEM:10:3: warning:"], 1),
+            (["--max-problems=2", "gap"],
+             ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:", "GAP.KEM:10:3: warning:"], 1),
+            (["--max-problems=1", "--exclude=unknown-code", "gap"],
+             ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:"], 1),
+            (["--max-problems=1", "--severity=error", "odd"], [], 2)):
+        result = run(kemcheck, ["-q"] + args, workdir)
+        got = [line if " more problem" in line else line[:line.find(":", line.find(": ") + 2) + 1]
+               for line in problem_lines(result.stdout)]
+        expect(got == lines and result.returncode == status,
+               "%r: %r, exit status %d" % (args, result.stdout, result.returncode))
+    doc = json.loads(run(kemcheck, ["--json", "--max-problems=1", "gap"], workdir).stdout)
+    expect(len(doc[0]["problems"]) == 3, "--json keeps every problem: %r" % doc)
+    for bad in ("x", "-1", "1e3", ""):
+        result = run(kemcheck, ["--max-problems=" + bad, "odd"], workdir)
+        expect(result.returncode == 3 and b"--max-problems" in result.stderr, "%r: %r" %
+               (bad, result.stderr))
     # Every code the manual page lists is known: warnings' and notes' may be left out, errors'
     # not.
     page = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
