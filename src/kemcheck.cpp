@@ -54,6 +54,9 @@ void print_help() {
       "                 every error); repeated, the lists add up\n"
       "      --max-problems=N  show at most N errors and warnings a file, then count the\n"
       "                 rest in one line (0, the default: all; JSON keeps them all)\n"
+      "      --format=FORM  text (the default), gcc (a line a problem, as\n"
+      "                 FILE:LINE:COLUMN: severity: message [code], nothing else), json\n"
+      "                 (as --json) or json-lines (as --json-lines)\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
@@ -172,6 +175,7 @@ enum long_only_option {
   EXCLUDE,
   INCLUDE,
   MAX_PROBLEMS,
+  FORMAT,
   HELP,
   VERSION
 };
@@ -190,6 +194,7 @@ const option long_options[] = {
     {"exclude", required_argument, nullptr, EXCLUDE},
     {"include", required_argument, nullptr, INCLUDE},
     {"max-problems", required_argument, nullptr, MAX_PROBLEMS},
+    {"format", required_argument, nullptr, FORMAT},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -257,9 +262,11 @@ int run(int argc, char** argv) {
         break;
       case JSON:
         form = JSON_DOCUMENT;
+        style.one_line = false;
         break;
       case JSON_LINES_OPTION:
         form = JSON_LINES;
+        style.one_line = false;
         break;
       case ANSWERS:
         answers = true;
@@ -280,6 +287,18 @@ int run(int argc, char** argv) {
         if (!read_count(optarg, style.max_problems))
           return usage_error(std::string("--max-problems takes a number of 0 or more, not '") +
                              optarg + "'");
+        break;
+      case FORMAT:
+        if (strcmp(optarg, "text") == 0 || strcmp(optarg, "gcc") == 0)
+          form = WORDS;
+        else if (strcmp(optarg, "json") == 0)
+          form = JSON_DOCUMENT;
+        else if (strcmp(optarg, "json-lines") == 0)
+          form = JSON_LINES;
+        else
+          return usage_error(std::string("--format takes text, gcc, json or json-lines, not '") +
+                             optarg + "'");
+        style.one_line = strcmp(optarg, "gcc") == 0;
         break;
       case HELP:
         print_help();
@@ -302,9 +321,11 @@ int run(int argc, char** argv) {
   if (standard_inputs > 1) return usage_error("standard input (-) given more than once");
   if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");
+  if (answers && style.one_line) return usage_error("--answers takes no --format=gcc");
   if (normalize && !answers) return usage_error("--normalize goes with --answers");
   if (answers) return print_answers(files[0].c_str(), normalize);
 
+  if (style.one_line) style.quiet = true;  // nothing but the problems' lines
   style.color = strcmp(color, "always") == 0 ||
                 (strcmp(color, "auto") == 0 && form == WORDS && system_output_shows_colour());
   return check_files(files, style, form, selection);

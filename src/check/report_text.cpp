@@ -52,7 +52,8 @@ void print_source(const line_map& map, const check_problem& problem, bool color,
 // FILE:LINE:COLUMN: as compilers print it, so that editors jump to the place; the column is left
 // out where the problem is the line's as a whole, the line where it is the file's. The kind of
 // problem closes the line, in brackets.
-void print_problem(const file_report& report, const check_problem& problem, bool color, FILE* out) {
+void print_problem(const file_report& report, const check_problem& problem, bool color,
+                   bool one_line, FILE* out) {
   std::string place = report.name + ":";
   if (problem.line > 0) place += std::to_string(problem.line) + ":";
   if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
@@ -67,7 +68,8 @@ void print_problem(const file_report& report, const check_problem& problem, bool
             severity, RESET, message.c_str(), code.c_str());
   else
     fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, message.c_str(), code.c_str());
-  if (!problem.note) print_source(report.map, problem, color, out);  // a note: the line above
+  if (!problem.note && !one_line)
+    print_source(report.map, problem, color, out);  // a note: the line above
 }
 
 void print_side(const kem_info& info, int index) {
@@ -123,7 +125,7 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
       else
         ++more;
     }
-    if (previous_shown) print_problem(report, problem, style.color, out);
+    if (previous_shown) print_problem(report, problem, style.color, style.one_line, out);
   }
   if (more > 0)
     fprintf(out, "%s: and %d more problem%s\n", report.name.c_str(), more, more == 1 ? "" : "s");

@@ -12,6 +12,7 @@ struct report_style {
   bool errors_only = false;  // --severity=error: warnings are left out
   bool color = false;        // escape sequences of a terminal
   bool explain = false;      // every field decoded, in place of the short description
+  bool one_line = false;     // --format=gcc: a line a problem, without the line it concerns
   int max_problems = 0;      // errors and warnings shown a file before the rest are counted; 0:
                              // all (a note goes with the problem before it, and is not counted)
 };

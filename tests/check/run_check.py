@@ -1371,7 +1371,9 @@ def check_codes(kemforge, kemcheck, workdir):
 
 def check_selection(kemforge, kemcheck, workdir):
     """--exclude and --include: the warnings and notes left out are neither shown nor counted;
-    errors always are; unknown codes are usage errors; repeated options add up."""
+    errors always are; unknown codes are usage errors; repeated options add up. --max-problems
+    and --format."""
+    write(os.path.join(workdir, "GOOD.KEM"), file_with())
     write(os.path.join(workdir, "ODD.KEM"), file_with({10: "0 9 4 1 3 1254 0"}))
     write(os.path.join(workdir, "BAD.KEM"), file_with({5: "FLEX"}))
     # Side B's identifier line deleted: an error, the note that explains it, and a warning.
@@ -1426,6 +1428,24 @@ def check_selection(kemforge, kemcheck, workdir):
         result = run(kemcheck, ["--max-problems=" + bad, "odd"], workdir)
         expect(result.returncode == 3 and b"--max-problems" in result.stderr, "%r: %r" %
                (bad, result.stderr))
+    # --format: gcc gives the problem lines alone, one a problem, in the form an editor's
+    # error format reads; the other forms are those of the older options, byte for byte.
+    plain = run(kemcheck, ["-q", "gap", "odd", "bad"], workdir)
+    result = run(kemcheck, ["--format=gcc", "gap", "odd", "bad"], workdir)
+    lines = result.stdout.decode().splitlines()
+    gcc_line = re.compile(r"^[A-Z]+\.KEM:\d+(:\d+)?: (error|warning|note): .* \[[a-z0-9-]+\]$")
+    shown = [line for line in plain.stdout.decode().splitlines() if not line.startswith(" ")]
+    expect(result.returncode == 1 and len(lines) == 5 and lines == shown and
+           all(gcc_line.match(line) for line in lines), "--format=gcc: %r" % lines)
+    for args, same in ((["--format=text"], []), (["--format=json"], ["--json"]),
+                       (["--format=json-lines"], ["--json-lines"]),
+                       (["--json", "--format=text"], []), (["--format=gcc", "--json"], ["--json"])):
+        files = ["gap", "odd", "bad", "good"]
+        expect(run(kemcheck, args + files, workdir).stdout ==
+               run(kemcheck, same + files, workdir).stdout, "%r and %r differ" % (args, same))
+    for args in (["--format=xml", "odd"], ["--format=gcc", "--answers", "odd"]):
+        result = run(kemcheck, args, workdir)
+        expect(result.returncode == 3 and not result.stdout, "%r: %r" % (args, result.stderr))
     # Every code the manual page lists is known: warnings' and notes' may be left out, errors'
     # not.
     page = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
