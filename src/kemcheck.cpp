@@ -203,7 +203,7 @@ const option long_options[] = {
 // A count given on the command line: decimal digits alone, at most a billion or so.
 bool read_count(const char* text, int& count) {
   if (*text == '\0' || strspn(text, "0123456789") != strlen(text) || strlen(text) > 9) return false;
-  count = atoi(text);
+  count = static_cast<int>(strtol(text, nullptr, 10));
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -63,9 +64,10 @@ const problem_code problem_codes[] = {
 };
 
 const problem_code* find_code(const std::string& name) {
-  for (const problem_code& code : problem_codes)
-    if (name == code.name) return &code;
-  return nullptr;
+  const problem_code* end = std::end(problem_codes);
+  const problem_code* found = std::find_if(
+      std::begin(problem_codes), end, [&name](const problem_code& c) { return name == c.name; });
+  return found != end ? found : nullptr;
 }
 
 bool listed(const std::vector<std::string>& codes, const char* code) {
