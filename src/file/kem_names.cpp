@@ -16,12 +16,8 @@ char outfile_name[OUTFILE_NAME_SIZE];
 
 namespace {
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_ignoring_case(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (lower_ascii(*a) != lower_ascii(*b)) return false;
-  return *a == *b;
+  return strlen(a) == strlen(b) && begins_ignoring_case(a, b);
 }
 
 // The first name in byte order, of those in the directory that equal leaf but for letter case.
@@ -42,6 +38,15 @@ void consider(void* context, const char* name) {
 }
 
 }  // namespace
+
+bool begins_ignoring_case(const char* text, const char* prefix) {
+  const auto upper = [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  for (; *prefix != '\0'; ++text, ++prefix)
+    if (upper(*text) != upper(*prefix)) return false;
+  return true;
+}
 
 void name_from_path(char* name, const char* path) {
   const char* component = path;

@@ -30,6 +30,9 @@ size_t input_path_length(const char* arg);
 // Returns false, leaving buffer empty, when the path would not fit its buffer.
 bool input_path_from_argument(char buffer[PATH_BUFFER_SIZE], const char* arg);
 
+// Whether text begins with prefix, letter case aside (ASCII letters only, as in the C locale).
+bool begins_ignoring_case(const char* text, const char* prefix);
+
 // Opens the description file at path for reading. '\' separates directories like '/', and when
 // no file of exactly that name exists, a file in the same directory whose name differs from the
 // last component only in letter case is opened (the first in byte order); the directories are

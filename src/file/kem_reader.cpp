@@ -156,20 +156,6 @@ router_hw_type hw_type_from_progid(const uint8_t progid[8]) {
   return RTR_HW_MODULE;
 }
 
-namespace {
-
-// Whether line begins with word in any letter case (ASCII letters only, as in the C locale).
-bool begins_with_word(const char* line, const char* word) {
-  for (; *word != '\0'; ++line, ++word) {
-    const char a = *line >= 'a' && *line <= 'z' ? static_cast<char>(*line - 'a' + 'A') : *line;
-    const char b = *word >= 'a' && *word <= 'z' ? static_cast<char>(*word - 'a' + 'A') : *word;
-    if (a != b) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& values) {
   values = 0;
   uint8_t progid[8];
@@ -177,9 +163,9 @@ kem_read_failure read_fixed_line(int n, const char* line, kem_info& info, int& v
   kem_read_failure failure = KEM_READ_ACCEPTED;
   switch (n) {
     case 5:
-      if (begins_with_word(line, firmware_word(FLEXIBLE)))
+      if (begins_ignoring_case(line, firmware_word(FLEXIBLE)))
         info.firmware_type = FLEXIBLE;
-      else if (begins_with_word(line, firmware_word(REPEATER)))
+      else if (begins_ignoring_case(line, firmware_word(REPEATER)))
         info.firmware_type = REPEATER;
       else
         failure = KEM_READ_FIRMWARE_WORD;
