@@ -71,7 +71,17 @@ def menu_choices(prompt):
 def drive(program, name, cwd, path, num_sides, comments):
     """Answers kemforge's questions as they come: platform answers first, then the choices of
     path for the menus of each side. Returns the answers typed; raises Question where the path
-    ends before the menus do."""
+    ends before the menus do. kemforge always prints its banner: a run under wine that printed
+    nothing at all never started, and is tried once more (as kemtest.run does)."""
+    typed, status, heard = drive_once(program, name, cwd, path, num_sides, comments)
+    if not heard and WRAPPER and "wine" in WRAPPER[0]:
+        typed, status, heard = drive_once(program, name, cwd, path, num_sides, comments)
+    return typed, status
+
+
+def drive_once(program, name, cwd, path, num_sides, comments):
+    """One run of drive; also says whether kemforge printed anything."""
+    heard = False
     proc = subprocess.Popen(WRAPPER + [program, name], cwd=cwd, env=ENV, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     typed, pending, choices = [], b"", list(path)
@@ -80,6 +90,7 @@ def drive(program, name, cwd, path, num_sides, comments):
             chunk = os.read(proc.stdout.fileno(), 65536)
             if not chunk:
                 break
+            heard = True
             pending += chunk
             text = console(pending).decode("latin-1")
             if text.endswith("A blank line terminates.\n"):
@@ -116,8 +127,8 @@ def drive(program, name, cwd, path, num_sides, comments):
             pending = b""
         proc.stdout.read()
         proc.wait(timeout=TIMEOUT)
-        expect(proc.returncode in (0, 1), "kemforge exit status %d" % proc.returncode)
-        return typed, proc.returncode
+        expect(proc.returncode in (0, 1) or not heard, "kemforge exit status %d" % proc.returncode)
+        return typed, proc.returncode, heard
     finally:
         if proc.poll() is None:
             proc.kill()
