@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "check/fixes.h"
 #include "check/ignored_text.h"
 #include "check/line_lengths.h"
 #include "check/recovery.h"
@@ -106,4 +107,5 @@ void check_stream(file_report& report, text_stream& in) {
     check_ignored_text(report, report.stop.line);
   }
   sort_problems(report.problems);
+  keep_certain_fixes(report);
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "check/fixes.h"
 #include "file/kem_values.h"
 #include "platform/number_scan.h"
 
@@ -21,8 +22,9 @@ std::string_view trimmed(std::string_view s, size_t offset) {
   return s;
 }
 
-// Warns about what stands behind offset in the reader's line n, if anything does.
-void warn_rest(file_report& report, int n, size_t offset, const char* what) {
+// Warns about what stands behind offset in the reader's line n, if anything does. Text behind
+// what the reader takes can go, with the blanks before it, and the file reads the same.
+void warn_rest(file_report& report, int n, size_t offset, const char* what, bool removable = true) {
   const std::string_view piece = reader_piece(report.map, n);
   const std::string_view rest = trimmed(piece, offset);
   if (rest.empty()) return;
@@ -39,6 +41,10 @@ void warn_rest(file_report& report, int n, size_t offset, const char* what) {
   report.problems.push_back({false, place.line, column,
                              format_message("the reader ignores %s %s", text.c_str(), what),
                              "ignored-text"});
+  if (removable)
+    report.problems.back().fix = span_fix(
+        place.column + static_cast<int>(offset), place.column + static_cast<int>(piece.size()) - 1,
+        "", format_message("remove the text the reader ignores %s", what));
 }
 
 // Lines behind the comments: the reader stops at the first line without a double quote.
@@ -98,7 +104,8 @@ void check_ignored_text(file_report& report, int last_read, unsigned refused_lin
           warn_rest(report, n, 0,
                     format_message("on %s %s line: the file has one side, so the line is not read",
                                    sides[1], kind == 0 ? "buffer" : "parameter")
-                        .c_str());
+                        .c_str(),
+                    false);  // the values may be meant for a second side: the user's to judge
         continue;
       }
       warn_rest(report, n, after_values(piece, kind == 0 ? 15 : 7),

@@ -26,10 +26,13 @@ bool place_in_file(check_problem& problem, const std::vector<mended_line>& lines
   const int count = static_cast<int>(lines.size());
   if (problem.line > count) {  // behind the last line: the file ends there too
     problem.line = map.count() + problem.line - count;
+    problem.fix = {};
     return true;
   }
   const mended_line& from = lines[static_cast<size_t>(problem.line - 1)];
   if (from.line == 0) return false;
+  // A fix stands only on a line that is the file's own, whole and unmoved.
+  if (from.offset != 0 || from.joined_at != 0 || from.text != map.line(from.line)) problem.fix = {};
   if (from.joined_at != 0 && problem.column >= from.joined_at) {
     problem.line = from.line + 1;
     problem.column -= from.joined_at - 1;

@@ -8,6 +8,16 @@
 #include <string_view>
 #include <vector>
 
+// A repair whose outcome is certain, carried by the problem it mends: the characters from
+// `column` (from 1) on, `length` of them, of the problem's line are replaced by `replacement`
+// (nothing: they are removed). A column of 0 is no fix: what to do is for the user to judge.
+struct check_fix {
+  int column = 0;
+  int length = 0;
+  std::string replacement;
+  std::string what;  // the change in words, as an order: "set identifier byte 5 to 23"
+};
+
 struct check_problem {
   bool error;  // the reader refuses the file; otherwise a warning
   int line;    // the file's own line number (as an editor counts); 0 for the file as a whole
@@ -16,6 +26,7 @@ struct check_problem {
   const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
   char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
   bool note = false;      // a hint about the problem before it, neither error nor warning
+  check_fix fix = {};     // where the repair is certain
 };
 
 // Puts problems in the order they are reported: by line, and in a line by column (the line as a

@@ -109,6 +109,17 @@ std::string text_json(std::string_view text) {
   return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// A certain fix: the columns of the problem's line from "column" up to, not including,
+// "end_column" hold "replacement" instead.
+json fix_json(const check_problem& p) {
+  if (p.fix.column == 0) return nullptr;
+  return json{{"line", p.line},
+              {"column", p.fix.column},
+              {"end_column", p.fix.column + p.fix.length},
+              {"replacement", p.fix.replacement},
+              {"description", p.fix.what}};
+}
+
 void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
@@ -124,7 +135,8 @@ void print_json_report(const file_report& report, bool first, bool errors_only, 
                               {"column", p.column > 0 ? json(p.column) : json(nullptr)},
                               {"side", p.side != 0 ? json(std::string(1, p.side)) : json(nullptr)},
                               {"message", p.message},
-                              {"code", p.code}});
+                              {"code", p.code},
+                              {"fix", fix_json(p)}});
   // The form of this object: raised when a field changes its meaning or goes.
   json entry = {{"format_version", 1}, {"file", report.name}};
   if (!is_utf8(report.name)) entry["file_bytes"] = hex_of(report.name);

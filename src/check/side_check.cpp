@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "check/fixes.h"
 #include "check/trials.h"
 #include "model/code_names.h"
 #include "model/xcvr_catalogue.h"
@@ -86,9 +87,15 @@ void check_channel(file_report& report, int side_index) {
   const kem_info& info = report.info;
   const kem_side_info& side = info.side_info[side_index];
   const char letter = side_index == 0 ? 'A' : 'B';
-  auto warn = [&](line_place place, const char* code, const std::string& text) {
+  auto warn = [&](line_place place, const char* code, const std::string& text) -> check_problem& {
     report.problems.push_back(
         {false, place.line, place.column, format_message("side %c: ", letter) + text, code});
+    return report.problems.back();
+  };
+  // Identifier bytes derive from the other answers: where one value fits, setting it is sure.
+  auto set_byte = [&report](check_problem& problem, line_place place, int byte, int value) {
+    problem.fix = run_fix(report.map, place, is_hex_digit, format_message("%02X", value),
+                          format_message("set identifier byte %d to %02X", byte, value));
   };
   const line_place clock_value = parameter_value(report, side_index, 2);
   const line_place rate_value = parameter_value(report, side_index, 3);
@@ -213,29 +220,33 @@ void check_channel(file_report& report, int side_index) {
     explained = true;
   }
   if (!firmware_known) {
-    warn(firmware_byte, "firmware-byte",
-         format_message(
-             "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
-             "line's %s%s",
-             side.progid[5], firmware_word(info.firmware_type),
-             firmware_bytes.size() == 1
-                 ? format_message(": set identifier byte 5 to %02X", firmware_bytes[0]).c_str()
-                 : ""));
+    check_problem& problem =
+        warn(firmware_byte, "firmware-byte",
+             format_message(
+                 "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
+                 "line's %s%s",
+                 side.progid[5], firmware_word(info.firmware_type),
+                 firmware_bytes.size() == 1
+                     ? format_message(": set identifier byte 5 to %02X", firmware_bytes[0]).c_str()
+                     : ""));
+    if (firmware_bytes.size() == 1) set_byte(problem, firmware_byte, 5, firmware_bytes[0]);
     explained = true;
   }
   if (clock_known && !model_bytes.empty()) {
     bool model_known = false;
     for (int b : model_bytes) model_known = model_known || b == side.progid[7];
     if (!model_known) {
-      warn(model_byte, "model-byte",
-           format_message(
-               "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
-               "clock %s%s",
-               side.progid[7], static_cast<int>(progid_model_of_byte(side.progid[7]).clock),
-               clock_name(side.clock_rate),
-               model_bytes.size() == 1
-                   ? format_message(": set identifier byte 7 to %02X", model_bytes[0]).c_str()
-                   : ""));
+      check_problem& problem =
+          warn(model_byte, "model-byte",
+               format_message(
+                   "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
+                   "clock %s%s",
+                   side.progid[7], static_cast<int>(progid_model_of_byte(side.progid[7]).clock),
+                   clock_name(side.clock_rate),
+                   model_bytes.size() == 1
+                       ? format_message(": set identifier byte 7 to %02X", model_bytes[0]).c_str()
+                       : ""));
+      if (model_bytes.size() == 1) set_byte(problem, model_byte, 7, model_bytes[0]);
       explained = true;
     }
   }
@@ -289,6 +300,10 @@ bool check_identifier(file_report& report, int side_index) {
                         side.progid[7] >= 0x20 && side.progid[7] < 0x7F ? side.progid[7] : '?',
                         letter, static_cast<unsigned>(letter)),
          "wrong-side-identifier"});
+    report.problems.back().fix =
+        run_fix(report.map, identifier_byte(report, side_index, 7), is_hex_digit,
+                format_message("%02X", static_cast<unsigned>(letter)),
+                format_message("set identifier byte 7 to %02X", static_cast<unsigned>(letter)));
   }
   if (!identifier_names_transceiver(kind)) return true;
   std::vector<std::string> starts;
@@ -298,13 +313,22 @@ bool check_identifier(file_report& report, int side_index) {
       if (std::find(starts.begin(), starts.end(), start) == starts.end()) starts.push_back(start);
     }
   const std::string start = id.substr(0, 14);
-  if (!starts.empty() && std::find(starts.begin(), starts.end(), start) == starts.end())
+  if (!starts.empty() && std::find(starts.begin(), starts.end(), start) == starts.end()) {
     report.problems.push_back(
         {false, first_byte.line, first_byte.column,
          format_message(
              "side %c: identifier bytes 0 to 4 are %s where the questionnaire always writes %s",
              letter, start.c_str(), starts[0].c_str()),
          "identifier-start"});
+    // The five bytes as one span, from the first digit of byte 0 to the last of byte 4.
+    const check_fix first = run_fix(report.map, first_byte, is_hex_digit, "", "");
+    const check_fix fifth =
+        run_fix(report.map, identifier_byte(report, side_index, 4), is_hex_digit, "", "");
+    if (starts.size() == 1 && first.column > 0 && fifth.column > 0)
+      report.problems.back().fix =
+          span_fix(first.column, fifth.column + fifth.length - 1, starts[0],
+                   format_message("set identifier bytes 0 to 4 to %s", starts[0].c_str()));
+  }
   return true;
 }
 
@@ -319,12 +343,19 @@ void check_figures(file_report& report, int side_index) {
   std::vector<int> models;
   for (const written_side& w : written_sides())
     if (kind_matches(w.hw_type, info.hw_type)) add_unique(models, w.side.tavic_model);
-  if (!models.empty() && std::find(models.begin(), models.end(), side.tavic_model) == models.end())
+  if (!models.empty() &&
+      std::find(models.begin(), models.end(), side.tavic_model) == models.end()) {
     report.problems.push_back(
         {false, model_value.line, model_value.column,
          format_message("side %c: processor model %d: the questionnaire always writes %d", letter,
                         side.tavic_model, models[0]),
          "processor-model"});
+    // The questionnaire never asks for it: where it writes one model only, that is the fix.
+    if (models.size() == 1)
+      report.problems.back().fix =
+          run_fix(report.map, model_value, is_figure_part, std::to_string(models[0]),
+                  format_message("set the processor model (figure 1) to %d", models[0]));
+  }
   if (!version_is_asked(info, side.system_rev)) {
     int lowest = side.system_rev < 0 ? 0 : side.system_rev + 1;
     while (lowest < 100 && !version_is_asked(info, lowest)) ++lowest;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check/fixes.h"
+#include "file/kem_names.h"
 #include "file/kem_values.h"
 #include "model/code_names.h"
 #include "platform/number_scan.h"
@@ -68,6 +70,8 @@ bool is_hex(char c) {
 struct identifier_fault {
   int offset;
   std::string what;
+  int remove = 0;  // characters at offset whose removal mends the line for certain
+  std::string fix_what = {};
 };
 
 identifier_fault find_identifier_fault(std::string_view s, bool side_b, int first_column) {
@@ -109,9 +113,21 @@ identifier_fault find_identifier_fault(std::string_view s, bool side_b, int firs
                                  field, c)};
     }
     const size_t begin = p++;
-    if (s[begin] == '0' && p < s.size() && (s[p] == 'x' || s[p] == 'X'))
-      return {at, format_message("byte %d (\"%s\"): a sign or 0x prefix is never part of a byte",
-                                 field, byte_text(begin).c_str())};
+    if (s[begin] == '0' && p < s.size() && (s[p] == 'x' || s[p] == 'X')) {
+      identifier_fault fault = {
+          at, format_message("byte %d (\"%s\"): a sign or 0x prefix is never part of a byte", field,
+                             byte_text(begin).c_str())};
+      // 0x and one or two digits, then what ends a byte: the digits alone are the byte.
+      size_t digits = p + 1;
+      while (digits < s.size() && digits - p - 1 < 3 && is_hex(s[digits])) ++digits;
+      const size_t count = digits - p - 1;
+      if (count >= 1 && count <= 2 &&
+          (ends(digits) || s[digits] == ':' || is_scan_space(s[digits]))) {
+        fault.remove = 2;
+        fault.fix_what = format_message("remove the 0x before identifier byte %d", field);
+      }
+      return fault;
+    }
     if (p < s.size() && is_hex(s[p])) ++p;
     if (field == 7) break;
     if (p < s.size() && is_hex(s[p]))
@@ -134,14 +150,29 @@ identifier_fault find_identifier_fault(std::string_view s, bool side_b, int firs
       size_t next = p;
       while (next < s.size() && is_scan_space(s[next])) ++next;
       if (next < s.size() && s[next] == ':')
-        return {behind, format_message("a blank before the ':' behind byte %d: the reader takes "
-                                       "blanks before a byte only",
-                                       field)};
+        return {
+            behind,
+            format_message("a blank before the ':' behind byte %d: the reader takes "
+                           "blanks before a byte only",
+                           field),
+            static_cast<int>(next - p),
+            format_message("remove the blanks before the ':' behind identifier byte %d", field)};
       return {behind, format_message("a blank behind byte %d, where a ':' is expected", field)};
     }
     return {behind, format_message("\"%c\" behind byte %d, where a ':' is expected", s[p], field)};
   }
   return {-1, ""};
+}
+
+// The firmware word written in small letters, or behind blanks, is the word all the same.
+check_fix firmware_word_fix(std::string_view piece, int first_column) {
+  const size_t lead = std::min(piece.find_first_not_of(" \t\v\f"), piece.size());
+  const std::string_view word = piece.substr(lead, 8);
+  for (const char* name : {"FLEXIBLE", "REPEATER"})
+    if (word.size() == 8 && begins_ignoring_case(std::string(word).c_str(), name))
+      return span_fix(first_column, first_column + static_cast<int>(lead) + 7, name,
+                      format_message("write the firmware word %s at the start of the line", name));
+  return {};
 }
 
 // Whether the text as far as a NUL byte is the beginning of FLEXIBLE or REPEATER, in any letter
@@ -277,6 +308,7 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
       problem.message = format_message(
           "the firmware line begins with neither FLEXIBLE nor REPEATER: it reads \"%s\"%s",
           excerpt(piece).c_str(), note.c_str());
+      problem.fix = firmware_word_fix(piece, place.column);
       break;
     case KEM_READ_PROGID: {
       problem.code = "identifier-form";
@@ -291,6 +323,9 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
         problem.column = place.column + fault.offset;
         problem.message += ": " + fault.what;
         if (fault.what.rfind("a NUL byte", 0) == 0) problem.code = "nul-byte";
+        if (fault.remove > 0)
+          problem.fix =
+              span_fix(problem.column, problem.column + fault.remove - 1, "", fault.fix_what);
       }
       problem.message += note;
       break;

@@ -1,7 +1,7 @@
 // The output file is never half-written: the description goes to a new temporary file in the
-// current directory, which replaces the real name only after every write, the flush and the
-// close succeeded. On any failure the temporary file is removed and an existing file of the
-// real name keeps its exact bytes.
+// folder of the real name (the current directory for a bare name), which replaces the real
+// name only after every write, the flush and the close succeeded. On any failure the temporary file
+// is removed and an existing file of the real name keeps its exact bytes.
 //
 // The temporary file is named after the output, ".LAB1.KEM.XXXXXX" with six random
 // characters, and is created exclusively, so runs never collide and a file left by a killed
@@ -11,10 +11,13 @@
 
 #include <cstdio>
 
+// Room for the temporary file's name: a folder in front of the output's name, and 9 more.
+constexpr size_t SAFE_OUTPUT_NAME_SIZE = 4096;
+
 struct safe_output {
-  FILE* file;              // where the description is written; null when not open
-  char temp_name[64];      // the temporary file, in the current directory
-  const char* final_name;  // the name the file gets when it is committed
+  FILE* file;                             // where the description is written; null when not open
+  char temp_name[SAFE_OUTPUT_NAME_SIZE];  // the temporary file, beside the final name
+  const char* final_name;                 // the name the file gets when it is committed
 };
 
 // Opens a temporary file for final_name. Refuses a final name that is a directory or an existing

@@ -1,6 +1,6 @@
-// The replace sequence: mkstemp (0600, exclusive), fchown and fchmod to the final owner and
-// mode, the writes, fflush, fsync, fclose, rename over the final name, and an fsync of the
-// directory so that the new name survives a power loss as well.
+// The replace sequence: mkstemp (0600, exclusive) beside the final name, fchown and fchmod to
+// the final owner and mode, the writes, fflush, fsync, fclose, rename over the final name, and
+// an fsync of its directory so that the new name survives a power loss as well.
 
 #include "platform/safe_output.h"
 
@@ -19,7 +19,7 @@ namespace {
 // run leaves neither a half file under the real name nor a stray temporary file. A signal
 // that was ignored when the watch began (HUP under nohup, INT in a background job) stays
 // ignored, so it cannot end a run that would otherwise have gone on.
-char pending_temp[64];
+char pending_temp[SAFE_OUTPUT_NAME_SIZE];
 volatile sig_atomic_t temp_pending = 0;
 const int cleanup_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr size_t CLEANUP_SIGNAL_COUNT = sizeof cleanup_signals / sizeof cleanup_signals[0];
@@ -89,10 +89,20 @@ bool give_final_attributes(int fd, const struct stat* existing) {
   return fchmod(fd, existing->st_mode & 07777) == 0;  // after fchown, which may clear set-id bits
 }
 
+// The length of the folder part of a name: up to and with its last '/'; 0 for a bare name.
+size_t folder_length(const char* name) {
+  const char* slash = strrchr(name, '/');
+  return slash != nullptr ? static_cast<size_t>(slash - name) + 1 : 0;
+}
+
 // Makes a completed rename durable. The name is in place already, so a directory that cannot
 // be synced (some file systems refuse) changes nothing about the result.
-void sync_current_directory() {
-  int dir_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void sync_folder_of(const char* name) {
+  char folder[SAFE_OUTPUT_NAME_SIZE] = ".";
+  const size_t length = folder_length(name);
+  if (length > 0 && length < sizeof folder)
+    snprintf(folder, sizeof folder, "%.*s", static_cast<int>(length), name);
+  int dir_fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return;
   fsync(dir_fd);
   close(dir_fd);
@@ -110,8 +120,9 @@ int safe_output_open(safe_output& out, const char* final_name) {
   struct stat existing;
   bool replacing = lstat(final_name, &existing) == 0 && !S_ISLNK(existing.st_mode);
   if (replacing && (S_ISDIR(existing.st_mode) || access(final_name, W_OK) != 0)) return 1;
-  if (snprintf(out.temp_name, sizeof out.temp_name, ".%s.XXXXXX", final_name) >=
-      static_cast<int>(sizeof out.temp_name)) {
+  const size_t folder = folder_length(final_name);
+  if (snprintf(out.temp_name, sizeof out.temp_name, "%.*s.%s.XXXXXX", static_cast<int>(folder),
+               final_name, final_name + folder) >= static_cast<int>(sizeof out.temp_name)) {
     out.temp_name[0] = '\0';
     return 1;
   }
@@ -158,7 +169,7 @@ int safe_output_commit(safe_output& out) {
   }
   out.temp_name[0] = '\0';
   unwatch_signals();
-  sync_current_directory();
+  sync_folder_of(out.final_name);
   return 0;
 }
 

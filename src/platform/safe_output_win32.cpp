@@ -51,6 +51,15 @@ void drop_temp(safe_output& out) {
   out.temp_name[0] = '\0';
 }
 
+// The length of the folder part of a name: up to and with its last '/' or '\\', or its drive
+// ("d:"); 0 for a bare name.
+size_t folder_length(const char* name) {
+  size_t length = name[0] != '\0' && name[1] == ':' ? 2 : 0;
+  for (size_t i = 0; name[i] != '\0'; ++i)
+    if (name[i] == '/' || name[i] == '\\') length = i + 1;
+  return length;
+}
+
 // Another program (an indexer, a virus scanner) may hold the file for a moment.
 bool is_passing(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
@@ -141,7 +150,9 @@ int safe_output_open(safe_output& out, const char* final_name) {
   for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
     char suffix[7];
     random_suffix(suffix);
-    snprintf(out.temp_name, sizeof out.temp_name, ".%s.%s", final_name, suffix);
+    const size_t folder = folder_length(final_name);
+    snprintf(out.temp_name, sizeof out.temp_name, "%.*s.%s.%s", static_cast<int>(folder),
+             final_name, final_name + folder, suffix);
     if (!wide_from_utf8(out.temp_name, wide_temp)) break;
     handle = CreateFileW(wide_temp.text, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);

@@ -1173,7 +1173,7 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "side": None,
                                      "message":
            'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"',
-           "code": "firmware-word"}, "%r" % doc[2])
+           "code": "firmware-word", "fix": None}, "%r" % doc[2])
     expect(doc[3]["problems"][0]["line"] is None, "%r" % doc[3])
     # Bytes that are not UTF-8, in a comment or a name, stay recoverable: the text shows U+FFFD,
     # and a field beside it holds the exact bytes.

@@ -1,0 +1,192 @@
+// Fixes are made where the problem is found, by the room that knows the field, and judged
+// here as a whole: a fix is kept only where the lines are read as the file has them.
+
+#include "check/fixes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/number_scan.h"
+
+namespace {
+
+bool is_note_of_a_guess(const check_problem& problem) {
+  return problem.note || strcmp(problem.code, "long-line") == 0;
+}
+
+// The file's bytes cut into lines, each with its line end ("\n", or nothing for the last).
+std::vector<std::string_view> lines_of(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    const size_t length = end == std::string_view::npos ? bytes.size() : end + 1;
+    lines.push_back(bytes.substr(0, length));
+    bytes.remove_prefix(length);
+  }
+  return lines;
+}
+
+// A line's text and its line end: the CRs before the line feed belong to the end.
+std::pair<std::string_view, std::string_view> split_end(std::string_view line) {
+  size_t text = line.size();
+  if (text > 0 && line[text - 1] == '\n') --text;
+  while (text > 0 && line[text - 1] == '\r') --text;
+  return {line.substr(0, text), line.substr(text)};
+}
+
+std::string hunk_range(size_t first, size_t count) {
+  if (count == 1) return std::to_string(first + 1);
+  return std::to_string(count == 0 ? first : first + 1) + "," + std::to_string(count);
+}
+
+void add_diff_line(std::string& out, char mark, std::string_view line) {
+  out += mark;
+  out.append(line);
+  if (line.empty() || line.back() != '\n') out += "\n\\ No newline at end of file\n";
+}
+
+}  // namespace
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_figure_part(char c) { return !is_scan_space(c) && c != '\0'; }
+
+check_fix run_fix(const line_map& map, line_place place, bool (*is_part)(char),
+                  std::string replacement, std::string what) {
+  if (place.line < 1 || place.column < 1) return {};
+  const std::string_view line = map.line(place.line);
+  size_t first = static_cast<size_t>(place.column - 1);
+  while (first < line.size() && is_scan_space(line[first])) ++first;
+  size_t end = first;
+  while (end < line.size() && is_part(line[end])) ++end;
+  if (end == first) return {};
+  return {static_cast<int>(first) + 1, static_cast<int>(end - first), std::move(replacement),
+          std::move(what)};
+}
+
+check_fix span_fix(int first, int last, std::string replacement, std::string what) {
+  if (first < 1 || last < first - 1) return {};
+  return {first, last - first + 1, std::move(replacement), std::move(what)};
+}
+
+void keep_certain_fixes(file_report& report) {
+  const line_map& map = report.map;
+  bool guessed = false;
+  struct taken {
+    int line, first, end;
+  };
+  std::vector<taken> spans;
+  for (size_t k = 0; k < report.problems.size(); ++k) {
+    check_problem& problem = report.problems[k];
+    if (is_note_of_a_guess(problem)) guessed = true;
+    check_fix& fix = problem.fix;
+    if (fix.column == 0) continue;
+    const bool noted = k + 1 < report.problems.size() && report.problems[k + 1].note;
+    const int n = problem.line;
+    bool certain = !guessed && !noted && n >= 1 && n <= map.count() &&
+                   line_length(map, n) == map.line(n).size() && pieces_of_line(map, n) == 1 &&
+                   static_cast<size_t>(fix.column - 1 + fix.length) <= map.line(n).size();
+    const taken span = {n, fix.column, fix.column + fix.length};
+    for (const taken& other : spans)
+      if (other.line == n && span.first < std::max(other.end, other.first + 1) &&
+          other.first < std::max(span.end, span.first + 1))
+        certain = false;
+    if (certain)
+      spans.push_back(span);
+    else
+      fix = {};
+  }
+}
+
+std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool errors_only) {
+  std::vector<const check_problem*> fixes;
+  for (const check_problem& problem : report.problems)
+    if (problem.fix.column > 0 && is_shown(problem, errors_only)) fixes.push_back(&problem);
+  return fixes;
+}
+
+std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
+                        std::vector<const check_problem*>& applied) {
+  applied.clear();
+  std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
+  const std::vector<std::string_view> lines = lines_of(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    const auto [text, end] = split_end(lines[i]);
+    std::vector<const check_problem*> here;
+    for (const check_problem* p : fixes)
+      if (p->line == n) here.push_back(p);
+    // The line as the check read it, or it is left as it is.
+    if (here.empty() || text.find('\r') != std::string_view::npos || text != report.map.line(n)) {
+      out.append(lines[i]);
+      continue;
+    }
+    std::sort(here.begin(), here.end(), [](const check_problem* a, const check_problem* b) {
+      return a->fix.column < b->fix.column;
+    });
+    size_t at = 0;
+    for (const check_problem* p : here) {
+      const size_t first = static_cast<size_t>(p->fix.column - 1);
+      out.append(text.substr(at, first - at));
+      out += p->fix.replacement;
+      at = first + static_cast<size_t>(p->fix.length);
+      applied.push_back(p);
+    }
+    out.append(text.substr(at));
+    out.append(end);
+  }
+  return out;
+}
+
+std::string unified_diff(const std::string& name, std::string_view before, std::string_view after) {
+  const std::vector<std::string_view> old_lines = lines_of(before);
+  const std::vector<std::string_view> new_lines = lines_of(after);
+  std::string out;
+  if (before == after) return out;
+  out = "--- " + name + "\n+++ " + name + "\n";
+  // A fix changes lines in place and never adds or takes one: line i stands for line i.
+  if (old_lines.size() != new_lines.size()) {
+    out +=
+        "@@ -" + hunk_range(0, old_lines.size()) + " +" + hunk_range(0, new_lines.size()) + " @@\n";
+    for (std::string_view line : old_lines) add_diff_line(out, '-', line);
+    for (std::string_view line : new_lines) add_diff_line(out, '+', line);
+    return out;
+  }
+  constexpr size_t CONTEXT = 3;
+  const size_t count = old_lines.size();
+  size_t i = 0;
+  while (i < count) {
+    if (old_lines[i] == new_lines[i]) {
+      ++i;
+      continue;
+    }
+    // A hunk: from three lines before this change to three after the last change that lies
+    // within six lines of the one before it.
+    const size_t first = i >= CONTEXT ? i - CONTEXT : 0;
+    size_t last_change = i;
+    for (size_t k = i + 1; k < count && k <= last_change + 2 * CONTEXT; ++k)
+      if (old_lines[k] != new_lines[k]) last_change = k;
+    const size_t end = std::min(count, last_change + CONTEXT + 1);
+    out +=
+        "@@ -" + hunk_range(first, end - first) + " +" + hunk_range(first, end - first) + " @@\n";
+    for (size_t k = first; k < end;) {
+      if (old_lines[k] == new_lines[k]) {
+        add_diff_line(out, ' ', old_lines[k++]);
+        continue;
+      }
+      // A run of changed lines: the old ones, then the new ones, as diff -u shows them.
+      size_t run_end = k;
+      while (run_end < end && old_lines[run_end] != new_lines[run_end]) ++run_end;
+      for (size_t r = k; r < run_end; ++r) add_diff_line(out, '-', old_lines[r]);
+      for (size_t r = k; r < run_end; ++r) add_diff_line(out, '+', new_lines[r]);
+      k = run_end;
+    }
+    i = end;
+  }
+  return out;
+}

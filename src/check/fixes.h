@@ -1,0 +1,38 @@
+// The repairs kemcheck is sure of: made where a problem is found, kept only where nothing is
+// guessed, and applied to a file's own bytes, for --fix and --format=diff.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/file_report.h"
+
+// A fix that sets the run of characters at `place` that is_part takes (blanks before it passed
+// over) to `replacement`. No fix (column 0) where the place is not known or holds no such run.
+check_fix run_fix(const line_map& map, line_place place, bool (*is_part)(char),
+                  std::string replacement, std::string what);
+
+// The same for the characters from `first` to `last` of the line, both included.
+check_fix span_fix(int first, int last, std::string replacement, std::string what);
+
+bool is_hex_digit(char c);
+bool is_figure_part(char c);  // anything but a blank: a figure as the reader reads it
+
+// Takes away every fix that rests on a guess: those of problems a note follows, and of any
+// problem after a guessed slip or a line too long for the reader, after which the lines are
+// read as if; those not within a line the map keeps whole; and any overlapping another fix.
+void keep_certain_fixes(file_report& report);
+
+// The problems whose fix goes into the file: those with a fix that are shown (errors_only as
+// --severity=error), in the file's order.
+std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool errors_only);
+
+// The file's bytes with the fixes applied. A fix whose line in the bytes is not the line the
+// check read (a CR inside it, a Ctrl-Z before it) is left out, and so not in `applied`.
+std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
+                        std::vector<const check_problem*>& applied);
+
+// A unified diff of two texts, as diff -u writes it, with three lines of context; "" when they
+// are the same. Lines are compared and shown with their own line ends.
+std::string unified_diff(const std::string& name, std::string_view before, std::string_view after);
