@@ -1,5 +1,6 @@
 // kemcheck: reads description files with the reader JOIN uses and says, for people and for
-// scripts, what each describes and what is wrong with it. It writes nothing to disk.
+// scripts, what each describes and what is wrong with it. It writes nothing to disk but the
+// certain fixes --fix asks for, through the safe writer kemforge's outputs take.
 
 #include <getopt.h>
 
@@ -14,6 +15,7 @@
 #include "check/answers.h"
 #include "check/code_selection.h"
 #include "check/file_check.h"
+#include "check/fixes.h"
 #include "check/problem.h"
 #include "check/report_json.h"
 #include "check/report_text.h"
@@ -56,7 +58,12 @@ void print_help() {
       "                 rest in one line (0, the default: all; JSON keeps them all)\n"
       "      --format=FORM  text (the default), gcc (a line a problem, as\n"
       "                 FILE:LINE:COLUMN: severity: message [code], nothing else), json\n"
-      "                 (as --json) or json-lines (as --json-lines)\n"
+      "                 (as --json), json-lines (as --json-lines) or diff (the fixes\n"
+      "                 --fix would write, as a unified diff for patch)\n"
+      "      --fix      write into each FILE the fixes kemcheck is sure of (a byte to set,\n"
+      "                 text the reader ignores), each said as it is made, then report the\n"
+      "                 file as it now is; the file is replaced only once the new one is\n"
+      "                 whole, and never for a fix that rests on a guess\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
@@ -95,33 +102,105 @@ int print_answers(const char* argument, bool normalize) {
   answers_result result = find_answers(report, normalize);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
-      fprintf(stderr, "%s: no answers recreate it: %s\n", report.name.c_str(),
+      fprintf(stderr, "%s: no answers recreate it: %s\n", shown_text(report.name).c_str(),
               shown_text(reason).c_str());
     return SOME_REFUSED;
   }
   for (const std::string& change : result.changed)
-    fprintf(stderr, "%s:%s\n", report.name.c_str(), shown_text(change).c_str());
+    fprintf(stderr, "%s:%s\n", shown_text(report.name).c_str(), shown_text(change).c_str());
   fwrite(result.answers.data(), 1, result.answers.size(), stdout);
   return ALL_CLEAN;
 }
 
-// How the reports are written: in words, as one JSON document, or as JSON Lines.
-enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES };
+// How the reports are written: in words, as one JSON document, as JSON Lines, or as the
+// unified diff of the certain fixes.
+enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES, FIX_DIFF };
+
+// The exit status a file's report adds to those before it.
+int status_with(int status, const file_report& report) {
+  if (has_errors(report)) return SOME_REFUSED;
+  if (has_warnings(report) && status == ALL_CLEAN) return SOME_WARNED;
+  return status;
+}
+
+// The file's certain fixes as a diff: nothing for a file without one. A file whose bytes cannot
+// be read again is said on standard error.
+void print_fix_diff(const file_report& report, bool errors_only) {
+  if (fixes_to_apply(report, errors_only).empty()) return;
+  std::string bytes;
+  if (!read_file_bytes(report.name, bytes)) {
+    fprintf(stderr, "kemcheck: %s: cannot read it again: %s\n", shown_text(report.name).c_str(),
+            strerror(errno));
+    return;
+  }
+  std::vector<const check_problem*> applied;
+  const std::string fixed = apply_fixes(bytes, report, errors_only, applied);
+  const std::string diff = unified_diff(report.name, bytes, fixed);
+  fwrite(diff.data(), 1, diff.size(), stdout);
+}
+
+// --fix: the certain fixes written into the file, each said as it is made, then the file checked
+// again and reported as it now is. The fixed file replaces the old one only once it is whole.
+int fix_file(const std::string& file, const report_style& style, output_form form,
+             const code_selection& selection, bool first) {
+  file_report report = check_file(file.c_str());
+  leave_out_codes(report, selection);
+  // Where the report is for scripts, what was fixed goes to standard error.
+  FILE* said = form == WORDS ? stdout : stderr;
+  int status = ALL_CLEAN;
+  if (!fixes_to_apply(report, style.errors_only).empty()) {
+    std::string bytes;
+    std::vector<const check_problem*> applied;
+    if (!read_file_bytes(report.name, bytes)) {
+      fprintf(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
+              shown_text(report.name).c_str(), strerror(errno));
+      status = OUTPUT_FAILED;
+    } else {
+      const std::string fixed = apply_fixes(bytes, report, style.errors_only, applied);
+      if (!applied.empty() && !replace_file_bytes(report.name, fixed)) {
+        fprintf(stderr, "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
+                shown_text(report.name).c_str(), errno != 0 ? ": " : "",
+                errno != 0 ? strerror(errno) : "");
+        applied.clear();
+        status = OUTPUT_FAILED;
+      }
+    }
+    for (const check_problem* p : applied)
+      fprintf(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
+              p->fix.column, p->fix.what.c_str(), p->code);
+    if (!applied.empty()) {
+      report = check_file(report.name.c_str());
+      leave_out_codes(report, selection);
+    }
+  }
+  if (form == WORDS)
+    print_report(report, style, stdout);
+  else
+    print_json_report(report, first, style.errors_only, form == JSON_LINES);
+  return status == OUTPUT_FAILED ? status : status_with(status, report);
+}
 
 int check_files(const std::vector<std::string>& files, const report_style& style, output_form form,
-                const code_selection& selection) {
-  const bool json = form != WORDS;
+                const code_selection& selection, bool fix) {
   int status = ALL_CLEAN;
   if (form == JSON_DOCUMENT) print_json_start();
   bool first = true;
   for (const std::string& file : files) {
+    if (fix) {
+      const int fixed = fix_file(file, style, form, selection, first);
+      status = fixed == OUTPUT_FAILED || status == OUTPUT_FAILED ? OUTPUT_FAILED
+               : fixed == SOME_REFUSED                           ? SOME_REFUSED
+               : status == ALL_CLEAN                             ? fixed
+                                                                 : status;
+      first = false;
+      continue;
+    }
     file_report report = check_file(file.c_str());
     leave_out_codes(report, selection);
-    if (has_errors(report))
-      status = SOME_REFUSED;
-    else if (has_warnings(report) && status == ALL_CLEAN)
-      status = SOME_WARNED;
-    if (json)
+    if (status != OUTPUT_FAILED) status = status_with(status, report);
+    if (form == FIX_DIFF)
+      print_fix_diff(report, style.errors_only);
+    else if (form != WORDS)
       print_json_report(report, first, style.errors_only, form == JSON_LINES);
     else
       print_report(report, style, stdout);
@@ -176,6 +255,7 @@ enum long_only_option {
   INCLUDE,
   MAX_PROBLEMS,
   FORMAT,
+  FIX,
   HELP,
   VERSION
 };
@@ -195,6 +275,7 @@ const option long_options[] = {
     {"include", required_argument, nullptr, INCLUDE},
     {"max-problems", required_argument, nullptr, MAX_PROBLEMS},
     {"format", required_argument, nullptr, FORMAT},
+    {"fix", no_argument, nullptr, FIX},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -233,7 +314,7 @@ int run(int argc, char** argv) {
       return ALL_CLEAN;
     }
   output_form form = WORDS;
-  bool answers = false, normalize = false;
+  bool answers = false, normalize = false, fix = false;
   report_style style;
   code_selection selection;
   const char* color = "auto";
@@ -295,10 +376,16 @@ int run(int argc, char** argv) {
           form = JSON_DOCUMENT;
         else if (strcmp(optarg, "json-lines") == 0)
           form = JSON_LINES;
+        else if (strcmp(optarg, "diff") == 0)
+          form = FIX_DIFF;
         else
-          return usage_error(std::string("--format takes text, gcc, json or json-lines, not '") +
-                             optarg + "'");
+          return usage_error(
+              std::string("--format takes text, gcc, json, json-lines or diff, not '") + optarg +
+              "'");
         style.one_line = strcmp(optarg, "gcc") == 0;
+        break;
+      case FIX:
+        fix = true;
         break;
       case HELP:
         print_help();
@@ -319,6 +406,12 @@ int run(int argc, char** argv) {
   if (files.empty()) return usage_error("no file given");
   // Standard input is read once: a second - would be checked as an empty file.
   if (standard_inputs > 1) return usage_error("standard input (-) given more than once");
+  if (answers && fix) return usage_error("--answers takes no --fix");
+  if (fix && form == FIX_DIFF)
+    return usage_error("--fix writes the fixes that --format=diff shows: give one of them");
+  if ((fix || form == FIX_DIFF) && standard_inputs > 0)
+    return usage_error(std::string(fix ? "--fix" : "--format=diff") +
+                       " reads the files again: standard input (-) cannot be given");
   if (answers && (files.size() != 1 || form != WORDS))
     return usage_error("--answers takes one file, and no --json");
   if (answers && style.one_line) return usage_error("--answers takes no --format=gcc");
@@ -328,7 +421,7 @@ int run(int argc, char** argv) {
   if (style.one_line) style.quiet = true;  // nothing but the problems' lines
   style.color = strcmp(color, "always") == 0 ||
                 (strcmp(color, "auto") == 0 && form == WORDS && system_output_shows_colour());
-  return check_files(files, style, form, selection);
+  return check_files(files, style, form, selection, fix);
 }
 
 }  // namespace

@@ -4,10 +4,17 @@
 #include "check/fixes.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "platform/number_scan.h"
+#include "platform/safe_output.h"
 
 namespace {
 
@@ -189,4 +196,43 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
     i = end;
   }
   return out;
+}
+
+bool read_file_bytes(const std::string& name, std::string& bytes) {
+  errno = 0;
+  std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
+  if (!in) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+bool replace_file_bytes(const std::string& name, const std::string& bytes) {
+  // The file a link names is the one to mend: replacing the link would cut it off.
+  std::string target = name;
+  std::error_code failed;
+  const std::filesystem::path path = std::filesystem::u8path(name);
+  if (std::filesystem::is_symlink(path, failed)) {
+    const std::filesystem::path resolved = std::filesystem::canonical(path, failed);
+    if (failed) {
+      errno = failed.value();
+      return false;
+    }
+    target = resolved.u8string();
+  }
+  safe_output out;
+  if (safe_output_open(out, target.c_str()) != 0) return false;
+  if (fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
+    const int reason = errno;
+    safe_output_discard(out);
+    errno = reason;
+    return false;
+  }
+  return safe_output_commit(out) == 0;
 }

@@ -36,3 +36,11 @@ std::string apply_fixes(std::string_view bytes, const file_report& report, bool 
 // A unified diff of two texts, as diff -u writes it, with three lines of context; "" when they
 // are the same. Lines are compared and shown with their own line ends.
 std::string unified_diff(const std::string& name, std::string_view before, std::string_view after);
+
+// The exact bytes of the file of that name (UTF-8), or false with errno set.
+bool read_file_bytes(const std::string& name, std::string& bytes);
+
+// Puts bytes in the place of the file of that name through the safe writer: a new file beside
+// it, renamed over it once complete, with its permissions; a symbolic link keeps pointing at
+// the file it names, which is the one replaced. False, with the file as it was, on any failure.
+bool replace_file_bytes(const std::string& name, const std::string& bytes);

@@ -54,7 +54,7 @@ void print_source(const line_map& map, const check_problem& problem, bool color,
 // problem closes the line, in brackets.
 void print_problem(const file_report& report, const check_problem& problem, bool color,
                    bool one_line, FILE* out) {
-  std::string place = report.name + ":";
+  std::string place = shown_text(report.name) + ":";
   if (problem.line > 0) place += std::to_string(problem.line) + ":";
   if (problem.line > 0 && problem.column > 0) place += std::to_string(problem.column) + ":";
   const char* severity = severity_word(problem);
@@ -105,7 +105,8 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     print_explanation(report, stdout);
   } else if (!style.quiet && report.accepted) {
     const kem_info& info = report.info;
-    printf("%s: router description, KEM Version %d\n", report.name.c_str(), report.version);
+    printf("%s: router description, KEM Version %d\n", shown_text(report.name).c_str(),
+           report.version);
     printf("  platform:           %s\n", platform_name(info.hw_type));
     printf("  firmware:           %s (%s)\n", firmware_word(info.firmware_type),
            firmware_meaning(info.firmware_type));
@@ -128,5 +129,6 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     if (previous_shown) print_problem(report, problem, style.color, style.one_line, out);
   }
   if (more > 0)
-    fprintf(out, "%s: and %d more problem%s\n", report.name.c_str(), more, more == 1 ? "" : "s");
+    fprintf(out, "%s: and %d more problem%s\n", shown_text(report.name).c_str(), more,
+            more == 1 ? "" : "s");
 }

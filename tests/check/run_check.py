@@ -1471,6 +1471,165 @@ def check_selection(kemforge, kemcheck, workdir):
                "%s (%s): --exclude %d, --include %d" % (code, severity, excluded, included))
 
 
+# ---- fixes: what kemcheck is sure of, written back through the safe writer ----
+
+# A slip and the line it leaves after --fix; `form`: the file reads the same to JOIN, which
+# writes the same sides from it.
+FIXES = [
+    ({6: "80:00:01:01:01:01:01:01 x"}, "ignored-text", {6: "80:00:01:01:01:01:01:01"}, True),
+    ({5: "FLEXIBLE router"}, "ignored-text", {5: "FLEXIBLE"}, True),
+    ({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ; buffers"}, "ignored-text",
+     {8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9"}, True),
+    ({10: "0 4 4 1 3 1254 0 7"}, "ignored-text", {10: "0 4 4 1 3 1254 0"}, True),
+    ({6: "80:00:01:01:01:21:01:01"}, "firmware-byte", {}, False),
+    ({6: "80:00:01:01:01:01:01:21"}, "model-byte", {}, False),
+    ({6: "80:00:02:01:01:01:01:01"}, "identifier-start", {}, False),
+    ({6: "80:00:02:01:01:01:01:01 x"}, "identifier-start ignored-text", {}, False),
+    ({6: "80:00:01:01:01:1:01:21"}, "model-byte", {6: "80:00:01:01:01:1:01:01"}, False),
+    ({10: "1 4 4 1 3 1254 0"}, "processor-model", {}, False),
+    ({11: "0 5 0 1 3 1254 0 junk"}, "ignored-text", {}, True),
+    # refused lines whose form alone is wrong
+    ({5: " FLEXIBLE"}, "firmware-word", {}, False),
+    ({6: "80 :00:01:01:01:01:01:01"}, "identifier-form", {}, False),
+    ({7: "0x80:00:01:01:01:01:03:21"}, "identifier-form", {}, False),
+]
+
+# What stays a message: what to do is for the user to judge.
+NOT_FIXED = [
+    {10: "0 9 4 1 3 1254 0"},          # an unknown code: which one was meant?
+    {10: "0 4 5 1 3 1254 0"},          # a wrong medium: or the transceiver is wrong
+    {7: "0x80:00:01:01:01:01:03:21 x"},  # a fix behind a refusal with ignored text: one at a time
+]
+
+
+def check_fixes(kemforge, kemcheck, workdir):
+    """--fix and --format=diff: every fix kemcheck is sure of is written, the file then reads
+    without a problem, JOIN reads the same where only form changed; nothing rests on a guess;
+    the file is replaced whole or not at all."""
+    def lines_of(data):
+        return data.split(b"\r\n")
+
+    for changes, codes, after, form in FIXES:
+        path = os.path.join(workdir, "T.KEM")
+        write(path, file_with(changes))
+        before = read(path)
+        doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)[0]
+        expect(sorted(p["code"] for p in doc["problems"]) == sorted(codes.split()) and
+               all(p["fix"] for p in doc["problems"]),
+               "%r: problems %r" % (changes, doc["problems"]))
+        diff = run(kemcheck, ["--format=diff", "T.KEM"], workdir)
+        expect(diff.stdout.startswith(b"--- T.KEM\n+++ T.KEM\n@@ "), "%r: diff %r" % (changes, diff.stdout))
+        join_before = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
+        out_before = read(os.path.join(workdir, "OUT.KEM")) if os.path.exists(
+            os.path.join(workdir, "OUT.KEM")) else None
+        result = run(kemcheck, ["--fix", "-q", "T.KEM"], workdir)
+        fixed = read(path)
+        said = [l for l in result.stdout.decode("latin-1").splitlines() if ": fixed: " in l]
+        expect(result.returncode == 0 and result.stdout.decode("latin-1").splitlines() == said and
+               len(said) == len(doc["problems"]),
+               "%r: --fix gave %d %r" % (changes, result.returncode, result.stdout))
+        expected = file_with(dict((n, LINES[n - 1]) for n in changes))
+        if after:
+            expected = file_with(after)
+        expect(fixed == expected, "%r: fixed into %r" % (changes, lines_of(fixed)))
+        # The diff shows exactly what --fix wrote: each line taken out and the line put in.
+        removed = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"-") and not l.startswith(b"---")]
+        added = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"+") and not l.startswith(b"+++")]
+        changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
+        expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
+               "%r: the diff %r is not the change" % (changes, diff.stdout))
+        again = run(kemcheck, ["--fix", "T.KEM"], workdir)
+        expect(read(path) == fixed and b": fixed: " not in again.stdout and again.returncode == 0,
+               "%r: a second --fix changed something: %r" % (changes, again.stdout))
+        expect(run(kemcheck, ["--format=diff", "T.KEM"], workdir).stdout == b"",
+               "%r: a diff after the fix" % changes)
+        join_after = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
+        expect(join_after.stdout.endswith(b"Error reading input file: T.KEM\n") is False,
+               "%r: JOIN refuses the fixed file" % changes)
+        if form:
+            expect(join_before.stdout == join_after.stdout and out_before is not None and
+                   lines_of(out_before)[3:] == lines_of(read(os.path.join(workdir, "OUT.KEM")))[3:],
+                   "%r: JOIN reads the fixed file otherwise" % changes)
+
+    for changes in NOT_FIXED:
+        write(os.path.join(workdir, "T.KEM"), file_with(changes))
+        before = read(os.path.join(workdir, "T.KEM"))
+        doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)[0]
+        fixes = [p for p in doc["problems"] if p["fix"] and p["code"] != "identifier-form"]
+        expect(not fixes, "%r: fixes %r" % (changes, fixes))
+        run(kemcheck, ["--fix", "T.KEM"], workdir)
+        expect(read(os.path.join(workdir, "T.KEM")) == before or "identifier-form" in json.dumps(doc),
+               "%r: --fix changed the file" % changes)
+
+    # After a guessed slip, the lines are read as if: nothing is fixed, however sure it looks.
+    for data in (file_with({10: "0 4 4 1 3 1254 0 7"}).replace(b"80:00:01:01:01:01:03:21\r\n", b""),
+                 file_with({10: "0 4 4 1\r\n3 1254 0 7"})):
+        write(os.path.join(workdir, "T.KEM"), data)
+        doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)[0]
+        expect(any(p["severity"] == "note" for p in doc["problems"]) and
+               not any(p["fix"] for p in doc["problems"]), "a fix under a guess: %r" % doc["problems"])
+        expect(run(kemcheck, ["--format=diff", "T.KEM"], workdir).stdout == b"" and
+               run(kemcheck, ["--fix", "T.KEM"], workdir).returncode == 1 and
+               read(os.path.join(workdir, "T.KEM")) == data, "a file under a guess was changed")
+
+    # A Protodeck 3.00 side's identifier names its side in byte 7.
+    cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
+    pd300 = read(os.path.join(cases, "join_file_with_itself", "SELF.KEM.golden"))
+    lines = lines_of(pd300)
+    lines[6] = lines[6][:-2] + b"41"
+    write(os.path.join(workdir, "PD.KEM"), b"\r\n".join(lines))
+    result = run(kemcheck, ["--fix", "pd"], workdir)
+    expect(read(os.path.join(workdir, "PD.KEM")) == pd300 and b"[wrong-side-identifier]" in result.stdout
+           and result.returncode == 0, "Protodeck side B: %r" % result.stdout)
+
+    # Only what is shown is fixed; in a folder, through a link, keeping the permissions; a file
+    # that cannot be replaced stays as it was, and nothing is left behind.
+    os.makedirs(os.path.join(workdir, "sub"), exist_ok=True)
+    two = file_with({6: "80:00:01:01:01:21:01:01", 10: "0 4 4 1 3 1254 0 7"})
+    write(os.path.join(workdir, "sub", "T.KEM"), two)
+    result = run(kemcheck, ["--fix", "--exclude=ignored-text", "-q", "sub/T.KEM"], workdir)
+    expect(read(os.path.join(workdir, "sub", "T.KEM")) ==
+           file_with({10: "0 4 4 1 3 1254 0 7"}) and result.returncode == 0 and
+           sorted(os.listdir(os.path.join(workdir, "sub"))) == ["T.KEM"],
+           "--fix with --exclude in a folder: %r %r" % (result.stdout, os.listdir(os.path.join(workdir, "sub"))))
+    if os.name == "posix" and not WRAPPER:
+        write(os.path.join(workdir, "sub", "T.KEM"), two)
+        os.chmod(os.path.join(workdir, "sub", "T.KEM"), 0o640)
+        if os.path.lexists(os.path.join(workdir, "LINK.KEM")):
+            os.remove(os.path.join(workdir, "LINK.KEM"))
+        os.symlink("sub/T.KEM", os.path.join(workdir, "LINK.KEM"))
+        result = run(kemcheck, ["--fix", "-q", "link"], workdir)
+        expect(os.path.islink(os.path.join(workdir, "LINK.KEM")) and
+               read(os.path.join(workdir, "sub", "T.KEM")) == file_with() and
+               os.stat(os.path.join(workdir, "sub", "T.KEM")).st_mode & 0o777 == 0o640,
+               "--fix through a link: %r" % result.stdout)
+    if os.name == "posix" and not WRAPPER and (os.geteuid() != 0 or shutil.which("setpriv")):
+        # A folder that takes no new file, though the file itself may be written: the fix cannot
+        # be written, and the file stays whole. (Root writes anywhere: the run drops to nobody.)
+        nobody = [] if os.geteuid() != 0 else ["setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", "--"]
+        write(os.path.join(workdir, "sub", "T.KEM"), two)
+        os.chmod(os.path.join(workdir, "sub", "T.KEM"), 0o666)
+        os.chmod(workdir, 0o755)
+        os.chmod(os.path.join(workdir, "sub"), 0o555)
+        try:
+            result = subprocess.run(nobody + [kemcheck, "--fix", "sub/T.KEM"], cwd=workdir, env=ENV,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        finally:
+            os.chmod(os.path.join(workdir, "sub"), 0o755)
+        expect(result.returncode == 4 and read(os.path.join(workdir, "sub", "T.KEM")) == two and
+               b"cannot write the fixed file, which stays as it was" in result.stderr and
+               b": fixed: " not in result.stdout and
+               sorted(os.listdir(os.path.join(workdir, "sub"))) == ["T.KEM"],
+               "an unwritable folder: %d %r %r" % (result.returncode, result.stdout, result.stderr))
+
+    # What --fix and the diff take.
+    for args in (["--fix", "-"], ["--format=diff", "-"], ["--fix", "--format=diff", "good"],
+                 ["--fix", "--answers", "good"]):
+        result = run(kemcheck, args, workdir)
+        expect(result.returncode == 3, "%r: %d %r" % (args, result.returncode, result.stderr))
+
+
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
 
 
