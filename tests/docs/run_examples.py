@@ -20,8 +20,9 @@ The examples are read from the document each time, by these rules:
             the comment line .\\" example: commands): a shell script whose every command must
             succeed; its output is not compared. It runs with TMPDIR inside its folder, so that
             a "cd $(mktemp -d)" in it stays there.
-  file      a code block behind a sentence ending in "`NAME`:" ("It writes `LAB1.KEM`:"), not
-            itself a console block: the lines of NAME as the example before it wrote the file.
+  file      a code block behind a sentence ending in "writes `NAME`:" or "gives `NAME`:" ("It
+            writes `LAB1.KEM`:"), not itself a console block: the lines of NAME as the example
+            before it wrote the file.
 
 Every other block is set-up, syntax, reference, cmd or browser text, and is listed as skipped,
 with the reason, as is a console block that runs a set-up program (apt-get, cmake, git...).
@@ -44,7 +45,6 @@ import re
 import shlex
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemtest  # noqa: E402
@@ -188,10 +188,8 @@ def classify(block):
     elif block.marked:
         block.kind = "commands"
     else:
-        named = re.search(r"`([^`\s]+\.[A-Za-z0-9]+)`:$", block.before.strip())
-        if not named:
-            # a manual page names the file in bold: ".BR LAB1.KEM :" reads "LAB1.KEM:"
-            named = re.search(r"\b(?:writes?|gives?) ([A-Z0-9_]+\.[A-Z0-9]+):$", block.before.strip())
+        # "It writes `LAB1.KEM`:"; a manual page names it in bold, ".BR LAB1.KEM :"
+        named = re.search(r"\b(?:writes?|gives?) `?([^`\s]+\.[A-Za-z0-9]+)`?:$", block.before.strip())
         if named:
             block.kind, block.name = "file", named.group(1)
         else:
@@ -415,8 +413,10 @@ def main():
             try:
                 lines = block.lines
                 block.lines = [l.replace(INSTALLED_EXAMPLES, EXAMPLES) for l in lines]
-                (run_console if block.kind == "console" else run_commands)(block, cwd, env)
-                block.lines = lines
+                try:
+                    (run_console if block.kind == "console" else run_commands)(block, cwd, env)
+                finally:
+                    block.lines = lines
                 last = written_since(before, cwd)
                 for file_name, data in last.items():
                     if file_name.endswith(".KEM") and file_name in written:
