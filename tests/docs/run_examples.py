@@ -71,6 +71,8 @@ INPUTS = {
     "ODD.KEM": (None, "LAB2.KEM", {11: "0 2 0 1 3 1254 0"}),
     # a letter O typed for the zero of side A's processor model
     "BROKEN.KEM": (None, "LAB1.KEM", {10: "O 4 4 1 3 1254 0"}),
+    # a word typed behind side A's identifier, which the reader passes over
+    "EDITED.KEM": (None, "LAB1.KEM", {6: "80:00:01:01:01:01:01:01 junk"}),
 }
 
 COMMENT_PROMPT = "A blank line terminates."
