@@ -2,6 +2,8 @@
 // systems and Windows (system_posix.cpp, system_win32.cpp).
 #pragma once
 
+#include <string>
+
 // Whether a file can have this name: always on POSIX systems, whose names are bytes; on
 // Windows only when its bytes are whole UTF-8 characters, since there every name is made of
 // characters.
@@ -11,3 +13,7 @@ bool system_name_is_valid(const char* name);
 // terminal, TERM is set and not "dumb", and NO_COLOR is unset or empty. Never on Windows,
 // whose console is left plain unless colour is asked for.
 bool system_output_shows_colour();
+
+// The user's home folder, for the settings a user keeps there: HOME on POSIX systems,
+// USERPROFILE on Windows (as UTF-8). Empty when it is not set.
+std::string system_home_folder();

@@ -92,3 +92,8 @@ bool system_output_shows_colour() {
   return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
          (no_color == nullptr || no_color[0] == '\0');
 }
+
+std::string system_home_folder() {
+  const char* home = getenv("HOME");
+  return home != nullptr ? home : "";
+}

@@ -140,3 +140,10 @@ bool system_name_is_valid(const char* name) {
 }
 
 bool system_output_shows_colour() { return false; }
+
+std::string system_home_folder() {
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  char home[WIDE_NAME_SIZE * 3];
+  if (profile == nullptr || !utf8_from_wide(profile, home, sizeof home)) return "";
+  return home;
+}
