@@ -11,3 +11,8 @@ bool system_name_is_valid(const char* name);
 // terminal, TERM is set and not "dumb", and NO_COLOR is unset or empty. Never on Windows,
 // whose console is left plain unless colour is asked for.
 bool system_output_shows_colour();
+
+// Where the pages on kemcheck's problem codes (docs/codes, a CODE.md for each) are installed,
+// as its help names them: the documentation folder of the Debian package on POSIX systems; on
+// Windows the codes folder that the ZIP holds beside the programs.
+const char* system_code_pages();

@@ -92,3 +92,5 @@ bool system_output_shows_colour() {
   return isatty(fileno(stdout)) != 0 && term != nullptr && strcmp(term, "dumb") != 0 &&
          (no_color == nullptr || no_color[0] == '\0');
 }
+
+const char* system_code_pages() { return "/usr/share/doc/kemforge/codes/CODE.md"; }

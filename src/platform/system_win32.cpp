@@ -140,3 +140,5 @@ bool system_name_is_valid(const char* name) {
 }
 
 bool system_output_shows_colour() { return false; }
+
+const char* system_code_pages() { return "CODE.md in the codes folder beside kemcheck.exe"; }
