@@ -77,11 +77,14 @@ void print_help() {
       "the file, and as FILE:LINE:COLUMN: warning: ... for what the questionnaire never\n"
       "writes (the column only where it is known), each ending with its code in brackets\n"
       "(kemcheck(1) lists them) and followed by the line and a caret under the column.\n"
+      "Each code has a page, with an example and what to change in the file:\n"
+      "  %s\n"
       "\n"
       "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
       "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
       "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
-      "runs out.\n");
+      "runs out.\n",
+      system_code_pages());
 }
 
 int usage_error(const std::string& message) {

@@ -17,3 +17,8 @@ bool system_output_shows_colour();
 // The user's home folder, for the settings a user keeps there: HOME on POSIX systems,
 // USERPROFILE on Windows (as UTF-8). Empty when it is not set.
 std::string system_home_folder();
+
+// Where the pages on kemcheck's problem codes (docs/codes, a CODE.md for each) are installed,
+// as its help names them: the documentation folder of the Debian package on POSIX systems; on
+// Windows the codes folder that the ZIP holds beside the programs.
+const char* system_code_pages();

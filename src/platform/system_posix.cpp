@@ -97,3 +97,5 @@ std::string system_home_folder() {
   const char* home = getenv("HOME");
   return home != nullptr ? home : "";
 }
+
+const char* system_code_pages() { return "/usr/share/doc/kemforge/codes/CODE.md"; }

@@ -147,3 +147,5 @@ std::string system_home_folder() {
   if (profile == nullptr || !utf8_from_wide(profile, home, sizeof home)) return "";
   return home;
 }
+
+const char* system_code_pages() { return "CODE.md in the codes folder beside kemcheck.exe"; }
