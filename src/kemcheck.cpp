@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "check/problem.h"
 #include "check/report_json.h"
 #include "check/report_text.h"
+#include "check/settings_file.h"
 #include "model/program_identity.h"
 #include "platform/console.h"
 #include "platform/entry.h"
@@ -54,6 +56,7 @@ void print_help() {
       "                 are); repeated, the lists add up\n"
       "      --include=CODE,...  show only the warnings and notes of these codes (and\n"
       "                 every error); repeated, the lists add up\n"
+      "      --no-config  read no settings file (.kemcheckrc)\n"
       "      --max-problems=N  show at most N errors and warnings a file, then count the\n"
       "                 rest in one line (0, the default: all; JSON keeps them all)\n"
       "      --format=FORM  text (the default), gcc (a line a problem, as\n"
@@ -79,6 +82,11 @@ void print_help() {
       "(kemcheck(1) lists them) and followed by the line and a caret under the column.\n"
       "Each code has a page, with an example and what to change in the file:\n"
       "  %s\n"
+      "\n"
+      "Settings for the files of a folder and those below it: a file .kemcheckrc in it\n"
+      "or a folder above (else in the home folder), of lines NAME=VALUE for exclude,\n"
+      "include, severity and max-problems, as their options; '#' begins a comment.\n"
+      "The command line's options count over them, and its lists add to theirs.\n"
       "\n"
       "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
       "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
@@ -183,12 +191,22 @@ int fix_file(const std::string& file, const report_style& style, output_form for
   return status == OUTPUT_FAILED ? status : status_with(status, report);
 }
 
-int check_files(const std::vector<std::string>& files, const report_style& style, output_form form,
-                const code_selection& selection, bool fix) {
+// A file to check, with the settings that hold for it: its settings file's, then the command
+// line's.
+struct file_job {
+  std::string file;
+  report_style style;
+  code_selection selection;
+};
+
+int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
   int status = ALL_CLEAN;
   if (form == JSON_DOCUMENT) print_json_start();
   bool first = true;
-  for (const std::string& file : files) {
+  for (const file_job& job : jobs) {
+    const std::string& file = job.file;
+    const report_style& style = job.style;
+    const code_selection& selection = job.selection;
     if (fix) {
       const int fixed = fix_file(file, style, form, selection, first);
       status = fixed == OUTPUT_FAILED || status == OUTPUT_FAILED ? OUTPUT_FAILED
@@ -209,8 +227,25 @@ int check_files(const std::vector<std::string>& files, const report_style& style
       print_report(report, style, stdout);
     first = false;
   }
-  if (form == JSON_DOCUMENT) print_json_end(!files.empty());
+  if (form == JSON_DOCUMENT) print_json_end(!jobs.empty());
   return status;
+}
+
+// The command line's settings over those of the file's settings file: the code lists add up,
+// and a severity or a number of problems given on the command line counts over the file's.
+file_job job_for(const std::string& file, const check_settings& settings, report_style style,
+                 const code_selection& given, bool severity_given, bool max_given) {
+  file_job job = {file, style, {}};
+  job.selection.excluded = settings.excluded;
+  job.selection.included = settings.included;
+  job.selection.excluded.insert(job.selection.excluded.end(), given.excluded.begin(),
+                                given.excluded.end());
+  job.selection.included.insert(job.selection.included.end(), given.included.begin(),
+                                given.included.end());
+  job.selection.include_given = settings.include_given || given.include_given;
+  if (!severity_given && settings.errors_only >= 0) job.style.errors_only = settings.errors_only;
+  if (!max_given && settings.max_problems >= 0) job.style.max_problems = settings.max_problems;
+  return job;
 }
 
 // What a careful tool does at its end: a write error on standard output, seen when the stream
@@ -259,6 +294,7 @@ enum long_only_option {
   MAX_PROBLEMS,
   FORMAT,
   FIX,
+  NO_CONFIG,
   HELP,
   VERSION
 };
@@ -279,6 +315,7 @@ const option long_options[] = {
     {"max-problems", required_argument, nullptr, MAX_PROBLEMS},
     {"format", required_argument, nullptr, FORMAT},
     {"fix", no_argument, nullptr, FIX},
+    {"no-config", no_argument, nullptr, NO_CONFIG},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -317,7 +354,8 @@ int run(int argc, char** argv) {
       return ALL_CLEAN;
     }
   output_form form = WORDS;
-  bool answers = false, normalize = false, fix = false;
+  bool answers = false, normalize = false, fix = false, no_config = false;
+  bool severity_given = false, max_given = false;
   report_style style;
   code_selection selection;
   const char* color = "auto";
@@ -336,6 +374,7 @@ int run(int argc, char** argv) {
           return usage_error(std::string("--severity takes error or warning, not '") + optarg +
                              "'");
         style.errors_only = strcmp(optarg, "error") == 0;
+        severity_given = true;
         break;
       case COLOR:
         color = optarg;
@@ -371,6 +410,7 @@ int run(int argc, char** argv) {
         if (!read_count(optarg, style.max_problems))
           return usage_error(std::string("--max-problems takes a number of 0 or more, not '") +
                              optarg + "'");
+        max_given = true;
         break;
       case FORMAT:
         if (strcmp(optarg, "text") == 0 || strcmp(optarg, "gcc") == 0)
@@ -389,6 +429,9 @@ int run(int argc, char** argv) {
         break;
       case FIX:
         fix = true;
+        break;
+      case NO_CONFIG:
+        no_config = true;
         break;
       case HELP:
         print_help();
@@ -424,7 +467,25 @@ int run(int argc, char** argv) {
   if (style.one_line) style.quiet = true;  // nothing but the problems' lines
   style.color = strcmp(color, "always") == 0 ||
                 (strcmp(color, "auto") == 0 && form == WORDS && system_output_shows_colour());
-  return check_files(files, style, form, selection, fix);
+  // Every settings file is read before the first report, so a mistake in one is a usage error.
+  std::vector<file_job> jobs;
+  std::map<std::string, check_settings> settings_read;
+  const std::string home = no_config ? "" : system_home_folder();
+  for (const std::string& file : files) {
+    check_settings settings;
+    const std::string path = no_config ? "" : find_settings_file(file, home);
+    if (!path.empty()) {
+      auto known = settings_read.find(path);
+      if (known == settings_read.end()) {
+        const std::string refusal = read_settings_file(path, settings);
+        if (!refusal.empty()) return usage_error(shown_text(refusal));
+        known = settings_read.emplace(path, settings).first;
+      }
+      settings = known->second;
+    }
+    jobs.push_back(job_for(file, settings, style, selection, severity_given, max_given));
+  }
+  return check_files(jobs, form, fix);
 }
 
 }  // namespace

@@ -1721,6 +1721,68 @@ def check_code_pages(kemforge, kemcheck, workdir):
     place = b"codes folder beside kemcheck.exe" if CRLF else b"/usr/share/doc/kemforge/codes/"
     expect(place in run(kemcheck, ["--help"], workdir).stdout, "--help does not name the pages")
 
+def check_settings(kemforge, kemcheck, workdir):
+    """Settings files: the nearest .kemcheckrc from a file's folder upwards, else the home
+    folder's, as if its options came before the command line's; a mistake in one is a usage
+    error before any report; --no-config reads none."""
+    site = os.path.join(workdir, "site")
+    lab = os.path.join(site, "lab")
+    os.makedirs(lab, exist_ok=True)
+    odd = file_with({10: "0 9 4 1 3 1254 0", 6: "80:00:01:01:01:01:01:01 x"})
+    for folder in (workdir, site, lab):
+        write(os.path.join(folder, "ODD.KEM"), odd)
+    home = os.path.join(workdir, "home")
+    os.makedirs(home, exist_ok=True)
+    env = dict(ENV, HOME=home)
+
+    def codes(args, cwd=workdir):
+        result = kemtest.run(kemcheck, ["--format=gcc"] + args, cwd, b"", env=env, timeout=TIMEOUT)
+        return result.returncode, problem_codes(console(result.stdout))
+
+    both = ["ignored-text", "unknown-code"]
+    write(os.path.join(site, ".kemcheckrc"),
+          b"# the site keeps a code of its own\r\n\r\n  exclude = unknown-code  \r\n")
+    cases = [
+        (["odd"], workdir, (2, both)),                     # no settings file above
+        (["site/odd"], workdir, (2, ["ignored-text"])),    # the file's folder's, not the current
+        (["site/lab/odd"], workdir, (2, ["ignored-text"])),  # a folder above the file's
+        (["odd"], lab, (2, ["ignored-text"])),
+        (["../../odd.kem", "odd"], lab, (2, both + ["ignored-text"])),  # each file its own
+        (["--exclude=ignored-text", "site/odd"], workdir, (0, [])),  # the lists add up
+        (["--include=ignored-text", "site/odd"], workdir, (2, ["ignored-text"])),
+        (["--no-config", "site/odd"], workdir, (2, both)),
+    ]
+    for args, cwd, expected in cases:
+        got = codes(args, cwd)
+        expect(got == expected, "%r in %s: %r, expected %r" % (args, cwd, got, expected))
+    # The nearest file counts alone; the command line's severity counts over it.
+    write(os.path.join(lab, ".kemcheckrc"), b"--severity=error\nmax-problems=1\n")
+    expect(codes(["site/lab/odd"]) == (2, []), "the nearest settings file: %r" % (codes(["site/lab/odd"]),))
+    expect(codes(["--severity=warning", "--max-problems=0", "site/lab/odd"]) == (2, both),
+           "the command line over the file: %r" % (codes(["--severity=warning", "site/lab/odd"]),))
+    os.remove(os.path.join(lab, ".kemcheckrc"))
+    if not WRAPPER:
+        # Without one above, the home folder's (Windows takes its own profile folder).
+        write(os.path.join(home, ".kemcheckrc"), b"include=ignored-text\n")
+        expect(codes(["odd"]) == (2, ["ignored-text"]), "the home folder's: %r" % (codes(["odd"]),))
+        expect(codes(["site/odd"]) == (2, ["ignored-text"]), "home over a site's file")
+        os.remove(os.path.join(home, ".kemcheckrc"))
+
+    # A settings file kemcheck cannot take stops the run before anything is reported.
+    for text, message in ((b"exclude=no-such-code\n", b":1: --exclude: 'no-such-code' is no problem code"),
+                          (b"\n# fine\nexclude=not-a-number\n", b":3: --exclude: 'not-a-number' is an error's code"),
+                          (b"color=always\n", b":1: 'color' is no setting of a settings file"),
+                          (b"exclude\n", b":1: 'exclude' is no setting: a line holds NAME=VALUE"),
+                          (b"max-problems=-1\n", b":1: max-problems takes a number of 0 or more"),
+                          (b"\x1b]0;x\x07=1\n", b":1: '\\x1b]0;x\\x07' is no setting")):
+        write(os.path.join(site, ".kemcheckrc"), text)
+        result = kemtest.run(kemcheck, ["odd", "site/odd"], workdir, b"", env=env, timeout=TIMEOUT)
+        expect(result.returncode == 3 and result.stdout == b"" and message in result.stderr and
+               b".kemcheckrc" in result.stderr,
+               "%r: %d %r %r" % (text, result.returncode, result.stdout, result.stderr))
+    expect(codes(["--no-config", "site/odd"]) == (2, both), "--no-config reads the broken file")
+
+
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
 
 
