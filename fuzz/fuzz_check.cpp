@@ -2,16 +2,22 @@
 // error exactly when JOIN's reader refuses the file, never a problem without a message, and
 // every line and column it names lies in the file (or just behind its end, for a missing line).
 // For some inputs it also searches the answers, which must end, and which, when found, must
-// make the questionnaire write the file's lines again.
+// make the questionnaire write the file's lines again. The certain fixes, written into the
+// bytes, change only the lines they name, never make a file the reader takes one it refuses,
+// and mend the warnings they are made for.
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "check/answers.h"
 #include "check/file_check.h"
+#include "check/fixes.h"
 #include "check/report_json.h"
 #include "check/report_text.h"
 #include "commands/comment_entry.h"
@@ -53,6 +59,32 @@ void expect_recreated(const file_report& report, const std::string& answers) {
   if (n != report.map.count()) abort();
 }
 
+// The fixes of the report, written into the file's bytes, and the file checked again.
+void expect_fixes_mend(const file_report& report, const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<const check_problem*> applied;
+  const std::string fixed = apply_fixes(bytes, report, false, applied);
+  if (applied.empty()) {
+    if (fixed != bytes) abort();
+    return;
+  }
+  // Lines are changed in place: as many line ends, none of the fixed lines' own changed.
+  size_t ends = 0, fixed_ends = 0;
+  for (char c : bytes) ends += c == '\n';
+  for (char c : fixed) fixed_ends += c == '\n';
+  if (ends != fixed_ends) abort();
+  FILE* f = fopen(scratch_name(), "wb");
+  if (f == nullptr || fwrite(fixed.data(), 1, fixed.size(), f) != fixed.size() || fclose(f) != 0)
+    abort();
+  const file_report again = check_file(scratch_name());
+  if (report.accepted && (!again.accepted || again.comment_count != report.comment_count))
+    abort();
+  if (!report.accepted) return;  // a mended refusal may show the next fault of its line
+  for (const check_problem* p : applied)
+    for (const check_problem& q : again.problems)
+      if (q.line == p->line && strcmp(q.code, p->code) == 0 && q.side == p->side) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -84,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   print_json_start();
   print_json_report(report, true, false);
   print_json_end(true);
+
+  expect_fixes_mend(report, data, size);
 
   // The search takes tens of milliseconds: only for a small share of the inputs.
   if (report.accepted && size > 0 && data[0] == 'F' && size % 16 == 0) {
