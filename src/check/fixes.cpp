@@ -93,9 +93,10 @@ void keep_certain_fixes(file_report& report) {
     if (fix.column == 0) continue;
     const bool noted = k + 1 < report.problems.size() && report.problems[k + 1].note;
     const int n = problem.line;
-    bool certain = !guessed && !noted && n >= 1 && n <= map.count() &&
-                   line_length(map, n) == map.line(n).size() && pieces_of_line(map, n) == 1 &&
-                   static_cast<size_t>(fix.column - 1 + fix.length) <= map.line(n).size();
+    bool certain =
+        !guessed && !noted && n >= 1 && n <= map.count() &&
+        line_length(map, n) == map.line(n).size() && pieces_of_line(map, n) == 1 &&
+        static_cast<size_t>(fix.column - 1) + static_cast<size_t>(fix.length) <= map.line(n).size();
     const taken span = {n, fix.column, fix.column + fix.length};
     for (const taken& other : spans)
       if (other.line == n && span.first < std::max(other.end, other.first + 1) &&
@@ -126,8 +127,8 @@ std::string apply_fixes(std::string_view bytes, const file_report& report, bool 
     const int n = static_cast<int>(i) + 1;
     const auto [text, end] = split_end(lines[i]);
     std::vector<const check_problem*> here;
-    for (const check_problem* p : fixes)
-      if (p->line == n) here.push_back(p);
+    std::copy_if(fixes.begin(), fixes.end(), std::back_inserter(here),
+                 [n](const check_problem* p) { return p->line == n; });
     // The line as the check read it, or it is left as it is.
     if (here.empty() || text.find('\r') != std::string_view::npos || text != report.map.line(n)) {
       out.append(lines[i]);

@@ -3,6 +3,7 @@
 
 #include "check/settings_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,7 @@ std::string find_settings_file(const std::string& argument, const std::string& h
   std::string folder = argument == "-" ? "" : argument;
   const size_t last = folder.find_last_of("/\\");
   folder = last == std::string::npos ? "." : folder.substr(0, last + 1);
-  for (char& c : folder)
-    if (c == '\\') c = '/';
+  std::replace(folder.begin(), folder.end(), '\\', '/');
   std::error_code failed;
   fs::path at = fs::absolute(fs::u8path(folder), failed).lexically_normal();
   if (!failed) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "check/fixes.h"
 #include "file/kem_names.h"
@@ -164,15 +165,17 @@ identifier_fault find_identifier_fault(std::string_view s, bool side_b, int firs
   return {-1, ""};
 }
 
-// The firmware word written in small letters, or behind blanks, is the word all the same.
+// The firmware word behind blanks is the word all the same: the reader wants it at the start.
 check_fix firmware_word_fix(std::string_view piece, int first_column) {
   const size_t lead = std::min(piece.find_first_not_of(" \t\v\f"), piece.size());
-  const std::string_view word = piece.substr(lead, 8);
-  for (const char* name : {"FLEXIBLE", "REPEATER"})
-    if (word.size() == 8 && begins_ignoring_case(std::string(word).c_str(), name))
-      return span_fix(first_column, first_column + static_cast<int>(lead) + 7, name,
-                      format_message("write the firmware word %s at the start of the line", name));
-  return {};
+  const std::string word(piece.substr(lead, 8));
+  const char* const names[] = {"FLEXIBLE", "REPEATER"};
+  const auto name = std::find_if(std::begin(names), std::end(names), [&word](const char* n) {
+    return word.size() == 8 && begins_ignoring_case(word.c_str(), n);
+  });
+  if (name == std::end(names)) return {};
+  return span_fix(first_column, first_column + static_cast<int>(lead) + 7, *name,
+                  format_message("write the firmware word %s at the start of the line", *name));
 }
 
 // Whether the text as far as a NUL byte is the beginning of FLEXIBLE or REPEATER, in any letter
