@@ -15,7 +15,9 @@
 #include "check/code_selection.h"
 #include "check/file_check.h"
 #include "check/problem.h"
+#include "check/report_checkstyle.h"
 #include "check/report_json.h"
+#include "check/report_sarif.h"
 #include "check/report_text.h"
 #include "model/program_identity.h"
 #include "platform/console.h"
@@ -56,7 +58,8 @@ void print_help() {
       "                 rest in one line (0, the default: all; JSON keeps them all)\n"
       "      --format=FORM  text (the default), gcc (a line a problem, as\n"
       "                 FILE:LINE:COLUMN: severity: message [code], nothing else), json\n"
-      "                 (as --json) or json-lines (as --json-lines)\n"
+      "                 (as --json), json-lines (as --json-lines), sarif (one SARIF 2.1.0\n"
+      "                 log) or checkstyle (checkstyle XML)\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
@@ -105,14 +108,17 @@ int print_answers(const char* argument, bool normalize) {
   return ALL_CLEAN;
 }
 
-// How the reports are written: in words, as one JSON document, or as JSON Lines.
-enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES };
+// How the reports are written: in words, as one JSON document, as JSON Lines, as a SARIF log or
+// as checkstyle XML.
+enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES, SARIF_LOG, CHECKSTYLE_XML };
 
 int check_files(const std::vector<std::string>& files, const report_style& style, output_form form,
                 const code_selection& selection) {
-  const bool json = form != WORDS;
   int status = ALL_CLEAN;
+  sarif_log log;
   if (form == JSON_DOCUMENT) print_json_start();
+  if (form == SARIF_LOG) print_sarif_start(log);
+  if (form == CHECKSTYLE_XML) print_checkstyle_start();
   bool first = true;
   for (const std::string& file : files) {
     file_report report = check_file(file.c_str());
@@ -121,13 +127,19 @@ int check_files(const std::vector<std::string>& files, const report_style& style
       status = SOME_REFUSED;
     else if (has_warnings(report) && status == ALL_CLEAN)
       status = SOME_WARNED;
-    if (json)
+    if (form == SARIF_LOG)
+      print_sarif_report(log, report, style.errors_only);
+    else if (form == CHECKSTYLE_XML)
+      print_checkstyle_report(report, style.errors_only);
+    else if (form != WORDS)
       print_json_report(report, first, style.errors_only, form == JSON_LINES);
     else
       print_report(report, style, stdout);
     first = false;
   }
   if (form == JSON_DOCUMENT) print_json_end(!files.empty());
+  if (form == SARIF_LOG) print_sarif_end(log);
+  if (form == CHECKSTYLE_XML) print_checkstyle_end();
   return status;
 }
 
@@ -295,9 +307,15 @@ int run(int argc, char** argv) {
           form = JSON_DOCUMENT;
         else if (strcmp(optarg, "json-lines") == 0)
           form = JSON_LINES;
+        else if (strcmp(optarg, "sarif") == 0)
+          form = SARIF_LOG;
+        else if (strcmp(optarg, "checkstyle") == 0)
+          form = CHECKSTYLE_XML;
         else
-          return usage_error(std::string("--format takes text, gcc, json or json-lines, not '") +
-                             optarg + "'");
+          return usage_error(
+              std::string(
+                  "--format takes text, gcc, json, json-lines, sarif or checkstyle, not '") +
+              optarg + "'");
         style.one_line = strcmp(optarg, "gcc") == 0;
         break;
       case HELP:
