@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -47,8 +48,7 @@ json rule_json(const problem_code& code) {
 // is not UTF-8 still gives a valid URI.
 std::string artifact_uri(const std::string& name) {
   std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  std::replace(path.begin(), path.end(), '\\', '/');
   std::string uri;
   size_t from = 0;
   const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
