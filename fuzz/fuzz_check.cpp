@@ -77,8 +77,7 @@ void expect_fixes_mend(const file_report& report, const uint8_t* data, size_t si
   if (f == nullptr || fwrite(fixed.data(), 1, fixed.size(), f) != fixed.size() || fclose(f) != 0)
     abort();
   const file_report again = check_file(scratch_name());
-  if (report.accepted && (!again.accepted || again.comment_count != report.comment_count))
-    abort();
+  if (report.accepted && (!again.accepted || again.comment_count != report.comment_count)) abort();
   if (!report.accepted) return;  // a mended refusal may show the next fault of its line
   for (const check_problem* p : applied)
     for (const check_problem& q : again.problems)

@@ -18,7 +18,9 @@
 #include "check/file_check.h"
 #include "check/fixes.h"
 #include "check/problem.h"
+#include "check/report_checkstyle.h"
 #include "check/report_json.h"
+#include "check/report_sarif.h"
 #include "check/report_text.h"
 #include "check/settings_file.h"
 #include "model/program_identity.h"
@@ -61,8 +63,9 @@ void print_help() {
       "                 rest in one line (0, the default: all; JSON keeps them all)\n"
       "      --format=FORM  text (the default), gcc (a line a problem, as\n"
       "                 FILE:LINE:COLUMN: severity: message [code], nothing else), json\n"
-      "                 (as --json), json-lines (as --json-lines) or diff (the fixes\n"
-      "                 --fix would write, as a unified diff for patch)\n"
+      "                 (as --json), json-lines (as --json-lines), sarif (one SARIF 2.1.0\n"
+      "                 log), checkstyle (checkstyle XML) or diff (the fixes --fix would\n"
+      "                 write, as a unified diff for patch)\n"
       "      --fix      write into each FILE the fixes kemcheck is sure of (a byte to set,\n"
       "                 text the reader ignores), each said as it is made, then report the\n"
       "                 file as it now is; the file is replaced only once the new one is\n"
@@ -123,9 +126,52 @@ int print_answers(const char* argument, bool normalize) {
   return ALL_CLEAN;
 }
 
-// How the reports are written: in words, as one JSON document, as JSON Lines, or as the
-// unified diff of the certain fixes.
-enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES, FIX_DIFF };
+// How the reports are written: in words, as one JSON document, as JSON Lines, as a SARIF log,
+// as checkstyle XML, or as the unified diff of the certain fixes.
+enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES, SARIF_LOG, CHECKSTYLE_XML, FIX_DIFF };
+
+void print_fix_diff(const file_report& report, bool errors_only);
+
+// The reports of a run in their form: begun, one for each file as it is checked, ended.
+class report_output {
+ public:
+  explicit report_output(output_form form) : form_(form) {
+    if (form_ == JSON_DOCUMENT) print_json_start();
+    if (form_ == SARIF_LOG) print_sarif_start(log_);
+    if (form_ == CHECKSTYLE_XML) print_checkstyle_start();
+  }
+  void print(const file_report& report, const report_style& style) {
+    switch (form_) {
+      case WORDS:
+        print_report(report, style, stdout);
+        break;
+      case JSON_DOCUMENT:
+      case JSON_LINES:
+        print_json_report(report, first_, style.errors_only, form_ == JSON_LINES);
+        break;
+      case SARIF_LOG:
+        print_sarif_report(log_, report, style.errors_only);
+        break;
+      case CHECKSTYLE_XML:
+        print_checkstyle_report(report, style.errors_only);
+        break;
+      case FIX_DIFF:
+        print_fix_diff(report, style.errors_only);
+        break;
+    }
+    first_ = false;
+  }
+  void end() {
+    if (form_ == JSON_DOCUMENT) print_json_end(!first_);
+    if (form_ == SARIF_LOG) print_sarif_end(log_);
+    if (form_ == CHECKSTYLE_XML) print_checkstyle_end();
+  }
+
+ private:
+  output_form form_;
+  sarif_log log_;
+  bool first_ = true;
+};
 
 // The exit status a file's report adds to those before it.
 int status_with(int status, const file_report& report) {
@@ -153,7 +199,7 @@ void print_fix_diff(const file_report& report, bool errors_only) {
 // --fix: the certain fixes written into the file, each said as it is made, then the file checked
 // again and reported as it now is. The fixed file replaces the old one only once it is whole.
 int fix_file(const std::string& file, const report_style& style, output_form form,
-             const code_selection& selection, bool first) {
+             const code_selection& selection, report_output& output) {
   file_report report = check_file(file.c_str());
   leave_out_codes(report, selection);
   // Where the report is for scripts, what was fixed goes to standard error.
@@ -184,10 +230,7 @@ int fix_file(const std::string& file, const report_style& style, output_form for
       leave_out_codes(report, selection);
     }
   }
-  if (form == WORDS)
-    print_report(report, style, stdout);
-  else
-    print_json_report(report, first, style.errors_only, form == JSON_LINES);
+  output.print(report, style);
   return status == OUTPUT_FAILED ? status : status_with(status, report);
 }
 
@@ -201,33 +244,22 @@ struct file_job {
 
 int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
   int status = ALL_CLEAN;
-  if (form == JSON_DOCUMENT) print_json_start();
-  bool first = true;
+  report_output output(form);
   for (const file_job& job : jobs) {
-    const std::string& file = job.file;
-    const report_style& style = job.style;
-    const code_selection& selection = job.selection;
     if (fix) {
-      const int fixed = fix_file(file, style, form, selection, first);
+      const int fixed = fix_file(job.file, job.style, form, job.selection, output);
       status = fixed == OUTPUT_FAILED || status == OUTPUT_FAILED ? OUTPUT_FAILED
                : fixed == SOME_REFUSED                           ? SOME_REFUSED
                : status == ALL_CLEAN                             ? fixed
                                                                  : status;
-      first = false;
       continue;
     }
-    file_report report = check_file(file.c_str());
-    leave_out_codes(report, selection);
+    file_report report = check_file(job.file.c_str());
+    leave_out_codes(report, job.selection);
     if (status != OUTPUT_FAILED) status = status_with(status, report);
-    if (form == FIX_DIFF)
-      print_fix_diff(report, style.errors_only);
-    else if (form != WORDS)
-      print_json_report(report, first, style.errors_only, form == JSON_LINES);
-    else
-      print_report(report, style, stdout);
-    first = false;
+    output.print(report, job.style);
   }
-  if (form == JSON_DOCUMENT) print_json_end(!jobs.empty());
+  output.end();
   return status;
 }
 
@@ -419,12 +451,16 @@ int run(int argc, char** argv) {
           form = JSON_DOCUMENT;
         else if (strcmp(optarg, "json-lines") == 0)
           form = JSON_LINES;
+        else if (strcmp(optarg, "sarif") == 0)
+          form = SARIF_LOG;
+        else if (strcmp(optarg, "checkstyle") == 0)
+          form = CHECKSTYLE_XML;
         else if (strcmp(optarg, "diff") == 0)
           form = FIX_DIFF;
         else
-          return usage_error(
-              std::string("--format takes text, gcc, json, json-lines or diff, not '") + optarg +
-              "'");
+          return usage_error(std::string("--format takes text, gcc, json, json-lines, sarif, "
+                                         "checkstyle or diff, not '") +
+                             optarg + "'");
         style.one_line = strcmp(optarg, "gcc") == 0;
         break;
       case FIX:

@@ -53,10 +53,6 @@ std::string identifier_text(const uint8_t progid[8]) {
                         progid[3], progid[4], progid[5], progid[6], progid[7]);
 }
 
-namespace {
-
-// The length of the UTF-8 character that begins at text[at], or 0 where none does (a stray
-// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
 size_t utf8_length(std::string_view text, size_t at) {
   const auto byte = [&text](size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
@@ -82,8 +78,6 @@ size_t utf8_length(std::string_view text, size_t at) {
     if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
   return length;
 }
-
-}  // namespace
 
 int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space) {
   const unsigned char c = static_cast<unsigned char>(text[at]);
