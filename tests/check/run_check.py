@@ -24,12 +24,14 @@ KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
 KEMFORGE_ROUND_TRIP_EVERY=N tries only every Nth way of answering (for slow emulators).
 """
 
+import atexit
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -44,10 +46,17 @@ def console(data):
     return data.replace(b"\r\n", b"\n") if CRLF else data
 
 
+# The home folder the programs see: an empty one, so that a settings file the user keeps in
+# their own home never changes what the checks expect. (Under wine the profile folder is wine's.)
+HOME = tempfile.mkdtemp(prefix="kemcheck-home-")
+atexit.register(shutil.rmtree, HOME, True)
+RUN_ENV = ENV if WRAPPER and "wine" in WRAPPER[0] else dict(ENV, HOME=HOME)
+
+
 def run(program, args, cwd, stdin=b""):
-    """A run as the checks compare it: the console's line ends as on POSIX systems. (kemcheck
-    writes no file, and a silent run under wine is tried once more.)"""
-    result = kemtest.run(program, args, cwd, stdin, timeout=TIMEOUT)
+    """A run as the checks compare it: the console's line ends as on POSIX systems. (A silent
+    run under wine is tried once more.)"""
+    result = kemtest.run(program, args, cwd, stdin, env=RUN_ENV, timeout=TIMEOUT)
     result.stdout = console(result.stdout)
     result.stderr = console(result.stderr)
     return result
