@@ -17,6 +17,7 @@
 #include "check/code_selection.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
+#include "check/language_server.h"
 #include "check/problem.h"
 #include "check/report_checkstyle.h"
 #include "check/report_json.h"
@@ -72,6 +73,8 @@ void print_help() {
       "                 whole, and never for a fix that rests on a guess\n"
       "      --json     print one JSON document, an object for each file\n"
       "      --json-lines  print each file's JSON object on a line of its own\n"
+      "      --lsp      serve editors as a language server on standard input and output\n"
+      "                 (problems as they type, the names of the figures, quick fixes)\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
       "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
       "      --normalize  with --answers: also for a file whose lines 4 to 11 differ from\n"
@@ -327,6 +330,7 @@ enum long_only_option {
   FORMAT,
   FIX,
   NO_CONFIG,
+  LSP,
   HELP,
   VERSION
 };
@@ -348,6 +352,7 @@ const option long_options[] = {
     {"format", required_argument, nullptr, FORMAT},
     {"fix", no_argument, nullptr, FIX},
     {"no-config", no_argument, nullptr, NO_CONFIG},
+    {"lsp", no_argument, nullptr, LSP},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -386,7 +391,7 @@ int run(int argc, char** argv) {
       return ALL_CLEAN;
     }
   output_form form = WORDS;
-  bool answers = false, normalize = false, fix = false, no_config = false;
+  bool answers = false, normalize = false, fix = false, no_config = false, lsp = false;
   bool severity_given = false, max_given = false;
   report_style style;
   code_selection selection;
@@ -469,6 +474,9 @@ int run(int argc, char** argv) {
       case NO_CONFIG:
         no_config = true;
         break;
+      case LSP:
+        lsp = true;
+        break;
       case HELP:
         print_help();
         return ALL_CLEAN;
@@ -478,6 +486,11 @@ int run(int argc, char** argv) {
       default:
         return option_error(result, argc, argv);
     }
+  }
+  if (lsp) {
+    if (optind < argc) return usage_error("--lsp takes no FILE: the editor sends the files");
+    system_output_as_bytes();
+    return serve_language_protocol(stdin, stdout);
   }
   std::vector<std::string> files;
   int standard_inputs = 0;

@@ -222,7 +222,7 @@ void check_typed_comments(const line_map& map, std::vector<std::string>& reasons
 }  // namespace
 
 answers_result find_answers(const file_report& report, bool normalize) {
-  answers_result result = {false, "", {}, {}};
+  answers_result result = {false, "", {}, {}, {}};
   const kem_info& target = report.info;
   const int num_sides = target.side_b_defined != 0 ? 2 : 1;
   answer_list answers;
@@ -286,6 +286,7 @@ answers_result find_answers(const file_report& report, bool normalize) {
     return result;
 
   result.found = true;
+  result.written = lines;
   result.answers = answers_text(answers);
   for (int n = 12; n <= report.map.count(); ++n) {
     result.answers.append(report.map.line(n).substr(1));

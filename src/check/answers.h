@@ -13,6 +13,9 @@ struct answers_result {
   // With normalize: the lines 4 to 11 that kemforge writes in another form than the file, as
   // "N: kemforge writes ... where the file has ..." (N the file's line).
   std::vector<std::string> changed;
+  // When found: lines 4 to 11 as kemforge writes them (the file's, or with normalize their
+  // form).
+  std::vector<std::string> written;
 };
 
 // Searches the answers through the questionnaire and the comment entry themselves, and checks

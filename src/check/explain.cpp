@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "check/field_notes.h"
 #include "model/code_names.h"
 
 namespace {
@@ -56,17 +57,9 @@ void print_identifier(const file_report& report, int index, FILE* out) {
             start.c_str());
   else
     fprintf(out, "             bytes 0-4         %s, the router module's prefix\n", start.c_str());
-  fprintf(out, "             byte 5     %02X     firmware kind: %s\n", id[5],
-          id[5] == REPEATER - 1   ? firmware_meaning(REPEATER)
-          : id[5] == FLEXIBLE - 1 ? firmware_meaning(FLEXIBLE)
-                                  : "none of the two (00 repeater, 01 flexible)");
-  const char* xcvr = transceiver_name(id[6]);
-  fprintf(out, "             byte 6     %02X     transceiver id %d: %s\n", id[6], id[6],
-          xcvr != nullptr ? xcvr : "in no row or rate list of the catalogue");
-  const progid_model model = progid_model_of_byte(id[7]);
-  fprintf(out, "             byte 7     %02X     model byte: version %u, memory %u, clock bit %u\n",
-          id[7], static_cast<unsigned>(model.version), static_cast<unsigned>(model.memory),
-          static_cast<unsigned>(model.clock));
+  for (int byte = 5; byte <= 7; ++byte)
+    fprintf(out, "             byte %d     %02X     %s\n", byte, id[byte],
+            identifier_byte_meaning(id, byte).c_str());
 }
 
 void print_buffer_values(const file_report& report, int index, FILE* out) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "check/fixes.h"
 #include "check/ignored_text.h"
@@ -76,6 +77,16 @@ file_report check_file(const char* argument) {
   const auto size = std::filesystem::file_size(std::filesystem::u8path(report.name), no_size);
   if (!no_size) report.map.size_hint = static_cast<size_t>(size);
   check_stream(report, in);
+  return report;
+}
+
+file_report check_text(const std::string& name, const std::string& text) {
+  auto in = std::make_unique<text_stream>();  // its buffer is large for the stack
+  text_stream_attach_bytes(*in, text.data(), text.size());
+  file_report report;
+  report.name = name;
+  report.map.size_hint = text.size();
+  check_stream(report, *in);
   return report;
 }
 

@@ -2,6 +2,8 @@
 // room of the check in turn (verdict, recovery, line lengths, sides, ignored text).
 #pragma once
 
+#include <string>
+
 #include "check/file_report.h"
 
 struct text_stream;
@@ -14,3 +16,7 @@ file_report check_file(const char* argument);
 
 // Reads and checks an open stream, which it closes, into a report that holds its name.
 void check_stream(file_report& report, text_stream& in);
+
+// The report of a text held in memory, as a file of that name holding those bytes would give
+// it: what an editor holds, checked as it is typed.
+file_report check_text(const std::string& name, const std::string& text);

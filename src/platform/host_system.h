@@ -22,3 +22,12 @@ std::string system_home_folder();
 // as its help names them: the documentation folder of the Debian package on POSIX systems; on
 // Windows the codes folder that the ZIP holds beside the programs.
 const char* system_code_pages();
+
+// The file of the page on a problem code (docs/codes/CODE.md) where the programs are installed:
+// in the package's documentation folder on POSIX systems, in the codes folder beside the
+// program on Windows. Empty where it cannot be told.
+std::string system_code_page_file(const char* code);
+
+// Standard output written as bytes, without the line-end translation of Windows' text mode:
+// for a protocol that counts the bytes it sends. Nothing to do on POSIX systems.
+void system_output_as_bytes();

@@ -99,3 +99,9 @@ std::string system_home_folder() {
 }
 
 const char* system_code_pages() { return "/usr/share/doc/kemforge/codes/CODE.md"; }
+
+std::string system_code_page_file(const char* code) {
+  return std::string("/usr/share/doc/kemforge/codes/") + code + ".md";
+}
+
+void system_output_as_bytes() {}

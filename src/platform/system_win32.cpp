@@ -149,3 +149,20 @@ std::string system_home_folder() {
 }
 
 const char* system_code_pages() { return "CODE.md in the codes folder beside kemcheck.exe"; }
+
+std::string system_code_page_file(const char* code) {
+  wchar_t module[WIDE_NAME_SIZE];
+  const DWORD length = GetModuleFileNameW(nullptr, module, WIDE_NAME_SIZE);
+  if (length == 0 || length >= WIDE_NAME_SIZE) return "";
+  char path[WIDE_NAME_SIZE * 3];
+  if (!utf8_from_wide(module, path, sizeof path)) return "";
+  std::string folder = path;
+  const size_t last = folder.find_last_of("\\/");
+  folder = last == std::string::npos ? "" : folder.substr(0, last + 1);
+  return folder + "codes\\" + code + ".md";
+}
+
+void system_output_as_bytes() {
+  fflush(stdout);
+  _setmode(1, _O_BINARY);
+}

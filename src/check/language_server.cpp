@@ -1,0 +1,521 @@
+// The server holds the text of every open document and checks it again on each change: the
+// check is the one kemcheck runs on a file, so an editor shows exactly kemcheck's verdict.
+// Positions are counted as the client asks: in UTF-8 bytes where it offers them, else in the
+// UTF-16 code units the protocol takes by default. Whatever arrives, the answer is a result or
+// a protocol error; nothing a client sends ends the server but the end of its input or exit.
+
+#include "check/language_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "check/answers.h"
+#include "check/field_notes.h"
+#include "check/file_check.h"
+#include "check/fixes.h"
+#include "platform/host_system.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+// The protocol's error codes.
+constexpr int PARSE_ERROR = -32700;
+constexpr int INVALID_REQUEST = -32600;
+constexpr int METHOD_NOT_FOUND = -32601;
+constexpr int INVALID_PARAMS = -32602;
+constexpr int SERVER_NOT_INITIALIZED = -32002;
+
+// A message larger than this is read past and refused: no document of a router is so large.
+constexpr size_t LARGEST_MESSAGE = size_t{512} << 20;
+
+// ---- positions ----
+
+// The units of a column as the client counts them.
+enum position_unit { UTF8_BYTES, UTF16_UNITS };
+
+// The length of the UTF-8 sequence that begins with c (1 for a byte that begins none).
+size_t sequence_length(unsigned char c) {
+  return c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
+}
+
+// The client's character of a byte offset in a line of text.
+int units_of(std::string_view line, size_t bytes, position_unit unit) {
+  if (unit == UTF8_BYTES) return static_cast<int>(std::min(bytes, line.size()));
+  int units = 0;
+  for (size_t at = 0; at < bytes && at < line.size();) {
+    const size_t length = sequence_length(static_cast<unsigned char>(line[at]));
+    units += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return units;
+}
+
+// The byte offset of the client's character in a line.
+size_t bytes_of(std::string_view line, int units, position_unit unit) {
+  if (unit == UTF8_BYTES) return std::min(static_cast<size_t>(std::max(units, 0)), line.size());
+  size_t at = 0;
+  for (int counted = 0; at < line.size() && counted < units;) {
+    const size_t length = sequence_length(static_cast<unsigned char>(line[at]));
+    counted += length == 4 ? 2 : 1;
+    at += length;
+  }
+  return std::min(at, line.size());
+}
+
+// ---- the documents ----
+
+struct document {
+  std::string text;
+  int version = 0;
+  file_report report;
+  std::vector<std::string_view> lines;  // of text, without their line ends
+};
+
+// The lines of an editor's text: a line feed ends a line, and a CR before it is its line end.
+std::vector<std::string_view> split_lines(const std::string& text) {
+  std::vector<std::string_view> lines;
+  std::string_view rest = text;
+  for (;;) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The name a document is checked under: the last part of its URI.
+std::string name_of(const std::string& uri) {
+  const size_t slash = uri.find_last_of('/');
+  return slash == std::string::npos ? uri : uri.substr(slash + 1);
+}
+
+// A file's path as a file: URI, every byte but the unreserved ones and '/' percent-encoded.
+std::string file_uri(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string uri = path.size() > 1 && path[1] == ':' ? "file:///" : "file://";
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) != 0 || strchr("-._~/:", c) != nullptr) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
+
+class server {
+ public:
+  server(FILE* out) : out_(out) {}
+
+  // Handles one message; false once the client said exit.
+  bool handle(const std::string& body);
+  int exit_status() const { return write_failed_ ? 4 : shut_down_ ? 0 : 1; }
+  bool write_failed() const { return write_failed_; }
+  void refuse(int code, const std::string& message) { send_error(nullptr, code, message); }
+
+ private:
+  void send(const json& message);
+  void send_result(const json& id, json result);
+  void send_error(const json& id, int code, const std::string& message);
+  json request(const std::string& method, const json& params);
+  void notification(const std::string& method, const json& params);
+
+  void open(const std::string& uri, std::string text, int version);
+  void publish(const std::string& uri);
+  json position(const document& doc, int line, size_t byte) const;
+  json range(const document& doc, int line, size_t first, size_t last) const;
+  json problem_range(const document& doc, const check_problem& p) const;
+  json initialize(const json& params);
+  json hover(const document& doc, const json& params) const;
+  json inlay_hints(const document& doc, const json& params) const;
+  json code_actions(const std::string& uri, const document& doc, const json& params) const;
+  json symbols(const document& doc) const;
+  const document& doc_of(const json& params) const;
+
+  FILE* out_;
+  bool initialized_ = false, shut_down_ = false, write_failed_ = false;
+  position_unit unit_ = UTF16_UNITS;
+  std::map<std::string, document> documents_;
+};
+
+// ---- sending ----
+
+void server::send(const json& message) {
+  const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (fprintf(out_, "Content-Length: %zu\r\n\r\n", body.size()) < 0 ||
+      fwrite(body.data(), 1, body.size(), out_) != body.size() || fflush(out_) != 0)
+    write_failed_ = true;
+}
+
+void server::send_result(const json& id, json result) {
+  send(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void server::send_error(const json& id, int code, const std::string& message) {
+  send(json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+// ---- positions of a document ----
+
+json server::position(const document& doc, int line, size_t byte) const {
+  const std::string_view text =
+      line >= 0 && static_cast<size_t>(line) < doc.lines.size() ? doc.lines[line] : "";
+  return json{{"line", std::max(line, 0)}, {"character", units_of(text, byte, unit_)}};
+}
+
+json server::range(const document& doc, int line, size_t first, size_t last) const {
+  return json{{"start", position(doc, line, first)}, {"end", position(doc, line, last)}};
+}
+
+// A problem's range: the field at its column (up to a blank or ':'), the line for a problem of
+// the line as a whole, the start of the file for one of the file.
+json server::problem_range(const document& doc, const check_problem& p) const {
+  if (p.line <= 0) return range(doc, 0, 0, 0);
+  const int line = p.line - 1;
+  const std::string_view text = static_cast<size_t>(line) < doc.lines.size() ? doc.lines[line] : "";
+  if (p.column <= 0) return range(doc, line, 0, text.size());
+  const size_t first = std::min(static_cast<size_t>(p.column - 1), text.size());
+  size_t last = first;
+  while (last < text.size() && text[last] != ' ' && text[last] != '\t' && text[last] != ':') ++last;
+  if (last == first && last < text.size()) ++last;
+  return range(doc, line, first, last);
+}
+
+// ---- documents ----
+
+void server::open(const std::string& uri, std::string text, int version) {
+  document& doc = documents_[uri];
+  doc.text = std::move(text);
+  doc.version = version;
+  doc.report = check_text(name_of(uri), doc.text);
+  doc.lines = split_lines(doc.text);
+}
+
+void server::publish(const std::string& uri) {
+  const document& doc = documents_.at(uri);
+  json diagnostics = json::array();
+  for (const check_problem& p : doc.report.problems) {
+    if (p.note) {
+      // A note explains the problem before it: it goes with that one's diagnostic.
+      if (!diagnostics.empty())
+        diagnostics.back()["relatedInformation"].push_back(
+            {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},
+             {"message", p.message}});
+      continue;
+    }
+    json d = {{"range", problem_range(doc, p)},
+              {"severity", p.error ? 1 : 2},
+              {"code", p.code},
+              {"source", "kemcheck"},
+              {"message", p.message},
+              {"relatedInformation", json::array()}};
+    const std::string page = system_code_page_file(p.code);
+    if (!page.empty()) d["codeDescription"] = {{"href", file_uri(page)}};
+    diagnostics.push_back(std::move(d));
+  }
+  send(json{{"jsonrpc", "2.0"},
+            {"method", "textDocument/publishDiagnostics"},
+            {"params", {{"uri", uri}, {"version", doc.version}, {"diagnostics", diagnostics}}}});
+}
+
+const document& server::doc_of(const json& params) const {
+  return documents_.at(params.at("textDocument").at("uri").get<std::string>());
+}
+
+// ---- requests ----
+
+json server::initialize(const json& params) {
+  // UTF-8 positions where the client takes them: the columns kemcheck counts.
+  const json encodings =
+      params.value("/capabilities/general/positionEncodings"_json_pointer, json::array());
+  unit_ = std::find(encodings.begin(), encodings.end(), "utf-8") != encodings.end() ? UTF8_BYTES
+                                                                                    : UTF16_UNITS;
+  initialized_ = true;
+  return json{{"capabilities",
+               {{"positionEncoding", unit_ == UTF8_BYTES ? "utf-8" : "utf-16"},
+                {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+                {"hoverProvider", true},
+                {"inlayHintProvider", true},
+                {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                {"documentSymbolProvider", true}}},
+              {"serverInfo", {{"name", "kemcheck"}}}};
+}
+
+json server::hover(const document& doc, const json& params) const {
+  const int line = params.at("position").at("line").get<int>();
+  if (line < 0 || static_cast<size_t>(line) >= doc.lines.size()) return nullptr;
+  const int column =
+      static_cast<int>(
+          bytes_of(doc.lines[line], params.at("position").at("character").get<int>(), unit_)) +
+      1;
+  for (const field_note& note : field_notes(doc.report))
+    if (note.line == line + 1 && column >= note.column && column <= note.column + note.length) {
+      const size_t first = static_cast<size_t>(note.column - 1);
+      return json{{"contents", {{"kind", "plaintext"}, {"value", note.meaning}}},
+                  {"range", range(doc, line, first, first + static_cast<size_t>(note.length))}};
+    }
+  if (!doc.report.accepted) return nullptr;
+  const int n = line + 1;
+  std::string words = n <= 11 ? fixed_line_name(n)
+                      : n - 11 <= doc.report.comment_count
+                          ? format_message("comment %d of %d", n - 11, doc.report.comment_count)
+                          : "behind the comments: the reader does not read this line";
+  if (n >= 2 && n <= 4) words += " (not read)";
+  return json{{"contents", {{"kind", "plaintext"}, {"value", words}}}};
+}
+
+json server::inlay_hints(const document& doc, const json& params) const {
+  const int first = params.at("range").at("start").at("line").get<int>();
+  const int last = params.at("range").at("end").at("line").get<int>();
+  json hints = json::array();
+  for (const field_note& note : field_notes(doc.report)) {
+    if (note.line - 1 < first || note.line - 1 > last) continue;
+    hints.push_back({{"position", position(doc, note.line - 1,
+                                           static_cast<size_t>(note.column - 1 + note.length))},
+                     {"label", note.hint},
+                     {"paddingLeft", true},
+                     {"tooltip", note.meaning}});
+  }
+  return hints;
+}
+
+json server::code_actions(const std::string& uri, const document& doc, const json& params) const {
+  const int first = params.at("range").at("start").at("line").get<int>();
+  const int last = params.at("range").at("end").at("line").get<int>();
+  json actions = json::array();
+  for (const check_problem* p : fixes_to_apply(doc.report, false)) {
+    if (p->line - 1 < first || p->line - 1 > last) continue;
+    const size_t from = static_cast<size_t>(p->fix.column - 1);
+    const json edit = {
+        {"range", range(doc, p->line - 1, from, from + static_cast<size_t>(p->fix.length))},
+        {"newText", p->fix.replacement}};
+    std::string title = p->fix.what;
+    if (!title.empty())
+      title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    actions.push_back({{"title", title},
+                       {"kind", "quickfix"},
+                       {"isPreferred", true},
+                       {"diagnostics", json::array({{{"range", problem_range(doc, *p)},
+                                                     {"severity", p->error ? 1 : 2},
+                                                     {"code", p->code},
+                                                     {"source", "kemcheck"},
+                                                     {"message", p->message}}})},
+                       {"edit", {{"changes", {{uri, json::array({edit})}}}}}});
+  }
+  // Lines 4 to 11 that differ from kemforge's only in form can be written as kemforge does.
+  if (doc.report.accepted && first <= 10 && last >= 3) {
+    const answers_result answers = find_answers(doc.report, true);
+    if (answers.found && !answers.changed.empty()) {
+      json edits = json::array();
+      for (size_t k = 0; k < answers.written.size() && 3 + k < doc.lines.size(); ++k)
+        if (doc.lines[3 + k] != answers.written[k])
+          edits.push_back(
+              {{"range", range(doc, static_cast<int>(3 + k), 0, doc.lines[3 + k].size())},
+               {"newText", answers.written[k]}});
+      actions.push_back({{"title", "Rewrite lines 4 to 11 as kemforge writes them"},
+                         {"kind", "quickfix"},
+                         {"edit", {{"changes", {{uri, edits}}}}}});
+    }
+  }
+  return actions;
+}
+
+json server::symbols(const document& doc) const {
+  // The fixed lines by their places, whatever they hold: the outline of a positional file.
+  static const int kinds[] = {15, 15, 15, 15, 14, 20, 20, 18, 18, 23, 23};
+  json list = json::array();
+  const int count = static_cast<int>(doc.lines.size());
+  for (int n = 1; n <= 11 && n <= count; ++n) {
+    const std::string_view text = doc.lines[n - 1];
+    json symbol = {{"name", fixed_line_name(n)},
+                   {"kind", kinds[n - 1]},
+                   {"range", range(doc, n - 1, 0, text.size())},
+                   {"selectionRange", range(doc, n - 1, 0, text.size())}};
+    json children = json::array();
+    for (const field_note& note : field_notes(doc.report))
+      if (note.line == n) {
+        const size_t from = static_cast<size_t>(note.column - 1);
+        const json where = range(doc, n - 1, from, from + static_cast<size_t>(note.length));
+        children.push_back(
+            {{"name", note.hint}, {"kind", 8}, {"range", where}, {"selectionRange", where}});
+      }
+    if (!children.empty()) symbol["children"] = children;
+    list.push_back(std::move(symbol));
+  }
+  const int comments = doc.report.accepted ? doc.report.comment_count : 0;
+  if (comments > 0 && count >= 12) {
+    const int last = std::min(count, 11 + comments) - 1;
+    list.push_back(
+        {{"name", "comments"},
+         {"detail", format_message("%d line%s", comments, comments == 1 ? "" : "s")},
+         {"kind", 3},
+         {"range",
+          {{"start", position(doc, 11, 0)}, {"end", position(doc, last, doc.lines[last].size())}}},
+         {"selectionRange", range(doc, 11, 0, 0)}});
+  }
+  return list;
+}
+
+json server::request(const std::string& method, const json& params) {
+  if (method == "shutdown") {
+    shut_down_ = true;
+    return nullptr;
+  }
+  if (method == "textDocument/hover") return hover(doc_of(params), params);
+  if (method == "textDocument/inlayHint") return inlay_hints(doc_of(params), params);
+  if (method == "textDocument/codeAction")
+    return code_actions(params.at("textDocument").at("uri").get<std::string>(), doc_of(params),
+                        params);
+  if (method == "textDocument/documentSymbol") return symbols(doc_of(params));
+  throw std::out_of_range("method");
+}
+
+void server::notification(const std::string& method, const json& params) {
+  if (method == "textDocument/didOpen") {
+    const json& item = params.at("textDocument");
+    const std::string uri = item.at("uri").get<std::string>();
+    open(uri, item.at("text").get<std::string>(), item.value("version", 0));
+    publish(uri);
+  } else if (method == "textDocument/didChange") {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const json& changes = params.at("contentChanges");
+    if (!changes.is_array() || changes.empty() || documents_.count(uri) == 0) return;
+    // Full text sync: the last change holds the whole text.
+    open(uri, changes.back().at("text").get<std::string>(),
+         params.at("textDocument").value("version", 0));
+    publish(uri);
+  } else if (method == "textDocument/didClose") {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    if (documents_.erase(uri) > 0)
+      send(json{{"jsonrpc", "2.0"},
+                {"method", "textDocument/publishDiagnostics"},
+                {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
+  }
+  // Any other notification ($/cancelRequest, initialized, settings) asks for nothing.
+}
+
+bool server::handle(const std::string& body) {
+  const json message = json::parse(body, nullptr, false);
+  if (message.is_discarded()) {
+    send_error(nullptr, PARSE_ERROR, "the message is not JSON");
+    return true;
+  }
+  if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
+    // A response to a request the server never sent, or nothing a server can take.
+    if (message.is_object() && !message.contains("method") && message.contains("id")) return true;
+    send_error(message.is_object() ? message.value("id", json(nullptr)) : json(nullptr),
+               INVALID_REQUEST, "the message is neither a request nor a notification");
+    return true;
+  }
+  const std::string method = message["method"].get<std::string>();
+  const bool is_request = message.contains("id");
+  const json id = is_request ? message["id"] : json(nullptr);
+  const json params = message.value("params", json::object());
+  if (method == "exit") return false;
+  try {
+    if (!is_request) {
+      if (initialized_ && !shut_down_) notification(method, params);
+      return true;
+    }
+    if (method == "initialize") {
+      send_result(id, initialize(params));
+    } else if (!initialized_) {
+      send_error(id, SERVER_NOT_INITIALIZED, "initialize comes first");
+    } else if (shut_down_) {
+      send_error(id, INVALID_REQUEST, "the server is shut down");
+    } else {
+      send_result(id, request(method, params));
+    }
+  } catch (const std::out_of_range& unknown) {
+    const bool no_method = strcmp(unknown.what(), "method") == 0;
+    if (is_request)
+      send_error(id, no_method ? METHOD_NOT_FOUND : INVALID_PARAMS,
+                 no_method ? "no such method: " + method : "a document that is not open");
+  } catch (const json::exception& bad) {
+    if (is_request) send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+  }
+  return true;
+}
+
+// ---- reading ----
+
+// Reads one header block. Returns false at the end of the input; length is -1 when the block
+// named no length.
+bool read_headers(FILE* in, long long& length) {
+  length = -1;
+  std::string line;
+  for (int c; (c = fgetc(in)) != EOF;) {
+    if (c != '\n') {
+      if (line.size() < 4096) line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return true;
+    static const char key[] = "content-length:";
+    if (line.size() > sizeof key - 1) {
+      std::string name = line.substr(0, sizeof key - 1);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      if (name == key) {
+        const std::string value = line.substr(sizeof key - 1);
+        const size_t digits = value.find_first_not_of(' ');
+        length = digits != std::string::npos &&
+                         value.find_first_not_of("0123456789 ", digits) == std::string::npos &&
+                         value.size() - digits <= 12
+                     ? std::stoll(value.substr(digits))
+                     : -2;
+      }
+    }
+    line.clear();
+  }
+  return false;
+}
+
+}  // namespace
+
+int serve_language_protocol(FILE* in, FILE* out) {
+  server lsp(out);
+  for (;;) {
+    long long length;
+    if (!read_headers(in, length)) return lsp.exit_status();
+    if (length < 0) {
+      lsp.refuse(INVALID_REQUEST, "a message without a valid Content-Length header");
+      if (lsp.write_failed()) return 4;
+      continue;
+    }
+    std::string body;
+    const size_t size = static_cast<size_t>(length);
+    const bool too_large = size > LARGEST_MESSAGE;
+    if (!too_large) body.resize(size);
+    size_t got = 0;
+    char scratch[65536];
+    while (got < size) {
+      char* to = too_large ? scratch : &body[got];
+      const size_t want = too_large ? std::min(sizeof scratch, size - got) : size - got;
+      const size_t read = fread(to, 1, want, in);
+      if (read == 0) return lsp.exit_status();  // the client went away mid-message
+      got += read;
+    }
+    if (too_large) {
+      lsp.refuse(INVALID_REQUEST, "a message larger than the server takes");
+      continue;
+    }
+    if (!lsp.handle(body)) return lsp.exit_status();
+    if (lsp.write_failed()) return 4;
+  }
+}
