@@ -15,9 +15,11 @@ median of several repetitions and the ratio to the floor:
      file, and its peak memory for four such files at once against one file's size;
   6. every form of kemcheck's output on a file of 100,000 comment lines against the minimal C
      reader plus writing that form's output, the cost of doubling the comments, and the peak
-     memory for a short description followed by 1 GiB of lines behind its comments.
+     memory for a short description followed by 1 GiB of lines behind its comments;
+  7. kemcheck --lsp: the time from a change of a file of 10,000 comment lines to its
+     diagnostics.
 
-    bench/run_bench.py [KEMFORGE] --only 6     runs one part alone
+    bench/run_bench.py [KEMFORGE] --only 6     runs one part alone (6 or 7)
 """
 
 import os
@@ -143,6 +145,38 @@ def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
     os.remove(big)
 
 
+def language_server(kemforge):
+    print("\n7. kemcheck --lsp: diagnostics after a change to a file of 10,000 comment lines")
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "lsp"))
+    import run_lsp  # noqa: E402 (the protocol test's client)
+    kemcheck = os.path.join(os.path.dirname(kemforge), "kemcheck")
+    workdir = tempfile.mkdtemp(prefix="kemcheck-lsp-bench-")
+    client = run_lsp.Client(kemcheck, workdir)
+    client.initialize()
+    uri = "file:///bench.KEM"
+    text = run_lsp.text_with() + "".join('"comment line %d of the bench\r\n' % n for n in range(10000))
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text}})
+    client.diagnostics(uri)
+    times = []
+    for version in range(2, 2 + 4 * REPEATS):
+        # Each change flips a figure, so that the diagnostics differ from one to the next.
+        changed = text.replace("0 4 4 1 3 1254 0", "0 %d 4 1 3 1254 0" % (4 + version % 5), 1)
+        start = time.perf_counter()
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
+                                                 "contentChanges": [{"text": changed}]})
+        client.diagnostics(uri)
+        times.append(time.perf_counter() - start)
+    client.finish()
+    shutil.rmtree(workdir, True)
+    times.sort()
+    median, slowest = times[len(times) // 2], times[-1]
+    print("  %-44s %8.1f ms  (goal 50 ms: %s)" % ("a change to its diagnostics, median",
+                                                 median * 1000, "met" if median <= 0.05 else "MISSED"))
+    print("  %-44s %8.1f ms  (goal 50 ms: %s)" % ("a change to its diagnostics, slowest",
+                                                 slowest * 1000, "met" if slowest <= 0.05 else "MISSED"))
+
+
 def main():
     args = [a for a in sys.argv[1:]]
     only = None
@@ -161,6 +195,9 @@ def main():
         print("median of %d repetitions" % REPEATS)
         if only == "6":
             kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
+            return
+        if only == "7":
+            language_server(kemforge)
             return
         print()
 
@@ -229,6 +266,7 @@ def main():
         print("  four files at once: %d KiB (%d KiB at start); one file %d KiB; limit 1.5x: %s"
               % (rss_4, rss_0, size, "met" if rss_4 - rss_0 <= 1.5 * size else "MISSED"))
         kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
+        language_server(kemforge)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 

@@ -9,10 +9,13 @@
   fixes        every quick fix applied gives a clean file; the rewrite of lines 4 to 11
   robustness   malformed messages, unknown methods, a huge and a binary document, a client
                that goes away mid-message: errors or a clean end, never a crash or a hang
+  neovim       a real client: headless Neovim with the server configured as editors/README.md
+               shows it, a hand-edited file opened, its diagnostics read back
 """
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import threading
@@ -326,6 +329,53 @@ def check_robustness(kemcheck, workdir):
     # --lsp takes no file.
     result = kemtest.run(kemcheck, ["--lsp", "x"], workdir, timeout=TIMEOUT)
     expect(result.returncode == 3, "--lsp with a file: %d" % result.returncode)
+
+
+NEOVIM_SETUP = """
+local kemcheck, file, out = KEMCHECK, FILE, OUT
+vim.cmd("edit " .. vim.fn.fnameescape(file))
+vim.bo.filetype = "kem"
+local client = vim.lsp.start_client({ name = "kemcheck", cmd = { kemcheck, "--lsp" } })
+vim.lsp.buf_attach_client(0, client)
+local ok = vim.wait(20000, function() return #vim.diagnostic.get(0) > 0 end, 50)
+local seen = {}
+for _, d in ipairs(vim.diagnostic.get(0)) do
+  table.insert(seen, { lnum = d.lnum, col = d.col, severity = d.severity, message = d.message })
+end
+table.sort(seen, function(a, b) return a.lnum < b.lnum or (a.lnum == b.lnum and a.col < b.col) end)
+vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen }) }, out)
+vim.cmd("qa!")
+"""
+
+
+def check_neovim(kemcheck, workdir):
+    if WRAPPER:
+        raise kemtest.Skip("Neovim runs the server on this system, not under an emulator")
+    nvim = shutil.which("nvim")
+    if nvim is None:
+        raise kemtest.Skip("Neovim is missing (Debian: neovim)")
+    text = text_with({10: "0 9 4 1 3 1254 0", 6: "80:00:01:01:01:21:01:01 x",
+                      12: '"Caf\u00e9 \u6771\u4eac'})
+    path = os.path.join(workdir, "HAND.KEM")
+    write(path, text.encode("utf-8"))
+    setup = os.path.join(workdir, "init.lua")
+    out = os.path.join(workdir, "seen.json")
+    lua = NEOVIM_SETUP.replace("KEMCHECK", json.dumps(os.path.abspath(kemcheck))).replace(
+        "FILE", json.dumps(path)).replace("OUT", json.dumps(out))
+    write(setup, lua.encode())
+    env = dict(ENV, HOME=workdir, XDG_CONFIG_HOME=workdir, XDG_DATA_HOME=workdir,
+               XDG_STATE_HOME=workdir)
+    subprocess.run([nvim, "--headless", "--clean", "-u", setup], cwd=workdir, env=env,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                   timeout=TIMEOUT)
+    expect(os.path.exists(out), "Neovim wrote nothing")
+    seen = json.loads(open(out, encoding="utf-8").read())
+    expected = [{"lnum": p["line"] - 1, "col": p["column"] - 1, "message": p["message"],
+                 "severity": 1 if p["severity"] == "error" else 2}
+                for p in json_problems(kemcheck, workdir, text) if p["severity"] != "note"]
+    expect(seen["waited"] and sorted(seen["diagnostics"], key=lambda d: (d["lnum"], d["col"])) ==
+           sorted(expected, key=lambda d: (d["lnum"], d["col"])),
+           "Neovim shows %r, kemcheck says %r" % (seen, expected))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
