@@ -120,7 +120,7 @@ std::string file_uri(std::string path) {
 
 class server {
  public:
-  server(FILE* out) : out_(out) {}
+  explicit server(FILE* out) : out_(out) {}
 
   // Handles one message; false once the client said exit.
   bool handle(const std::string& body);
@@ -263,12 +263,15 @@ json server::hover(const document& doc, const json& params) const {
       static_cast<int>(
           bytes_of(doc.lines[line], params.at("position").at("character").get<int>(), unit_)) +
       1;
-  for (const field_note& note : field_notes(doc.report))
-    if (note.line == line + 1 && column >= note.column && column <= note.column + note.length) {
-      const size_t first = static_cast<size_t>(note.column - 1);
-      return json{{"contents", {{"kind", "plaintext"}, {"value", note.meaning}}},
-                  {"range", range(doc, line, first, first + static_cast<size_t>(note.length))}};
-    }
+  const std::vector<field_note> notes = field_notes(doc.report);
+  const auto note = std::find_if(notes.begin(), notes.end(), [line, column](const field_note& f) {
+    return f.line == line + 1 && column >= f.column && column <= f.column + f.length;
+  });
+  if (note != notes.end()) {
+    const size_t first = static_cast<size_t>(note->column - 1);
+    return json{{"contents", {{"kind", "plaintext"}, {"value", note->meaning}}},
+                {"range", range(doc, line, first, first + static_cast<size_t>(note->length))}};
+  }
   if (!doc.report.accepted) return nullptr;
   const int n = line + 1;
   std::string words = n <= 11 ? fixed_line_name(n)
@@ -286,7 +289,8 @@ json server::inlay_hints(const document& doc, const json& params) const {
   for (const field_note& note : field_notes(doc.report)) {
     if (note.line - 1 < first || note.line - 1 > last) continue;
     hints.push_back({{"position", position(doc, note.line - 1,
-                                           static_cast<size_t>(note.column - 1 + note.length))},
+                                           static_cast<size_t>(note.column - 1) +
+                                               static_cast<size_t>(note.length))},
                      {"label", note.hint},
                      {"paddingLeft", true},
                      {"tooltip", note.meaning}});
@@ -340,6 +344,7 @@ json server::symbols(const document& doc) const {
   static const int kinds[] = {15, 15, 15, 15, 14, 20, 20, 18, 18, 23, 23};
   json list = json::array();
   const int count = static_cast<int>(doc.lines.size());
+  const std::vector<field_note> notes = field_notes(doc.report);
   for (int n = 1; n <= 11 && n <= count; ++n) {
     const std::string_view text = doc.lines[n - 1];
     json symbol = {{"name", fixed_line_name(n)},
@@ -347,7 +352,7 @@ json server::symbols(const document& doc) const {
                    {"range", range(doc, n - 1, 0, text.size())},
                    {"selectionRange", range(doc, n - 1, 0, text.size())}};
     json children = json::array();
-    for (const field_note& note : field_notes(doc.report))
+    for (const field_note& note : notes)
       if (note.line == n) {
         const size_t from = static_cast<size_t>(note.column - 1);
         const json where = range(doc, n - 1, from, from + static_cast<size_t>(note.length));
@@ -503,7 +508,7 @@ int serve_language_protocol(FILE* in, FILE* out) {
     const bool too_large = size > LARGEST_MESSAGE;
     if (!too_large) body.resize(size);
     size_t got = 0;
-    char scratch[65536];
+    static char scratch[65536];  // where a message too large to take is read past
     while (got < size) {
       char* to = too_large ? scratch : &body[got];
       const size_t want = too_large ? std::min(sizeof scratch, size - got) : size - got;
