@@ -300,15 +300,49 @@ def check_create_view(page, source_dir, build_dir):
         expect("9" not in browser.call("return create.answers.slice(1).join();") and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
+        label = first.accessible_name
+        expect("[" in label and "9" in label, "an answer's button is named %r, not by its question"
+               % label)
         first.click()
-        alert = browser.driver.switch_to.alert
-        alert.send_keys("1")
-        alert.accept()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        edit.send_keys(Keys.BACKSPACE + "1" + Keys.ENTER)
         browser.idle()
         expect(browser.call("return create.answers;") == ["1"], "the answers after a change")
         native_prompt = run_native(kemforge, ["lab1"], work, b"1\n").stdout.decode()
-        expect(shown.strip() and browser.driver.find_element(By.ID, "create-question").text.strip()
-               in native_prompt, "the question after the change is not the console's")
+        expect(shown.strip() and browser.driver.find_element(By.ID, "create-question")
+               .get_attribute("textContent").strip() in native_prompt,
+               "the question after the change is not the console's")
+
+        # A changed answer keeps the later ones that still answer the same questions: the file
+        # saved is the native program's for the answers with only that one changed.
+        lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
+        drive_create(browser, lines)
+        for index, changed in ((5, "changed in place"), (4, "1"), (0, "1")):
+            before = browser.call("return create.answers.slice();")
+            browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
+            edit = browser.driver.find_element(By.ID, "create-edit")
+            expect(edit.get_attribute("value") == before[index], "the answer to change is shown")
+            edit.send_keys(Keys.CONTROL + "a")
+            edit.send_keys(changed + Keys.ENTER)
+            browser.idle()
+            wanted = before[:index] + [changed] + before[index + 1:]
+            got = browser.call("return create.answers;")
+            expect(got == wanted, "after changing answer %d to %r: %r, wanted %r"
+                   % (index, changed, got, wanted))
+            expect(browser.active_id() == "create-name", "the questionnaire is not complete again")
+        for f in os.listdir(work):
+            os.remove(os.path.join(work, f))
+        run_native(kemforge, ["lab1"], work, b"".join(a.encode() + b"\n" for a in got))
+        browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        expect(browser.downloaded("LAB1.KEM") == read(os.path.join(work, "LAB1.KEM")),
+               "the file saved after the changes differs")
+        # Start again can be undone.
+        browser.call("document.getElementById('create-restart').click(); return true;")
+        browser.idle()
+        expect(browser.call("return create.answers;") == [], "Start again")
+        browser.driver.find_element(By.ID, "create-undo").click()
+        browser.idle()
+        expect(browser.call("return create.answers;") == got, "Start again could not be undone")
 
         # The output name's 8.3 form is shown as it is typed.
         browser.call("document.getElementById('create-name').value = 'my router.txt';"
