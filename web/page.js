@@ -252,6 +252,8 @@ function saveFile(name, bytes) {
   const link = document.createElement("a");
   link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
   link.download = name;
+  link.textContent = name;
+  link.hidden = true;
   document.body.appendChild(link);
   link.click();
   setTimeout(() => { URL.revokeObjectURL(link.href); link.remove(); }, 1000);
@@ -662,7 +664,8 @@ async function showShortName(input, output, save) {
   const value = $(input).value;
   const shown = $(output);
   const refusal = value === "" ? "" : await kemforge.outputRefusal(value);
-  $(input).toggleAttribute("aria-invalid", refusal !== "");
+  if (refusal !== "") $(input).setAttribute("aria-invalid", "true");
+  else $(input).removeAttribute("aria-invalid");
   shown.className = refusal !== "" ? "short error" : "short";
   if (refusal !== "") {
     shown.textContent = refusal;
@@ -917,6 +920,7 @@ function fileView(file, report, description) {
   view.setAttribute("aria-label", heading.textContent);
   const summary = document.createElement("pre");
   summary.className = "report";
+  summary.tabIndex = 0;  // it scrolls: the keys scroll it too
   summary.textContent = description;
   view.appendChild(summary);
   const marks = new Map();
