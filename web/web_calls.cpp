@@ -6,11 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "commands/comment_entry.h"
 #include "commands/question.h"
 #include "commands/questionnaire.h"
 #include "file/kem_names.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 
 namespace {
@@ -100,6 +103,61 @@ std::string typed_text(const char* lines_json) {
   return text;
 }
 
+// What the program says about its command line for these arguments, the program's name first.
+std::string said_for_arguments(std::vector<std::string> args) {
+  std::string said;
+  console_session session(console_source_bytes(""), console_sink_string(said));
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  kemforge_cmd cmd = CREATE;
+  process_args(static_cast<int>(argv.size()), argv.data(), cmd);
+  return said;
+}
+
+// The lines of a text ended by LF or CR LF; a last line end adds no line.
+std::vector<std::string> text_lines(const char* text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\r' && p[1] == '\n') continue;
+    if (*p == '\n') {
+      lines.push_back(line);
+      line.clear();
+      open = false;
+    } else {
+      line += *p;
+      open = true;
+    }
+  }
+  if (open) lines.push_back(line);
+  return lines;
+}
+
+// How many comment blocks the comment entry chains for what is typed.
+int comment_blocks(const std::string& typed) {
+  console_session session(console_source_bytes(typed), console_sink_discard());
+  text_block* chain = nullptr;
+  get_new_kem_comment(&chain);
+  int count = 0;
+  for (const text_block* b = chain; b != nullptr; b = b->next_p) ++count;
+  free_text_chain(chain);
+  return count;
+}
+
+// Whether the comment entry ends at this line: asked after a line it keeps (or as the first
+// line, as typed first), it keeps nothing of it.
+bool ends_comment_entry(const std::string& line, bool first) {
+  if (first) return comment_blocks(line + "\n\n") == 0;
+  return comment_blocks("x\n" + line + "\n\n") == 1;
+}
+
+std::string typed_lines(const std::vector<std::string>& lines) {
+  std::string typed;
+  for (const std::string& line : lines) typed += line + "\n";
+  return typed;
+}
+
 }  // namespace
 
 extern "C" {
@@ -142,6 +200,67 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
   return result.c_str();
 }
 
+// What kemforge says about an output name as the command line gives it, as JSON: {"refusal"}
+// with the program's words when it refuses the name (too long, or taken for a request of the
+// usage), else an empty text. The page says so while the name is typed.
+EMSCRIPTEN_KEEPALIVE const char* kemforge_output_refusal(const char* argument) {
+  static std::string result;
+  const std::string taken = said_for_arguments({"kemforge", "x"});
+  const std::string said = said_for_arguments({"kemforge", argument});
+  std::string refusal;
+  if (said != taken)
+    refusal = said.compare(0, taken.size(), taken) == 0 ? said.substr(taken.size()) : said;
+  while (!refusal.empty() && refusal.front() == '\n') refusal.erase(0, 1);
+  while (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
+  result = json{{"refusal", refusal}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
+// What the comment entry takes of a text of comment lines, as JSON: "lines", how many the
+// text holds; "ends", the numbers (from 0) of the lines that end the entry, where every line
+// after the first of them is lost; and the typed text for three ways of entering it: "as_typed"
+// (every line, the entry ending at the first of "ends"), "before_end" (only the lines before
+// it) and "without_ends" (every line but those of "ends"), each ended by the empty line.
+EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_entry(const char* text) {
+  static std::string result;
+  std::vector<std::string> lines = text_lines(text);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  json ends = json::array();
+  std::vector<std::string> before;
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (ends_comment_entry(lines[i], i == 0)) {
+      ends.push_back(i);
+    } else {
+      kept.push_back(lines[i]);
+      if (ends.empty()) before.push_back(lines[i]);
+    }
+  }
+  result = json{{"lines", lines.size()},
+                {"ends", ends},
+                {"as_typed", typed_lines(lines) + "\n"},
+                {"before_end", typed_lines(before) + "\n"},
+                {"without_ends", typed_lines(kept) + "\n"}}
+               .dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
+// The time the programs write into a file in this module's environment, as JSON: "text" as
+// the file carries it, and "fixed", whether SOURCE_DATE_EPOCH gave it (an address's epoch the
+// clock cannot take leaves the clock's own time).
+EMSCRIPTEN_KEEPALIVE const char* kemforge_clock() {
+  static std::string result;
+  char text[CLOCK_TEXT_SIZE];
+  clock_local_time_text(text);
+  long long seconds = 0;
+  char fixed_text[CLOCK_TEXT_SIZE];
+  const bool fixed =
+      clock_fixed_seconds(seconds) == 0 && clock_format_time(seconds, fixed_text) == 0;
+  result =
+      json{{"text", text}, {"fixed", fixed}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
 // The questionnaire of CREATE run on the answer lines given so far (a JSON array of strings),
 // as JSON: every question it asked as data (kind, side, the console's text, the choices, the
 // default, the answers accepted, which read of the input answers it, and whether it rejected
@@ -153,7 +272,8 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
 EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   static std::string result;
   const std::string answers = typed_text(answers_json);
-  console_session session(console_source_bytes(answers), console_sink_discard());
+  std::string said;
+  console_session session(console_source_bytes(answers), console_sink_string(said));
   transcript t;
   t.session = &session;
   for (char c : answers) t.lines_given += c == '\n';
@@ -167,8 +287,11 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   if (t.first_unanswered >= 0) {
     phase = "questions";
   } else if (sts == 0) {
+    // The comment entry's prompt, told as the console tells it.
+    const size_t before = said.size();
     get_new_kem_comment(&info.comment_p);
     free_text_chain(info.comment_p);
+    t.events.push_back({{"statement", said.substr(before)}});
     phase = session.reads > t.lines_given ? "comments" : "done";
   }
   result = json{{"phase", phase},

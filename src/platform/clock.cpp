@@ -12,8 +12,9 @@ const char* const day_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"
 const char* const month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Reads SOURCE_DATE_EPOCH; returns 0 and the seconds when it holds only decimal digits.
-int source_date_epoch(long long& seconds) {
+}  // namespace
+
+int clock_fixed_seconds(long long& seconds) {
   const char* text = getenv("SOURCE_DATE_EPOCH");
   if (text == nullptr || *text == '\0') return 1;
   long long value = 0;
@@ -25,8 +26,6 @@ int source_date_epoch(long long& seconds) {
   seconds = value;
   return 0;
 }
-
-}  // namespace
 
 int clock_format_time(long long seconds, char text[CLOCK_TEXT_SIZE]) {
   struct tm local = {};
@@ -43,7 +42,7 @@ int clock_format_time(long long seconds, char text[CLOCK_TEXT_SIZE]) {
 
 void clock_local_time_text(char text[CLOCK_TEXT_SIZE]) {
   long long seconds = 0;
-  if (source_date_epoch(seconds) == 0 && clock_format_time(seconds, text) == 0) return;
+  if (clock_fixed_seconds(seconds) == 0 && clock_format_time(seconds, text) == 0) return;
   if (clock_format_time(static_cast<long long>(time(nullptr)), text) == 0) return;
   clock_format_time(0, text);
 }

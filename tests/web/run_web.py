@@ -9,6 +9,13 @@
                   file it saves is the native program's for the same answers
   join_view       the Join view: two files, comment lines, a name; the native program's file
   check_view      the Check view on files with errors and warnings: the lines kemcheck names
+  create_keys     keys that come faster than the page: several answers in one burst of keys,
+                  a name typed into the name field, names the program or the browser changes,
+                  a time in the address that the program does not take
+  phone           a phone's screen (390 x 844): the focused field within it, targets of 44 px,
+                  text of 16 px, nothing wider than the screen, in every view
+  accessibility   an audit with axe-core (KEMFORGE_AXE: its axe.min.js) of every view and
+                  state: no violation of impact serious or critical
   offline         opened from file:// with the network switched off, nothing is fetched
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
@@ -27,6 +34,7 @@ import time
 
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -300,15 +308,49 @@ def check_create_view(page, source_dir, build_dir):
         expect("9" not in browser.call("return create.answers.slice(1).join();") and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
+        label = first.accessible_name
+        expect("[" in label and "9" in label, "an answer's button is named %r, not by its question"
+               % label)
         first.click()
-        alert = browser.driver.switch_to.alert
-        alert.send_keys("1")
-        alert.accept()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        edit.send_keys(Keys.BACKSPACE + "1" + Keys.ENTER)
         browser.idle()
         expect(browser.call("return create.answers;") == ["1"], "the answers after a change")
         native_prompt = run_native(kemforge, ["lab1"], work, b"1\n").stdout.decode()
-        expect(shown.strip() and browser.driver.find_element(By.ID, "create-question").text.strip()
-               in native_prompt, "the question after the change is not the console's")
+        expect(shown.strip() and browser.driver.find_element(By.ID, "create-question")
+               .get_attribute("textContent").strip() in native_prompt,
+               "the question after the change is not the console's")
+
+        # A changed answer keeps the later ones that still answer the same questions: the file
+        # saved is the native program's for the answers with only that one changed.
+        lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
+        drive_create(browser, lines)
+        for index, changed in ((5, "changed in place"), (4, "1"), (0, "1")):
+            before = browser.call("return create.answers.slice();")
+            browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
+            edit = browser.driver.find_element(By.ID, "create-edit")
+            expect(edit.get_attribute("value") == before[index], "the answer to change is shown")
+            edit.send_keys(Keys.CONTROL + "a")
+            edit.send_keys(changed + Keys.ENTER)
+            browser.idle()
+            wanted = before[:index] + [changed] + before[index + 1:]
+            got = browser.call("return create.answers;")
+            expect(got == wanted, "after changing answer %d to %r: %r, wanted %r"
+                   % (index, changed, got, wanted))
+            expect(browser.active_id() == "create-name", "the questionnaire is not complete again")
+        for f in os.listdir(work):
+            os.remove(os.path.join(work, f))
+        run_native(kemforge, ["lab1"], work, b"".join(a.encode() + b"\n" for a in got))
+        browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
+        expect(browser.downloaded("LAB1.KEM") == read(os.path.join(work, "LAB1.KEM")),
+               "the file saved after the changes differs")
+        # Start again can be undone.
+        browser.call("document.getElementById('create-restart').click(); return true;")
+        browser.idle()
+        expect(browser.call("return create.answers;") == [], "Start again")
+        browser.driver.find_element(By.ID, "create-undo").click()
+        browser.idle()
+        expect(browser.call("return create.answers;") == got, "Start again could not be undone")
 
         # The output name's 8.3 form is shown as it is typed.
         browser.call("document.getElementById('create-name').value = 'my router.txt';"
@@ -348,6 +390,49 @@ def check_join_view(page, source_dir, build_dir):
                               b"joined in the page\nsecond\n\n")
         expect(expected.returncode == 0, "the native join failed")
         expect(got == read(os.path.join(work, "BOTH.KEM")), "the joined file differs: %r" % got)
+
+        # A blank comment line ends the comments: the page asks before saving, and saves as
+        # chosen what the native program writes for those lines.
+        comments = browser.driver.find_element(By.ID, "join-comments")
+        for button, typed in (("join-drop-blank", b"first\nsecond\nthird\n\n"),
+                              ("join-keep-before", b"first\n\n")):
+            comments.clear()
+            comments.send_keys("first\n\nsecond\nthird")
+            name.send_keys(Keys.ENTER)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-blank").is_displayed())
+            warning = browser.driver.find_element(By.ID, "join-blank").text
+            expect("Line 2" in warning and "2 lines" in warning, "the warning: %r" % warning)
+            expect(not os.listdir(browser.downloads), "saved before the user chose")
+            browser.driver.find_element(By.ID, button).click()
+            got = browser.downloaded("BOTH.KEM")
+            run_native(kemforge, ["lab1", "lab2", "both"], work, typed)
+            expect(got == read(os.path.join(work, "BOTH.KEM")), "%s: the joined file differs" % button)
+
+        # Files that cannot be joined: the page says what the program says, naming the file
+        # the user picked, and saves nothing.
+        with open(os.path.join(work, "EMPTY.KEM"), "wb"):
+            pass
+        with open(os.path.join(work, "BINARY.KEM"), "wb") as f:
+            f.write(bytes(range(256)) * 4)
+        comments.clear()
+        for side_a, side_b in (("EMPTY.KEM", "LAB2.KEM"), ("LAB1.KEM", "BINARY.KEM")):
+            browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, side_a))
+            browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, side_b))
+            browser.call("await new Promise((r) => setTimeout(r, 500)); return true;")
+            browser.call("document.getElementById('join-status').textContent = ''; return true;")
+            name.send_keys(Keys.ENTER)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-status").text != "")
+            status = browser.driver.find_element(By.ID, "join-status").text
+            if os.path.exists(os.path.join(work, "BOTH.KEM")):
+                os.remove(os.path.join(work, "BOTH.KEM"))
+            expected = run_native(kemforge, [side_a, side_b, "both"], work, b"\n")
+            said = expected.stdout.decode().rstrip().split("\n")[-1]
+            expect(status == said and not os.path.exists(os.path.join(work, "BOTH.KEM")),
+                   "%s + %s: the page says %r, the program %r" % (side_a, side_b, status, said))
+            expect("side" not in status, "a file the user never picked is named: %r" % status)
+            expect(not os.listdir(browser.downloads), "a file was saved: %r" % os.listdir(browser.downloads))
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -393,9 +478,251 @@ def check_check_view(page, source_dir, build_dir):
                       for p in report["problems"]]
             expect(shown == wanted, "%s: problems %r, kemcheck gives %r"
                    % (os.path.basename(path), shown, wanted))
+
+        # The text as an editor shows it: UTF-8, and a byte that is not UTF-8 marked as such.
+        # The same file picked again, edited since, is checked again.
+        accents = os.path.join(work, "ACCENTS.KEM")
+        for version, comment in enumerate((b'"Caf\xc3\xa9 \xe2\x86\x92 r\xe9seau', b'"edited again')):
+            with open(accents, "wb") as f:
+                f.write(b"\r\n".join(good[:-1] + [comment, b""]))
+            browser.driver.find_element(By.ID, "check-files").send_keys(accents)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == 1 and
+                "Checked" in d.find_element(By.ID, "check-status").text)
+            items = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")
+            last = items[len(good) - 1].text
+            if version == 0:
+                expect(last == '"Caf\u00e9 \u2192 r\\xE9seau', "a UTF-8 comment shows as %r" % last)
+                marks = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li .byte")
+                expect(len(marks) == 1 and marks[0].text == "\\xE9", "the byte that is not UTF-8")
+            else:
+                expect(last == '"edited again', "the same file picked again shows %r" % last)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- keys faster than the page, names, the time in the address ----
+
+def check_create_keys(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-keys-")
+    browser = Page(page, build_dir)
+    try:
+        def native_file(name, lines):
+            for f in os.listdir(work):
+                os.remove(os.path.join(work, f))
+            run_native(kemforge, [name], work, b"".join(line.encode() + b"\n" for line in lines))
+            return read(os.path.join(work, os.listdir(work)[0]))
+
+        # Every answer in one burst of keys, the Enter that saves included: each key counts
+        # once, in order.
+        for answers in sorted(glob.glob(os.path.join(source_dir, "examples", "*.answers"))):
+            lines = read(answers).decode().split("\n")[:-1]
+            browser.call("document.getElementById('create-restart').click(); return true;")
+            browser.idle()
+            browser.driver.switch_to.active_element.send_keys("\n".join(lines) + "\n\n")
+            browser.idle()
+            got = browser.downloaded("LAB1.KEM")
+            expect(browser.call("return create.answers;") == lines,
+                   "%s in one burst: answers %r" % (answers, browser.call("return create.answers;")))
+            expect(got == native_file("lab1", lines), "%s in one burst: the file differs" % answers)
+
+        # A name typed into the name field replaces the one there, whether the field got the
+        # focus from the page or from a click.
+        lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
+        for click in (False, True):
+            browser.call("document.getElementById('create-restart').click(); return true;")
+            browser.idle()
+            browser.driver.switch_to.active_element.send_keys("\n".join(lines) + "\n")
+            browser.idle()
+            expect(browser.active_id() == "create-name", "the focus is not on the name")
+            actions = ActionChains(browser.driver)
+            if click:  # the focus elsewhere first, then a click on the field
+                actions.click(browser.driver.find_element(By.ID, "create-answers-heading"))
+                actions.click(browser.driver.find_element(By.ID, "create-name"))
+            actions.send_keys("net7" + Keys.ENTER).perform()
+            got = browser.downloaded("NET7.KEM")
+            expect(got == native_file("net7", lines), "the file saved as NET7.KEM differs")
+            status = browser.driver.find_element(By.ID, "create-status").text
+            expect(status.startswith("Saved NET7.KEM"), "the status after saving: %r" % status)
+
+        # A name the program refuses is refused as it is typed, in the program's words, before
+        # the questionnaire ends; a name the browser changes is said to be one.
+        browser.call("document.getElementById('create-restart').click(); return true;")
+        browser.idle()
+        name = browser.driver.find_element(By.ID, "create-name")
+        for typed, wanted in (("n" * 80, None), (".", "may store it under another name")):
+            browser.call("const f = document.getElementById('create-name'); f.value = input;"
+                         "f.dispatchEvent(new Event('input'));"
+                         "await new Promise((r) => setTimeout(r, 300)); return true;", typed)
+            short = browser.driver.find_element(By.ID, "create-short").text
+            if wanted is None:
+                said = run_native(kemforge, [typed], work).stdout.decode().rstrip().split("\n")[-1]
+                expect(short == said and name.get_attribute("aria-invalid") == "true",
+                       "a name of 80 characters: %r, the program says %r" % (short, said))
+            else:
+                expect(wanted in short, "the name %r: %r" % (typed, short))
+        expect(browser.active_id() == "create-answer", "the questionnaire lost the focus")
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    # A time in the address that the program does not take is not shown as the time.
+    browser = Page(page, build_dir, query="?epoch=abc")
+    try:
+        clock = browser.driver.find_element(By.ID, "clock").text
+        expect("not a time" in clock and "fixed" not in clock, "?epoch=abc: %r" % clock)
+    finally:
+        browser.close()
+    browser = Page(page, build_dir)
+    try:
+        clock = browser.driver.find_element(By.ID, "clock").text
+        expect(clock == "Time fixed: files carry Tue Mar 05 14:07:09 2024, zone UTC"
+               or "fixed" in clock, "the fixed time: %r" % clock)
+    finally:
+        browser.close()
+
+
+# ---- a phone ----
+
+PHONE_PROBLEMS = """
+const problems = [];
+const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+for (const e of document.querySelectorAll('button, input, textarea, select, summary, a[href]')) {
+  if (!shown(e)) continue;
+  const box = e.getBoundingClientRect();
+  if (box.height < 44 || box.width < 44)
+    problems.push('target ' + (e.id || e.textContent.trim().slice(0, 20)) + ' ' + box.width + 'x' + box.height);
+}
+for (const e of document.querySelectorAll('body *')) {
+  if (!shown(e)) continue;
+  const text = Array.from(e.childNodes).some((n) => n.nodeType === 3 && n.textContent.trim() !== '');
+  const field = ['INPUT', 'TEXTAREA', 'SELECT', 'BUTTON'].includes(e.tagName);
+  if ((text || field) && parseFloat(getComputedStyle(e).fontSize) < 16)
+    problems.push('font ' + e.tagName + ' ' + (e.id || e.textContent.trim().slice(0, 20)) + ' ' + getComputedStyle(e).fontSize);
+}
+if (document.documentElement.scrollWidth > window.innerWidth)
+  problems.push('wider than the screen: ' + document.documentElement.scrollWidth);
+return problems;
+"""
+
+
+def phone(browser):
+    browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+
+
+def check_phone(page, source_dir, build_dir):
+    work = tempfile.mkdtemp(prefix="kemforge-web-phone-")
+    browser = Page(page, build_dir)
+    try:
+        phone(browser)
+        browser.driver.refresh()
+        browser.call("await window.kemforgeReady; return true;")
+        problems = []
+        # Up to side A's transceiver, the longest list of choices.
+        for line in ("3", "", ""):
+            browser.type(line)
+        field = browser.driver.execute_script(
+            "const b = document.activeElement.getBoundingClientRect();"
+            "return [document.activeElement.id, b.top, b.bottom, window.innerHeight];")
+        expect(field[0] == "create-answer" and field[1] >= 0 and field[2] <= field[3],
+               "at the transceiver question the focused field is %r, not within the screen" % field)
+        browser.screenshot("phone-create")
+        problems += ["create: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
+        with open(os.path.join(work, "A.KEM"), "wb") as f:
+            f.write(b"KEM Version 1\r\n")
+        browser.driver.find_element(By.ID, "tab-join").click()
+        browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, "A.KEM"))
+        browser.driver.find_element(By.ID, "join-comments").send_keys("x" * 200 + "\n\nsecond")
+        browser.driver.find_element(By.ID, "join-name").send_keys(Keys.ENTER)
+        browser.call("await new Promise((r) => setTimeout(r, 500)); return true;")
+        browser.screenshot("phone-join")
+        problems += ["join: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
+        browser.driver.find_element(By.ID, "tab-check").click()
+        browser.driver.find_element(By.ID, "check-files").send_keys(os.path.join(work, "A.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: "Checked" in d.find_element(By.ID, "check-status").text)
+        browser.screenshot("phone-check")
+        problems += ["check: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
+        expect(not problems, "on a phone:\n" + "\n".join(problems))
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- an accessibility audit ----
+
+def check_accessibility(page, source_dir, build_dir):
+    axe = os.environ.get("KEMFORGE_AXE", "")
+    expect(os.path.isfile(axe), "axe-core's axe.min.js is not at KEMFORGE_AXE=%r: install it with "
+           "npm install --no-save --prefix build/web/npm axe-core" % axe)
+    source = read(axe).decode("utf-8")
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-axe-")
+    failures = []
+    for name in ("lab1", "lab2"):
+        run_native(kemforge, [name], work, read(os.path.join(source_dir, "examples", name + ".answers")))
+
+    def audit(browser, state):
+        if not browser.driver.execute_script("return typeof axe !== 'undefined';"):
+            browser.driver.execute_script(source)
+        found = browser.call("const r = await axe.run(document, {resultTypes: ['violations']});"
+                             "return r.violations.filter((v) => v.impact === 'serious' || "
+                             "v.impact === 'critical').map((v) => v.id + ' (' + v.impact + '): ' + "
+                             "v.nodes.map((n) => n.target.join(' ')).join(', '));")
+        failures.extend("%s: %s" % (state, v) for v in found)
+
+    for viewport in ("desktop", "phone"):
+        browser = Page(page, build_dir)
+        try:
+            if viewport == "phone":
+                phone(browser)
+            audit(browser, viewport + ", create: the first question")
+            browser.type("9")
+            audit(browser, viewport + ", create: an answer rejected")
+            for line in ("1", "", "", "1", "2"):
+                browser.type(line)
+            audit(browser, viewport + ", create: comment lines")
+            browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[1].click()
+            audit(browser, viewport + ", create: an answer being changed")
+            browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+            browser.driver.find_element(By.ID, "create-answer").send_keys(Keys.ENTER)
+            browser.idle()
+            audit(browser, viewport + ", create: complete")
+            browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
+            browser.downloaded("LAB1.KEM")
+            audit(browser, viewport + ", create: saved")
+            browser.call("create.answers = ['1', '', '', '3', '8', '3', '1', '5']; await createStep();"
+                         "return true;")
+            audit(browser, viewport + ", create: %s" % browser.call("return create.phase;"))
+            browser.driver.find_element(By.ID, "tab-join").click()
+            audit(browser, viewport + ", join: nothing picked")
+            browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, "LAB1.KEM"))
+            browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, "LAB2.KEM"))
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-b-report").text.strip() != "")
+            browser.driver.find_element(By.ID, "join-comments").send_keys("a\n\nb")
+            browser.driver.find_element(By.ID, "join-name").send_keys(Keys.ENTER)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-blank").is_displayed())
+            audit(browser, viewport + ", join: a blank comment line")
+            browser.driver.find_element(By.ID, "join-drop-blank").click()
+            browser.downloaded("BOTH.KEM")
+            audit(browser, viewport + ", join: saved")
+            browser.driver.find_element(By.ID, "tab-check").click()
+            audit(browser, viewport + ", check: nothing picked")
+            with open(os.path.join(work, "BAD.KEM"), "wb") as f:
+                f.write(read(os.path.join(work, "LAB1.KEM")).replace(b"\r\n", b"\r\nFLEX\r\n", 1) + b"\xe9\r\n")
+            browser.driver.find_element(By.ID, "check-files").send_keys(
+                "\n".join(os.path.join(work, n) for n in ("LAB1.KEM", "BAD.KEM")))
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: "Checked" in d.find_element(By.ID, "check-status").text)
+            audit(browser, viewport + ", check: results")
+        finally:
+            browser.close()
+    shutil.rmtree(work, ignore_errors=True)
+    expect(not failures, "accessibility violations:\n" + "\n".join(failures))
 
 
 # ---- offline, from file:// ----
