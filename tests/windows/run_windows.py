@@ -279,8 +279,12 @@ class Pane:
     """A terminal of its own (a tmux pane) running a Windows program under wine, typed into as a
     user types; the pane stays to be read after the program ended."""
 
+    made = 0
+
     def __init__(self, workdir, command):
-        self.tmux = ["tmux", "-L", "kemforge-%d" % os.getpid()]
+        # A server of its own each time: one being killed may not yet have let go of its socket.
+        Pane.made += 1
+        self.tmux = ["tmux", "-L", "kemforge-%d-%d" % (os.getpid(), Pane.made)]
         subprocess.run(self.tmux + ["new-session", "-d", "-x", "250", "-y", "50", "-c", workdir,
                                     " ".join(kemtest.WRAPPER + command), ";", "set-option",
                                     "remain-on-exit", "on"], env=ENV, check=True)
