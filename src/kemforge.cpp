@@ -18,6 +18,15 @@ int program_main(int argc, char** argv) {
                   outfile_path);
     return 1;
   }
+  // Windows drops a dot or a space that ends a name: the file would not have the name its
+  // first line gives.
+  if (!system_name_end_is_kept(outfile_name)) {
+    console_print(
+        "Error: the output name made of %s ends in a dot or a space, which Windows drops: use "
+        "another name\n",
+        outfile_path);
+    return 1;
+  }
   int sts = cmd == CREATE ? create_new_kem() : join_kem_halves();
   return sts == 0 ? 0 : 1;
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system.h"
+
 namespace {
 
 // The console program's own state: static storage, neither built nor destroyed, so that the
@@ -16,7 +18,7 @@ bool standard_ready = false;
 console_state* current_state = nullptr;  // null: the standard state
 
 void write_standard_output(void*, const char* bytes, size_t length) {
-  fwrite(bytes, 1, length, stdout);
+  system_write_standard_output(bytes, length);
 }
 
 // Cheap when nothing is pending.

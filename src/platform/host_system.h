@@ -9,9 +9,13 @@
 // characters.
 bool system_name_is_valid(const char* name);
 
-// Whether standard output is a terminal that shows colour: on POSIX systems when it is a
-// terminal, TERM is set and not "dumb", and NO_COLOR is unset or empty. Never on Windows,
-// whose console is left plain unless colour is asked for.
+// Whether a file made with this name keeps its last character: always on POSIX systems; on
+// Windows not when it is a dot or a space, which the system drops from every name.
+bool system_name_end_is_kept(const char* name);
+
+// Whether standard output is a terminal that shows colour, with NO_COLOR unset or empty: on
+// POSIX systems a terminal whose TERM is set and not "dumb"; on Windows a console that takes
+// colour sequences (told to at the start of the program where it can be).
 bool system_output_shows_colour();
 
 // The user's home folder, for the settings a user keeps there: HOME on POSIX systems,

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ bool matches(const wchar_t* pattern, const wchar_t* name) {
 
 int match_names(const char* pattern, void (*found)(void* context, const char* name),
                 void* context) {
+  // The '?' of a "\\?\" prefix is the system's, not a pattern's.
+  if (strpbrk(pattern + namespace_prefix_length(pattern), "*?") == nullptr) return 0;
   size_t folder_length = 0;
   for (size_t i = 0; pattern[i] != '\0'; ++i)
     if (pattern[i] == '/' || pattern[i] == '\\' || (pattern[i] == ':' && i == 1))

@@ -1,7 +1,8 @@
 // The replace sequence on Windows: CreateFileW with CREATE_NEW under a random name, hidden and
 // marked temporary, the writes in binary mode (the writer puts CR LF itself), fflush,
 // FlushFileBuffers, fclose, then ReplaceFileW where a file of the name exists, so that it keeps
-// its attributes, ACL and streams, or MoveFileExW with MOVEFILE_WRITE_THROUGH where none does.
+// its attributes, ACL and streams, or MoveFileExW with MOVEFILE_WRITE_THROUGH where none does
+// or where the name is a link (a reparse point), which is replaced itself.
 // The temporary file is opened with FILE_SHARE_DELETE, so that the handler of Ctrl-C,
 // Ctrl-Break and the closing of the console can delete it while it is being written.
 
@@ -87,7 +88,26 @@ int replace_final(const wide_name& temp, const wide_name& final_name) {
       if (MoveFileExW(temp.text, final_name.text, MOVEFILE_WRITE_THROUGH)) return 0;
       error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // one came
+    } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      // A link is replaced itself, as on POSIX systems; what it points to is never touched,
+      // whatever a replacing call would do with it.
+      if (MoveFileExW(temp.text, final_name.text,
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+      error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) continue;
     } else {
+      // Another program holding the file is waited for before the call: a replace that fails on
+      // it may leave a file of its own in the folder.
+      HANDLE held = CreateFileW(final_name.text, DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (held == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) continue;
+      } else {
+        CloseHandle(held);
+      }
       // Full paths: some implementations of the call look for the folder in the name.
       wide_name full_final, full_temp;
       const wchar_t* replaced = full_path(final_name, full_final);

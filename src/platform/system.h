@@ -13,6 +13,11 @@
 // it where the file system ignores letter case, in at most size - 1 characters.
 int system_open_input(const char* path, char* opened, size_t size);
 
+// Writes bytes to standard output after what the C library holds for it. To a file or a pipe
+// they go as they are, through the C library; on Windows a console is given them as UTF-16, so
+// that it shows every character as the UTF-8 bytes mean it.
+void system_write_standard_output(const char* bytes, size_t length);
+
 // Reads up to size bytes. Returns their number, 0 at the end, -1 on an error; an interrupted
 // read is tried again.
 long system_read(int fd, char* buffer, size_t size);

@@ -86,6 +86,12 @@ bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descri
 
 bool system_name_is_valid(const char*) { return true; }
 
+bool system_name_end_is_kept(const char*) { return true; }
+
+void system_write_standard_output(const char* bytes, size_t length) {
+  fwrite(bytes, 1, length, stdout);
+}
+
 bool system_output_shows_colour() {
   const char* term = getenv("TERM");
   const char* no_color = getenv("NO_COLOR");

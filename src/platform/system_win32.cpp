@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/console.h"
 #include "platform/device_names.h"
@@ -51,7 +52,8 @@ int system_open_input(const char* path, char* opened, size_t size) {
   }
   wide_name wide;
   if (!wide_from_utf8(path, wide)) return -1;
-  if (wcspbrk(wide.text, L"*?") != nullptr) {  // no file has such a name
+  // No file has such a name; the '?' of a "\\?\" prefix is part of no name.
+  if (strpbrk(path + namespace_prefix_length(path), "*?") != nullptr) {
     errno = ENOENT;
     return -1;
   }
@@ -98,25 +100,101 @@ bool system_local_time(long long seconds, struct tm& local) {
 
 namespace {
 
-UINT console_output_cp = 0;  // the console's own code page, given back at the end
-bool descriptor_closed[3];   // as console_guard_descriptors found 0, 1 and 2
+// The console the program found on standard output, and what it changed there, given back on
+// every way out: the end of the program, Ctrl-C, Ctrl-Break and the closing of the window.
+HANDLE output_console = nullptr;  // null: standard output is a file, a pipe or nothing
+UINT console_output_cp = 0;       // the code pages found, set back where they changed
+UINT console_input_cp = 0;
+DWORD console_mode = 0;  // the output mode found
+bool console_mode_changed = false;
+bool console_shows_escapes = false;  // the console takes colour sequences
+volatile LONG console_given_back = 0;
+bool descriptor_closed[3];  // as console_guard_descriptors found 0, 1 and 2
 
-void give_back_code_page() {
+// Safe from the thread the system starts for a break: nothing here touches the C library.
+void give_back_console() {
+  if (InterlockedExchange(&console_given_back, 1) != 0) return;
+  if (GetConsoleOutputCP() != console_output_cp) SetConsoleOutputCP(console_output_cp);
+  if (GetConsoleCP() != console_input_cp) SetConsoleCP(console_input_cp);
+  if (console_mode_changed) SetConsoleMode(output_console, console_mode);
+}
+
+void give_back_console_at_exit() {
   fflush(stdout);
-  SetConsoleOutputCP(console_output_cp);
+  give_back_console();
+}
+
+BOOL WINAPI give_back_console_on_break(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT)
+    give_back_console();
+  return FALSE;  // the default handler ends the program
+}
+
+// Names are UTF-8 inside the program: a console shows them as typed only in its UTF-8 code
+// page (what the program itself says goes to it as UTF-16, console_write_standard_output).
+// Colour sequences are shown where the console can be told to. Output to a file or a pipe is
+// the same bytes either way.
+void take_console(HANDLE output) {
+  DWORD mode;
+  if (!GetConsoleMode(output, &mode)) return;
+  output_console = output;
+  console_output_cp = GetConsoleOutputCP();
+  console_input_cp = GetConsoleCP();
+  console_mode = mode;
+  console_shows_escapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  if (!console_shows_escapes &&
+      SetConsoleMode(output, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    console_mode_changed = true;
+    console_shows_escapes = true;
+  }
+  // The handler comes before any of the output's: those the program installs later run first.
+  SetConsoleCtrlHandler(give_back_console_on_break, TRUE);
+  atexit(give_back_console_at_exit);
+  if (console_output_cp != CP_UTF8) SetConsoleOutputCP(CP_UTF8);
+}
+
+constexpr size_t CONSOLE_PIECE = 2048;  // bytes converted at a time
+
+// A UTF-8 character cut at the end of one write, kept for the next.
+char cut_character[4];
+size_t cut_length = 0;
+
+// The length of bytes without a character cut at its end.
+size_t whole_characters(const char* bytes, size_t length) {
+  size_t start = length;
+  while (start > 0 && length - start < 3 && (bytes[start - 1] & 0xC0) == 0x80) --start;
+  if (start == 0) return length;
+  const unsigned char lead = static_cast<unsigned char>(bytes[start - 1]);
+  const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return needed > length - (start - 1) ? start - 1 : length;
+}
+
+// Writes whole UTF-8 characters to the console as UTF-16, each line end as CR LF, as the C
+// library's text mode writes it to a file.
+void write_console_text(const char* bytes, size_t length) {
+  if (length == 0) return;
+  wchar_t wide[CONSOLE_PIECE + 4];  // a byte gives at most one UTF-16 unit
+  int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
+                                  static_cast<int>(std::size(wide)));
+  if (count <= 0) return;
+  wchar_t shown[2 * std::size(wide)];
+  DWORD shown_length = 0;
+  for (int i = 0; i < count; ++i) {
+    if (wide[i] == L'\n') shown[shown_length++] = L'\r';
+    shown[shown_length++] = wide[i];
+  }
+  for (DWORD done = 0; done < shown_length;) {
+    DWORD written = 0;
+    if (!WriteConsoleW(output_console, shown + done, shown_length - done, &written, nullptr) ||
+        written == 0)
+      return;
+    done += written;
+  }
 }
 
 }  // namespace
 
 void console_guard_descriptors() {
-  // Names are UTF-8 inside the program: a console shows them as typed only in its UTF-8 code
-  // page. Output to a file or a pipe is the same bytes either way.
-  DWORD mode;
-  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && GetConsoleOutputCP() != CP_UTF8) {
-    console_output_cp = GetConsoleOutputCP();
-    if (SetConsoleOutputCP(CP_UTF8)) atexit(give_back_code_page);
-  }
-
   for (int fd = 0; fd <= 2; ++fd) {
     if (_get_osfhandle(fd) != -1) continue;
     descriptor_closed[fd] = true;
@@ -126,10 +204,32 @@ void console_guard_descriptors() {
       _close(null_fd);
     }
   }
+  take_console(reinterpret_cast<HANDLE>(_get_osfhandle(1)));
   // The text rules of the console stream drop CRs and stop at Ctrl-Z themselves; the C
   // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
-  // that every line end reaches the console as CR LF.
+  // that every line end reaches a file or a pipe as CR LF.
   _setmode(0, _O_BINARY);
+}
+
+void system_write_standard_output(const char* bytes, size_t length) {
+  if (output_console == nullptr) {
+    fwrite(bytes, 1, length, stdout);
+    return;
+  }
+  fflush(stdout);  // what went there through the C library comes first
+  while (length > 0) {
+    char piece[CONSOLE_PIECE + sizeof cut_character];
+    memcpy(piece, cut_character, cut_length);
+    const size_t taken = length < CONSOLE_PIECE ? length : CONSOLE_PIECE;
+    memcpy(piece + cut_length, bytes, taken);
+    const size_t piece_length = cut_length + taken;
+    bytes += taken;
+    length -= taken;
+    const size_t whole = whole_characters(piece, piece_length);
+    cut_length = piece_length - whole;
+    memcpy(cut_character, piece + whole, cut_length);
+    write_console_text(piece, whole);
+  }
 }
 
 bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descriptor_closed[fd]; }
@@ -139,7 +239,15 @@ bool system_name_is_valid(const char* name) {
   return wide_from_utf8(name, wide);
 }
 
-bool system_output_shows_colour() { return false; }
+bool system_output_shows_colour() {
+  const char* no_color = getenv("NO_COLOR");
+  return console_shows_escapes && (no_color == nullptr || no_color[0] == '\0');
+}
+
+bool system_name_end_is_kept(const char* name) {
+  const size_t length = strlen(name);
+  return length == 0 || (name[length - 1] != '.' && name[length - 1] != ' ');
+}
 
 std::string system_home_folder() {
   const wchar_t* profile = _wgetenv(L"USERPROFILE");

@@ -21,6 +21,12 @@ bool wide_from_utf8(const char* utf8, wide_name& wide);
 // surrogate without its pair, or does not fit.
 bool utf8_from_wide(const wchar_t* wide, char* utf8, size_t size);
 
+// The length of the prefix that opens a name in the system's own namespaces, as "\\?\D:\x"
+// (the name passed on as it is, for long paths) and "\\.\COM1" (a device) do: two
+// separators, '?' or '.', a separator, as the system takes them ('/' or '\\'). 0 for any
+// other name.
+size_t namespace_prefix_length(const char* name);
+
 // The arguments of the command line as UTF-8, kept for the whole run. Null when an argument
 // cannot be converted; bad_argument is then its position (from 1).
 char** utf8_arguments(int argc, wchar_t** wargv, int& bad_argument);

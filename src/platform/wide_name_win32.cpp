@@ -32,6 +32,14 @@ bool utf8_from_wide(const wchar_t* wide, char* utf8, size_t size) {
   return n > 0;
 }
 
+size_t namespace_prefix_length(const char* name) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return separator(name[0]) && separator(name[1]) && (name[2] == '?' || name[2] == '.') &&
+                 separator(name[3])
+             ? 4
+             : 0;
+}
+
 char** utf8_arguments(int argc, wchar_t** wargv, int& bad_argument) {
   bad_argument = 0;
   char** argv = static_cast<char**>(calloc(static_cast<size_t>(argc) + 1, sizeof(char*)));

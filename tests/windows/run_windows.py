@@ -10,7 +10,10 @@ that nothing was lost: an existing file keeps its bytes and no temporary file is
 
 import json
 import os
+import shutil
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemtest  # noqa: E402
@@ -21,6 +24,8 @@ TIMEOUT = 60
 ENV = dict(kemtest.ENV, LC_ALL="C.UTF-8")
 ANSWERS = b"1\n\n\n1\n2\nBackbone to lab segment, building 4\n\n"
 OLD = b"old description, must stay\r\n"
+PROBE = os.environ.get("KEMFORGE_WIN_PROBE", "")
+COMMENT_PROMPT = b"Enter comment lines. A blank line terminates.\r\n"
 
 
 def run(program, args, cwd, stdin=b""):
@@ -166,9 +171,211 @@ def check_kemcheck_on_windows(program, workdir):
     result = run(kemcheck, ["-q", "nothing*"], workdir)
     expect(result.returncode == 1 and result.stdout.startswith(
         b"nothing*.KEM: error: cannot open: No such file or directory"), "%r" % result.stdout)
+    # Names in the system's own namespaces: their '?' is not a pattern's.
+    folder = "Z:" + workdir.replace("/", "\\")
+    for arg in ("\\\\?\\%s\\LAB1.KEM", "\\\\.\\%s\\lab1.kem", "//?/%s/LAB1.KEM",
+                "\\\\?\\%s\\l?b1.kem"):
+        result = run(kemcheck, ["-q", arg % folder], workdir)
+        expect(result.returncode == 0, "%s: exit status %d: %r" % (arg, result.returncode,
+                                                                  result.stdout[:200]))
     result = run(kemcheck, ["/?"], workdir)
     expect(result.returncode == 0 and result.stdout.startswith(b"Usage: kemcheck"),
            "/?: %r" % result.stdout[:80])
+
+
+def probe(*args):
+    """What win_probe.exe says, under the same wine as the programs."""
+    expect(PROBE != "", "KEMFORGE_WIN_PROBE names no win_probe.exe")
+    result = kemtest.run(PROBE, list(args), None, env=ENV, timeout=TIMEOUT)
+    return result.stdout.decode("utf-8").strip()
+
+
+def check_name_end_dropped(program, workdir):
+    """Windows drops a dot or a space that ends a name: such an output name is refused before
+    any question, and nothing is written."""
+    for arg in ("name.", "lab1.k ", "東京.."):
+        result = run(program, [arg], workdir, ANSWERS)
+        message = ("Error: the output name made of %s ends in a dot or a space, which Windows "
+                   "drops: use another name" % arg)
+        expect_refused(result, message.encode().decode("latin-1"), workdir, {})
+        expect(b"?" not in result.stdout.split(b"\r\n\r\n", 1)[-1], "%s: a question was asked" % arg)
+    for first, second, out in (("lab1", "lab1", "both."), ("lab1", "lab1", "both.k ")):
+        make_description(program, workdir, "lab1")
+        before = {"LAB1.KEM": read(os.path.join(workdir, "LAB1.KEM"))}
+        result = run(program, [first, second, out], workdir, b"\n")
+        expect(result.returncode == 1 and "ends in a dot or a space" in last_line(result),
+               "join to %r: %r" % (out, last_line(result)))
+        expect(files_in(workdir) == ["LAB1.KEM"], "files now %r" % files_in(workdir))
+        os.remove(os.path.join(workdir, "LAB1.KEM"))
+
+
+def check_hidden_attribute(program, workdir):
+    """A replaced file keeps its hidden attribute, a new one is not hidden: on names without a
+    leading dot, which wine would call hidden whatever their attributes."""
+    path = os.path.join(workdir, "LAB1.KEM")
+    hidden = 0x2
+    for why, old_attributes, expect_hidden in (("a new file", None, False),
+                                               ("a hidden file replaced", "0x22", True),
+                                               ("a plain file replaced", "0x20", False)):
+        if os.path.exists(path):
+            os.remove(path)
+        if old_attributes is not None:
+            write(path, OLD)
+            os.setxattr(path, "user.DOSATTRIB", old_attributes.encode())  # as wine keeps them
+            expect(int(probe("attributes", path), 16) == int(old_attributes, 16),
+                   "wine does not see the attributes set")
+        make_description(program, workdir, "lab1")
+        attributes = int(probe("attributes", path), 16)
+        expect(bool(attributes & hidden) == expect_hidden, "%s: attributes %x" % (why, attributes))
+        expect(files_in(workdir) == ["LAB1.KEM"], "%s: files now %r" % (why, files_in(workdir)))
+
+
+def check_held_target(program, workdir):
+    """Another program holds the old file (as an editor or a virus scanner does) for a moment
+    after kemforge has its answers: the file is still replaced, and nothing else is left."""
+    path = os.path.join(workdir, "LAB1.KEM")
+    write(path, OLD)
+    holder = subprocess.Popen(kemtest.WRAPPER + [PROBE, "hold", path], stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, env=ENV)
+    try:
+        expect(holder.stdout.readline().strip() == b"held", "the file could not be held")
+        writer = subprocess.Popen(kemtest.WRAPPER + [program, "lab1"], cwd=workdir,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=ENV)
+        writer.stdin.write(ANSWERS[:-1])  # all but the empty line that ends the comments
+        writer.stdin.flush()
+        said = b""
+        while COMMENT_PROMPT not in said:
+            piece = writer.stdout.read1(4096)
+            expect(piece != b"", "kemforge ended before its comments: %r" % said[-200:])
+            said += piece
+        holder.stdin.write(b"go\n")  # the holder lets go 300 ms from now
+        holder.stdin.flush()
+        writer.stdin.write(b"\n")
+        writer.stdin.close()
+        said += writer.stdout.read()
+        status = writer.wait(timeout=TIMEOUT)
+    finally:
+        holder.communicate(timeout=TIMEOUT)
+    expect(status == 0, "exit status %d: %r" % (status, said[-120:]))
+    expect(read(path).startswith(b"File: LAB1.KEM generated"), "the old file stayed")
+    expect(files_in(workdir) == ["LAB1.KEM"], "files now %r" % files_in(workdir))
+
+
+def check_link_as_output(program, workdir):
+    """A symbolic link as the output name is replaced itself; what it points to keeps its
+    bytes."""
+    target = os.path.join(workdir, "target.kem")
+    write(target, OLD)
+    if probe("link", os.path.join(workdir, "LAB1.KEM"), target) != "link":
+        raise kemtest.Skip("this system makes no symbolic link a program can see as one")
+    make_description(program, workdir, "lab1")
+    expect(read(target) == OLD, "the link's target was changed")
+    expect(not os.path.islink(os.path.join(workdir, "LAB1.KEM")), "the link is still there")
+    expect(sorted(files_in(workdir)) == ["LAB1.KEM", "target.kem"], "files now %r" %
+           files_in(workdir))
+
+
+class Pane:
+    """A terminal of its own (a tmux pane) running a Windows program under wine, typed into as a
+    user types; the pane stays to be read after the program ended."""
+
+    made = 0
+
+    def __init__(self, workdir, command):
+        # A server of its own each time: one being killed may not yet have let go of its socket.
+        Pane.made += 1
+        self.tmux = ["tmux", "-L", "kemforge-%d-%d" % (os.getpid(), Pane.made)]
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", "250", "-y", "50", "-c", workdir,
+                                    " ".join(kemtest.WRAPPER + command), ";", "set-option",
+                                    "remain-on-exit", "on"], env=ENV, check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p", "-J", "-S", "-200"], env=ENV,
+                              stdout=subprocess.PIPE, check=True).stdout.decode("utf-8", "replace")
+
+    def wait_for(self, text):
+        end = time.monotonic() + TIMEOUT
+        while time.monotonic() < end:
+            screen = self.screen()
+            if text in screen:
+                return screen
+            time.sleep(0.05)
+        raise kemtest.Failure("waited in vain for %r; the screen:\n%s" % (text, self.screen()))
+
+    def type(self, text):
+        subprocess.run(self.tmux + ["send-keys", "-l", text], env=ENV, check=True)
+        subprocess.run(self.tmux + ["send-keys", "Enter"], env=ENV, check=True)
+
+    def ctrl_c(self):
+        subprocess.run(self.tmux + ["send-keys", "C-c"], env=ENV, check=True)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], env=ENV)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def code_pages_kept(pane):
+    """The probe's report once the program ended: 850 before and after, whatever its status."""
+    screen = pane.wait_for("after ")
+    before = screen[screen.find("before "):].split("\n")[0].split()
+    after = screen[screen.find("after "):].split("\n")[0].split()
+    return before[1:3] == ["850", "850"] and after[1:3] == ["850", "850"], screen
+
+
+def check_console_breaks(program, workdir):
+    """In a console: names outside ASCII show as typed; Ctrl-C at a question and while the
+    file is written leaves no temporary file, and the console's code pages are as before.
+    (wine's cmd ends at Ctrl-C, where Windows' cmd stays: the probe stands in for it.)"""
+    if shutil.which("tmux") is None or not kemtest.WRAPPER:
+        raise kemtest.Skip("needs tmux and wine")
+    pane = Pane(workdir, ["cmd"])
+    try:
+        prompt = windows_path(workdir) + ">"
+        pane.wait_for(prompt)
+        pane.type("%s 東京." % windows_path(program))
+        screen = pane.wait_for("use another name")
+        expect("made of 東京. ends in a dot" in screen, "the name is not shown as typed:\n" + screen)
+    finally:
+        pane.close()
+
+    pane = Pane(workdir, [PROBE, "run", program, "lab1"])
+    try:
+        pane.wait_for("hardware platform?")
+        pane.ctrl_c()
+        kept, screen = code_pages_kept(pane)
+        expect(kept, "Ctrl-C at a question: code pages not given back:\n" + screen)
+    finally:
+        pane.close()
+    expect(files_in(workdir) == [], "Ctrl-C at a question left %r" % files_in(workdir))
+
+    # About 20 MB of comments, written after the last is read: Ctrl-C is typed once the
+    # temporary file is there. A run whose file was whole before the break came is repeated.
+    line = b"a comment line of seventy characters, over and over and over again...\n"
+    write(os.path.join(workdir, "big.answers"),
+          ANSWERS[:-1] + line * (20 * 1024 * 1024 // len(line)) + b"\n")
+    for attempt in range(3):
+        pane = Pane(workdir, [PROBE, "run", "<big.answers", program, "big"])
+        try:
+            end = time.monotonic() + TIMEOUT
+            while not any(name.startswith(".BIG.KEM.") for name in os.listdir(workdir)):
+                expect(time.monotonic() < end and "BIG.KEM" not in os.listdir(workdir),
+                       "no temporary file was seen")
+                time.sleep(0.001)
+            pane.ctrl_c()
+            kept, screen = code_pages_kept(pane)
+        finally:
+            pane.close()
+        left = files_in(workdir)
+        if "BIG.KEM" not in left:
+            break
+        os.remove(os.path.join(workdir, "BIG.KEM"))
+    else:
+        raise kemtest.Skip("the file was whole before each Ctrl-C took effect")
+    expect(left == ["big.answers"], "Ctrl-C while writing left %r" % left)
+    expect(kept, "Ctrl-C while writing: code pages not given back:\n" + screen)
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
