@@ -430,11 +430,14 @@ description_answers answers_for_description(const std::string& text) {
 
   const int num_sides = static_cast<int>(wanted.sides.size());
   for (int s = 0; s < num_sides; ++s) {
-    const wanted_code& t = wanted.sides[s].transceiver;
-    if (!t.has_value && t.token.empty())
+    // The transceiver question has no default: something of the side must tell the answer.
+    const wanted_side& w = wanted.sides[s];
+    if (!w.transceiver.has_value && w.transceiver.token.empty() && !w.bit_rate.has_value &&
+        !w.clock.has_value && !w.medium.has_value && w.medium.token.empty() && !w.has_identifier)
       result.reasons.push_back(std::string("sides[") + std::to_string(s) +
                                "].transceiver: left out, but the transceiver question has no "
-                               "default: give its value or token");
+                               "default: give its value or token (or the side's bit rate, "
+                               "clock or medium)");
   }
   for (size_t k = 0; k < wanted.comments.size(); ++k)
     if (!comment_types_as_itself(wanted.comments[k]))
