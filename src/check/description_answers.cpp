@@ -170,8 +170,8 @@ class description_reader {
     std::vector<std::string> transceivers, media;
     for (int menu = 1; menu <= XCVR_COUNT; ++menu)
       transceivers.push_back(transceiver_menu_token(menu));
-    for (int code = DIRECT_CONNECT; code <= USER_SPECIAL_PURPOSE; ++code)
-      media.push_back(medium_token(code));
+    for (int medium = DIRECT_CONNECT; medium <= USER_SPECIAL_PURPOSE; ++medium)
+      media.push_back(medium_token(medium));
     for (size_t i = 0; i < sides.size(); ++i) {
       const json& side = sides[i];
       const std::string where = std::string("sides[") + std::to_string(i) + "].";
@@ -242,7 +242,8 @@ class description_reader {
     for (size_t k = 0; k < 15; ++k)
       if (!whole(values[k], name + "[" + std::to_string(k) + "]", -32768, 65535, w.buffers[k]))
         return;
-    for (int& value : w.buffers) value = buffer_value_signed(buffer_value_bits(value));
+    std::transform(std::begin(w.buffers), std::end(w.buffers), std::begin(w.buffers),
+                   [](int value) { return buffer_value_signed(buffer_value_bits(value)); });
     w.has_buffers = true;
   }
 
@@ -470,12 +471,12 @@ description_answers answers_for_description(const std::string& text) {
     result.reasons.push_back("firmware: its value and its token differ");
 
   answer_list best;
-  int best_weight = -1;
   bool platform_found = false, sides_found = true;
   bool matched[2] = {false, false};  // some way of answering gives the side
   nearest_side nearest[2];
   {
     trial_session session;
+    int best_weight = -1;  // the answers off their defaults in best; -1 before any is found
     for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
       const router_hw_type kind = static_cast<router_hw_type>(hw);
       const std::string token = platform_token(kind);

@@ -4,6 +4,7 @@
 
 #include "check/replay.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "check/problem.h"
@@ -64,10 +65,11 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 // The question as one line: its first, without the choices in parentheses or the brackets.
 std::string question_words(const question& q) {
   std::string text(q.text, q.text_length);
-  text = text.substr(0, text.find('\n'));
+  const size_t line_end = text.find('\n');
+  if (line_end != std::string::npos) text.resize(line_end);
   for (const char* cut : {" (", " [", "[", ":"}) {
     const size_t at = text.find(cut);
-    if (at != std::string::npos && at > 0) text = text.substr(0, at);
+    if (at != std::string::npos && at > 0) text.resize(at);
   }
   return text;
 }
@@ -107,8 +109,7 @@ replay_result replay_answers(const std::string& bytes) {
       std::string told = e.told;
       while (!told.empty() && told.front() == '\n') told.erase(0, 1);
       while (!told.empty() && told.back() == '\n') told.pop_back();
-      for (char& c : told)
-        if (c == '\n') c = ' ';
+      std::replace(told.begin(), told.end(), '\n', ' ');
       result.lines.push_back({0, "kemforge says: " + told});
       continue;
     }

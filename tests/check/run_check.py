@@ -1180,7 +1180,8 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(good["kem_version"] == 1, "%r" % good)
     expect(good["platform"]["value"] == 1 and good["firmware"]["name"] == "FLEXIBLE", "%r" % good)
     side_a, side_b = good["sides"]
-    expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)"}, "%r" % side_a)
+    expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)",
+                                     "token": "tw-a2"}, "%r" % side_a)
     expect(side_a["bit_rate"] == {"value": 4, "name": "78K"}, "%r" % side_a)
     expect(side_b["clock"] == {"value": 5, "name": "10 MHz"}, "%r" % side_b)
     expect(side_a["program_identifier"]["value"] == "80:00:01:01:01:01:01:01", "%r" % side_a)
