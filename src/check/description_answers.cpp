@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -48,6 +47,22 @@ struct wanted_description {
   std::vector<wanted_side> sides;
   std::vector<std::string> comments;
 };
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte of the two hex digits at text[at].
+bool hex_byte(const std::string& text, size_t at, uint8_t& byte) {
+  if (at + 1 >= text.size()) return false;
+  const int high = hex_digit(text[at]), low = hex_digit(text[at + 1]);
+  if (high < 0 || low < 0) return false;
+  byte = static_cast<uint8_t>(high * 16 + low);
+  return true;
+}
 
 // Reads the JSON into wanted, noting each field that cannot be read.
 class description_reader {
@@ -218,15 +233,13 @@ class description_reader {
     }
     if (field.contains("value") && !field["value"].is_null()) {
       const json& value = field["value"];
-      unsigned parts_read[8];
-      char end = 0;
-      if (!value.is_string() ||
-          sscanf(value.get<std::string>().c_str(), "%2x:%2x:%2x:%2x:%2x:%2x:%2x:%2x%c",
-                 &parts_read[0], &parts_read[1], &parts_read[2], &parts_read[3], &parts_read[4],
-                 &parts_read[5], &parts_read[6], &parts_read[7], &end) != 8)
-        return note(name + ".value", "not eight hex bytes as 00:11:...: " + value.dump());
       uint8_t from_text[8];
-      for (int k = 0; k < 8; ++k) from_text[k] = static_cast<uint8_t>(parts_read[k]);
+      const std::string text = value.is_string() ? value.get<std::string>() : "";
+      bool well_formed = text.size() == 23;
+      for (size_t k = 0; well_formed && k < 8; ++k)
+        well_formed = hex_byte(text, k * 3, from_text[k]) && (k == 7 || text[k * 3 + 2] == ':');
+      if (!well_formed)
+        return note(name + ".value", "not eight hex bytes as 00:11:...: " + value.dump());
       if (w.has_identifier && memcmp(from_text, w.identifier, 8) != 0)
         return note(name, "its value and its bytes differ");
       memcpy(w.identifier, from_text, 8);
@@ -276,8 +289,8 @@ class description_reader {
       const std::string hex = item["bytes"].get<std::string>();
       std::string text;
       for (size_t k = 0; k + 1 < hex.size(); k += 2) {
-        unsigned byte = 0;
-        if (sscanf(hex.c_str() + k, "%2x", &byte) != 1) return note(name + ".bytes", "not hex");
+        uint8_t byte = 0;
+        if (!hex_byte(hex, k, byte)) return note(name + ".bytes", "not hex");
         text += static_cast<char>(byte);
       }
       wanted.comments[static_cast<size_t>(index)] = text;
