@@ -8,7 +8,7 @@ median of several repetitions and the ratio to the floor:
   1. start-up (usage text to /dev/null) against /usr/bin/true and a C program printing the same
      bytes, in wall time and in instructions (callgrind);
   2. JOIN of two files of 200,000 comment lines against a minimal C reader, with wc -l as the
-     floor, and the cost of doubling the lines;
+     floor, and the cost of doubling the lines (the median of pairs of runs, with its spread);
   3. CREATE with 200,000 comment lines piped after the answers against a minimal C writer;
   4. peak resident memory of the typical run and of the large JOIN;
   5. kemcheck -q on a file of 200,000 comment lines against the minimal C reader on the same
@@ -19,7 +19,7 @@ median of several repetitions and the ratio to the floor:
   7. kemcheck --lsp: the time from a change of a file of 10,000 comment lines to its
      diagnostics.
 
-    bench/run_bench.py [KEMFORGE] --only 6     runs one part alone (6 or 7)
+    bench/run_bench.py [KEMFORGE] --only 6     runs one part alone (2, 6 or 7)
 """
 
 import os
@@ -96,6 +96,41 @@ def line(label, value, floor, goal=None):
     ratio = value / floor
     verdict = "" if goal is None else ("  (goal %.2fx: %s)" % (goal, "met" if ratio <= goal else "MISSED"))
     print("  %-44s %10.4f s   %6.2fx%s" % (label, value, ratio, verdict))
+
+
+DOUBLING_PAIRS = 15
+
+
+def join_doubling(kemforge, workdir, reader_c):
+    """Part 2. The cost of doubling is timed in pairs, one run of each size back to back, so that
+    a change in the machine's load falls on both runs of a pair; the figure is the median of the
+    pairs' ratios, with the lowest and highest beside it."""
+    print("\n2. JOIN of two files of 200,000 comment lines")
+    inputs = {}
+    for lines in (200000, 400000):
+        inputs[lines] = (description_with_comments(kemforge, workdir, "a%d" % lines, lines),
+                         description_with_comments(kemforge, workdir, "b%d" % lines, lines))
+    a, b = inputs[200000]
+    t_wc = median_time(["wc", "-l", a, b])
+    t_r = median_time([reader_c, a, b])
+    t_j = median_time([kemforge, a, b, "both"], b"\n", cwd=workdir)
+    if not os.path.exists(os.path.join(workdir, "BOTH.KEM")):
+        sys.exit("JOIN did not write its file")
+    print("  %-44s %10.4f s" % ("wc -l (floor)", t_wc))
+    line("minimal C reader vs wc -l", t_r, t_wc)
+    line("kemforge JOIN vs minimal C reader", t_j, t_r, 1.5)
+    ratios = []
+    for _ in range(DOUBLING_PAIRS):
+        small = run_timed([kemforge, a, b, "both"], b"\n", cwd=workdir)
+        big = run_timed([kemforge] + list(inputs[400000]) + ["both"], b"\n", cwd=workdir)
+        ratios.append(big / small)
+    os.remove(os.path.join(workdir, "BOTH.KEM"))
+    ratios.sort()
+    ratio = statistics.median(ratios)
+    print("  %-44s %17.2fx  (goal 2.20x: %s)" % ("kemforge JOIN, 400,000 lines vs 200,000", ratio,
+          "met" if ratio <= 2.2 else "MISSED"))
+    print("  %-44s %10.2fx-%.2fx over %d pairs" % ("  spread of the pairs' ratios", ratios[0],
+                                                     ratios[-1], DOUBLING_PAIRS))
 
 
 KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--json"], ["--json-lines"], ["--answers"]]
@@ -196,6 +231,9 @@ def main():
         if only == "6":
             kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
             return
+        if only == "2":
+            join_doubling(kemforge, workdir, reader_c)
+            return
         if only == "7":
             language_server(kemforge)
             return
@@ -215,23 +253,7 @@ def main():
             print("  %-44s %17.2fx  (goal 1.50x: %s)" % ("kemforge vs true, instructions", i_k / i_true,
                   "met" if i_k / i_true <= 1.5 else "MISSED"))
 
-        print("\n2. JOIN of two files of 200,000 comment lines")
-        results = {}
-        for lines in (200000, 400000):
-            a = description_with_comments(kemforge, workdir, "a%d" % lines, lines)
-            b = description_with_comments(kemforge, workdir, "b%d" % lines, lines)
-            t_wc = median_time(["wc", "-l", a, b])
-            t_r = median_time([reader_c, a, b])
-            t_j = median_time([kemforge, a, b, "both"], b"\n", cwd=workdir)
-            if not os.path.exists(os.path.join(workdir, "BOTH.KEM")):
-                sys.exit("JOIN did not write its file")
-            os.remove(os.path.join(workdir, "BOTH.KEM"))
-            results[lines] = (t_wc, t_r, t_j)
-        t_wc, t_r, t_j = results[200000]
-        print("  %-44s %10.4f s" % ("wc -l (floor)", t_wc))
-        line("minimal C reader vs wc -l", t_r, t_wc)
-        line("kemforge JOIN vs minimal C reader", t_j, t_r, 1.5)
-        line("kemforge JOIN, 400,000 lines vs 200,000", results[400000][2], t_j, 2.2)
+        join_doubling(kemforge, workdir, reader_c)
 
         print("\n3. CREATE with 200,000 comment lines piped after the answers")
         comments = b"comment line typed into the questionnaire, one of many\n" * 200000

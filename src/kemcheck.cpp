@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,12 @@
 
 #include "check/answers.h"
 #include "check/code_selection.h"
+#include "check/description_answers.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
 #include "check/language_server.h"
 #include "check/problem.h"
+#include "check/replay.h"
 #include "check/report_checkstyle.h"
 #include "check/report_json.h"
 #include "check/report_sarif.h"
@@ -76,7 +79,12 @@ void print_help() {
       "      --lsp      serve editors as a language server on standard input and output\n"
       "                 (problems as they type, the names of the figures, quick fixes)\n"
       "      --answers  for one FILE, print the answers that make 'kemforge NAME' write\n"
-      "                 its lines again (kemcheck --answers X.KEM | kemforge X)\n"
+      "                 its lines again (kemcheck --answers X.KEM | kemforge X); a FILE\n"
+      "                 ending in .json holds a description as --json prints it (fields\n"
+      "                 left out take the questionnaire's defaults)\n"
+      "      --replay   for one FILE of answers, show the question each line meets and\n"
+      "                 what it gives, writing nothing; exit 0 only when kemforge reads\n"
+      "                 exactly these lines\n"
       "      --normalize  with --answers: also for a file whose lines 4 to 11 differ from\n"
       "                 kemforge's only in form; each such line is named on standard error\n"
       "      --help     print this help and exit\n"
@@ -127,6 +135,62 @@ int print_answers(const char* argument, bool normalize) {
     fprintf(stderr, "%s:%s\n", shown_text(report.name).c_str(), shown_text(change).c_str());
   fwrite(result.answers.data(), 1, result.answers.size(), stdout);
   return ALL_CLEAN;
+}
+
+// Whether the name ends in ".json", in any letter case.
+bool names_json(const std::string& name) {
+  if (name.size() < 5) return false;
+  std::string end = name.substr(name.size() - 5);
+  std::transform(end.begin(), end.end(), end.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return end == ".json";
+}
+
+// The bytes of a file named as given (no ".KEM" added), or of standard input for "-". Says on
+// standard error why it cannot be read.
+bool read_named_file(const std::string& name, std::string& bytes) {
+  if (name != "-") {
+    if (read_file_bytes(name, bytes)) return true;
+    fprintf(stderr, "kemcheck: %s: %s\n", shown_text(name).c_str(), strerror(errno));
+    return false;
+  }
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
+  if (ferror(stdin) == 0) return true;
+  fprintf(stderr, "kemcheck: standard input cannot be read\n");
+  return false;
+}
+
+// The answers for a description in JSON; as print_answers, the reasons go to standard error.
+int print_description_answers(const std::string& name) {
+  std::string text;
+  if (!read_named_file(name, text)) return SOME_REFUSED;
+  description_answers result = answers_for_description(text);
+  if (!result.found) {
+    for (const std::string& reason : result.reasons)
+      fprintf(stderr, "%s: no answers give it: %s\n", shown_text(name).c_str(),
+              shown_text(reason).c_str());
+    return SOME_REFUSED;
+  }
+  fwrite(result.answers.data(), 1, result.answers.size(), stdout);
+  return ALL_CLEAN;
+}
+
+// --replay: each line of the answers with what it met, on standard output.
+int print_replay(const std::string& name) {
+  std::string bytes;
+  if (!read_named_file(name, bytes)) return SOME_REFUSED;
+  const replay_result result = replay_answers(bytes);
+  for (const replay_line& line : result.lines)
+    if (line.line > 0)
+      printf("%s:%d: %s\n", shown_text(name).c_str(), line.line, line.text.c_str());
+    else
+      printf("%s: %s\n", shown_text(name).c_str(), line.text.c_str());
+  return result.verdict == REPLAY_EXACT    ? ALL_CLEAN
+         : result.verdict == REPLAY_UNEVEN ? SOME_REFUSED
+                                           : SOME_WARNED;
 }
 
 // How the reports are written: in words, as one JSON document, as JSON Lines, as a SARIF log,
@@ -323,6 +387,7 @@ enum long_only_option {
   JSON,
   JSON_LINES_OPTION,
   ANSWERS,
+  REPLAY,
   NORMALIZE,
   EXCLUDE,
   INCLUDE,
@@ -344,6 +409,7 @@ const option long_options[] = {
     {"json", no_argument, nullptr, JSON},
     {"json-lines", no_argument, nullptr, JSON_LINES_OPTION},
     {"answers", no_argument, nullptr, ANSWERS},
+    {"replay", no_argument, nullptr, REPLAY},
     {"normalize", no_argument, nullptr, NORMALIZE},
     {"normalise", no_argument, nullptr, NORMALIZE},
     {"exclude", required_argument, nullptr, EXCLUDE},
@@ -392,6 +458,7 @@ int run(int argc, char** argv) {
     }
   output_form form = WORDS;
   bool answers = false, normalize = false, fix = false, no_config = false, lsp = false;
+  bool replay = false;
   bool severity_given = false, max_given = false;
   report_style style;
   code_selection selection;
@@ -430,6 +497,9 @@ int run(int argc, char** argv) {
         break;
       case ANSWERS:
         answers = true;
+        break;
+      case REPLAY:
+        replay = true;
         break;
       case NORMALIZE:
         normalize = true;
@@ -491,6 +561,16 @@ int run(int argc, char** argv) {
     if (optind < argc) return usage_error("--lsp takes no FILE: the editor sends the files");
     system_output_as_bytes();
     return serve_language_protocol(stdin, stdout);
+  }
+  if (replay) {
+    if (optind + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line)
+      return usage_error("--replay takes one FILE of answers, and no other option");
+    return print_replay(argv[optind]);
+  }
+  if (answers && optind + 1 == argc && names_json(argv[optind])) {
+    if (fix || normalize || form != WORDS || style.one_line)
+      return usage_error("--answers from a description takes no other option");
+    return print_description_answers(argv[optind]);
   }
   std::vector<std::string> files;
   int standard_inputs = 0;

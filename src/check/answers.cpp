@@ -75,21 +75,6 @@ void note_nearest(nearest& best, const kem_side_info& file, const std::string& f
   }
 }
 
-// A comment line typed at the comment entry gives exactly this comment. The console passes
-// over a byte order mark at the very start of its input only; in kemforge's answers the
-// questionnaire's answers always come before the comments, so the comment is typed here behind
-// another line, where a byte order mark that opens it is kept as kemforge keeps it.
-bool comment_types_as_itself(const std::string& comment) {
-  const std::string typed = "-\n" + comment + "\n\n";
-  console_session session(console_source_bytes(typed), console_sink_discard());
-  text_block* chain = nullptr;
-  get_new_kem_comment(&chain);
-  const text_block* second = chain != nullptr ? chain->next_p : nullptr;
-  bool same = second != nullptr && second->next_p == nullptr && comment == second->text;
-  free_text_chain(chain);
-  return same;
-}
-
 // What the writer writes, split into lines as it comes, CRs dropped: those from line `from`
 // (counted from 1) on.
 struct written_line_collector {
@@ -220,6 +205,20 @@ void check_typed_comments(const line_map& map, std::vector<std::string>& reasons
 }
 
 }  // namespace
+
+// The console passes over a byte order mark at the very start of its input only; in kemforge's
+// answers the questionnaire's answers always come before the comments, so the comment is typed
+// here behind another line, where a byte order mark that opens it is kept as kemforge keeps it.
+bool comment_types_as_itself(const std::string& comment) {
+  const std::string typed = "-\n" + comment + "\n\n";
+  console_session session(console_source_bytes(typed), console_sink_discard());
+  text_block* chain = nullptr;
+  get_new_kem_comment(&chain);
+  const text_block* second = chain != nullptr ? chain->next_p : nullptr;
+  bool same = second != nullptr && second->next_p == nullptr && comment == second->text;
+  free_text_chain(chain);
+  return same;
+}
 
 answers_result find_answers(const file_report& report, bool normalize) {
   answers_result result = {false, "", {}, {}, {}};

@@ -24,3 +24,6 @@ struct answers_result {
 // another form (letter case, blanks, leading zeros or signs, text the reader ignores) do not
 // stand in the way: they are listed in changed.
 answers_result find_answers(const file_report& report, bool normalize = false);
+
+// Whether a comment line typed at the comment entry gives exactly this comment.
+bool comment_types_as_itself(const std::string& comment);

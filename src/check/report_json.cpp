@@ -36,8 +36,12 @@ json side_json(const kem_info& info, int index) {
   std::transform(std::begin(side.buffer_vals), std::end(side.buffer_vals), buffers.begin(),
                  [](uint16_t value) { return buffer_value_signed(value); });
   json transceiver = nullptr;
-  if (identifier_names_transceiver(info.hw_type))
-    transceiver = coded(side.progid[6], transceiver_name(side.progid[6]));
+  if (identifier_names_transceiver(info.hw_type)) {
+    const int id = side.progid[6];
+    transceiver = transceiver_token(id) != nullptr
+                      ? tokened(id, transceiver_token(id), transceiver_name(id))
+                      : coded(id, nullptr);
+  }
   return json{
       {"side", index == 0 ? "A" : "B"},
       {"program_identifier", {{"value", identifier_text(side.progid)}, {"bytes", bytes}}},

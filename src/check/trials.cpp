@@ -77,7 +77,8 @@ std::string answers_text(const answer_list& answers) {
   return text;
 }
 
-std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides) {
+std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides,
+                                  bool every_way) {
   // The questions of side A in a two-sided run end where side B's first question finds the
   // input ended; otherwise the run ends with the questionnaire.
   const bool ends_at_side_b = side_index == 0 && num_sides == 2;
@@ -99,7 +100,8 @@ std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int
             (ends_at_side_b ? result.outcome.sts == QUESTIONNAIRE_INPUT_ENDED
                             : result.outcome.sts != QUESTIONNAIRE_INPUT_ENDED)) {
           bool known = false;
-          for (const side_path& path : found) known = known || same_side(path.side, side);
+          for (const side_path& path : found)
+            known = known || (!every_way && same_side(path.side, side));
           if (!known) found.push_back({answers, side, result.outcome.sts});
           continue;
         }
@@ -131,4 +133,35 @@ answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_ve
       return answers;
   }
   return {};
+}
+
+namespace {
+
+struct question_log {
+  const console_session* session;
+  std::vector<question_met>* met;
+};
+
+void note_question(void* context, const question& q) {
+  question_log& log = *static_cast<question_log*>(context);
+  // The next read is the answer: reads counts those before it.
+  log.met->push_back({q.kind, q.side, q.has_default, q.default_value, log.session->reads});
+}
+
+}  // namespace
+
+std::vector<question_met> questions_met(const answer_list& answers, int& sts) {
+  xcvr_restore_custom_row();
+  const std::string text = answers_text(answers);
+  std::vector<question_met> met;
+  console_session session(console_source_bytes(text), console_sink_discard());
+  question_log log = {&session, &met};
+  const question_observer observer = {note_question, nullptr, nullptr, &log};
+  observe_questions(&observer);
+  kem_info info;
+  memset(&info, FILL, sizeof info);
+  fill_kem_defaults(info);
+  sts = get_new_kem_info(info);
+  observe_questions(nullptr);
+  return met;
 }

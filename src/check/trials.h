@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/question.h"
 #include "model/kem_info.h"
 
 using answer_list = std::vector<int>;
@@ -30,8 +31,23 @@ struct side_path {
 // Every way the questions of side `side_index` end, after the answers in prefix, with the
 // answers of each question taken from 1 to 12. When two sides are asked and side_index is 0,
 // the questions end at side B's first question. Answers a question rejects are not tried
-// further, so each path is as short as the questions allow.
-std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides);
+// further, so each path is as short as the questions allow. Of the ways that give the same
+// side only the first is kept, unless every_way is set.
+std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides,
+                                  bool every_way = false);
+
+// A question that one of the answers met: answers[answer] answered it.
+struct question_met {
+  question_kind kind;
+  char side;  // 'A', 'B' or 0
+  bool has_default;
+  int default_value;  // what an empty answer gives, when has_default
+  int answer;         // index in the answers
+};
+
+// The questions the answers meet, in order, each with the answer that it took (a rejected
+// answer's question is met again by the next answer). Also gives the questionnaire's result.
+std::vector<question_met> questions_met(const answer_list& answers, int& sts);
 
 // The answers to the platform questions that give the hardware kind, the firmware kind, the
 // firmware version and the number of sides; empty when the questionnaire takes no such answers.

@@ -49,6 +49,26 @@ const code_name media[] = {
 };
 static_assert(std::size(media) == USER_SPECIAL_PURPOSE + 1, "one name a medium");
 
+// Indexed by transceiver menu number - 1: the code in the menu text, in lower case.
+const char* const transceiver_tokens[] = {
+    "tw-a1", "tw-a2", "tw-b1", "rd-c1", "pw-d1", "pw-d2",
+    "pw-d3", "pw-d4", "lk-e1", "op-f1", "dx-g1", "custom",
+};
+static_assert(std::size(transceiver_tokens) == XCVR_COUNT, "one token a transceiver menu row");
+
+// The menu row whose catalogue row or rate list carries the id, or -1.
+int transceiver_row(int id) {
+  for (int row = 0; row < XCVR_COUNT; ++row) {
+    const xcvr_data_entry& entry = xcvr_data[row];
+    bool carries = entry.id == id;
+    for (const alt_struct* option = entry.alt_rates;
+         option != nullptr && option->rate != COMM_RATE_NONE; ++option)
+      carries = carries || option->id == id;
+    if (carries) return row;
+  }
+  return -1;
+}
+
 const code_name& platform_of(router_hw_type hw_type) {
   return hw_type >= RTR_HW_MODULE && hw_type <= RTR_HW_PD301 ? platforms[hw_type - 1]
                                                              : platforms[0];
@@ -88,15 +108,17 @@ const char* firmware_meaning(router_fw_type firmware_type) {
 }
 
 const char* transceiver_name(int id) {
-  for (int row = 0; row < XCVR_COUNT; ++row) {
-    const xcvr_data_entry& entry = xcvr_data[row];
-    bool carries = entry.id == id;
-    for (const alt_struct* option = entry.alt_rates;
-         option != nullptr && option->rate != COMM_RATE_NONE; ++option)
-      carries = carries || option->id == id;
-    if (carries) return xcvr_menu_texts[row];
-  }
-  return nullptr;
+  const int row = transceiver_row(id);
+  return row >= 0 ? xcvr_menu_texts[row] : nullptr;
+}
+
+const char* transceiver_token(int id) {
+  const int row = transceiver_row(id);
+  return row >= 0 ? transceiver_tokens[row] : nullptr;
+}
+
+const char* transceiver_menu_token(int menu) {
+  return menu >= 1 && menu <= XCVR_COUNT ? transceiver_tokens[menu - 1] : nullptr;
 }
 
 const char* bit_rate_name(int code) {

@@ -19,6 +19,10 @@ const char* firmware_meaning(router_fw_type firmware_type);  // "repeater only",
 
 // The transceiver whose catalogue row or rate list carries the id (its menu text), or null.
 const char* transceiver_name(int id);
+// Its token ("tw-a1", ..., "custom"), or null; the same for every id of one menu row.
+const char* transceiver_token(int id);
+// The token of transceiver menu number menu (1 to XCVR_COUNT), or null.
+const char* transceiver_menu_token(int menu);
 
 // The names of a bit-rate, clock and medium code as the menus show them; null for a code outside
 // its enumeration.

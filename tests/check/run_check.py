@@ -18,6 +18,10 @@
   code_pages   a page for every code, its example giving exactly the output the page shows
   sarif        --format=sarif: valid under the published schema, the problems of the JSON
   checkstyle   --format=checkstyle: well-formed XML, the problems of the JSON
+  scripting    twenty routers kept as descriptions in one JSON file: --answers from each,
+               kemforge writes them, --json gives them back and follows the schema in docs/;
+               descriptions no answers can give, and why
+  replay       --replay of answers files: what each line meets, and the exit status
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
@@ -1176,7 +1180,8 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(good["kem_version"] == 1, "%r" % good)
     expect(good["platform"]["value"] == 1 and good["firmware"]["name"] == "FLEXIBLE", "%r" % good)
     side_a, side_b = good["sides"]
-    expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)"}, "%r" % side_a)
+    expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)",
+                                     "token": "tw-a2"}, "%r" % side_a)
     expect(side_a["bit_rate"] == {"value": 4, "name": "78K"}, "%r" % side_a)
     expect(side_b["clock"] == {"value": 5, "name": "10 MHz"}, "%r" % side_b)
     expect(side_a["program_identifier"]["value"] == "80:00:01:01:01:01:01:01", "%r" % side_a)
@@ -2067,6 +2072,166 @@ def check_checkstyle(kemforge, kemcheck, workdir):
     expect(b"\033" not in coloured, "colour in checkstyle")
     result = run(kemcheck, ["--format=checkstyle", "--answers", "good"], workdir)
     expect(result.returncode == 3 and not result.stdout, "--answers: %r" % result.stderr)
+
+
+# ---- scripting: descriptions in JSON, answers from them, and dry runs of answers ----
+
+ROUTERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "routers.json")
+DESCRIPTION_SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                  "kem-description.schema.json")
+
+
+def held_in(wanted, found, where):
+    """Every field of wanted is in found with the same value (found may hold more)."""
+    if isinstance(wanted, dict):
+        expect(isinstance(found, dict), "%s: %r is no object" % (where, found))
+        for key, value in wanted.items():
+            expect(key in found, "%s: no field %s in %r" % (where, key, found))
+            held_in(value, found[key], where + "." + key)
+    elif isinstance(wanted, list):
+        expect(isinstance(found, list) and len(found) == len(wanted),
+               "%s: %r where the description has %r" % (where, found, wanted))
+        for k, (a, b) in enumerate(zip(wanted, found)):
+            held_in(a, b, "%s[%d]" % (where, k))
+    else:
+        expect(wanted == found, "%s: %r where the description has %r" % (where, found, wanted))
+
+
+def description_validator():
+    try:
+        import jsonschema
+    except ImportError:
+        raise kemtest.Skip("Python's jsonschema is missing (Debian: python3-jsonschema)")
+    with open(DESCRIPTION_SCHEMA, encoding="utf-8") as f:
+        schema = json.load(f)
+    validator = jsonschema.validators.validator_for(schema)(schema)
+    validator.check_schema(schema)
+    return validator
+
+
+def valid(validator, document, what):
+    errors = sorted(validator.iter_errors(document), key=lambda e: list(e.absolute_path))
+    expect(not errors, "%s: not as the schema says: %s" % (
+        what, "; ".join("%s: %s" % (list(e.absolute_path), e.message[:200]) for e in errors[:3])))
+
+
+def check_scripting(kemforge, kemcheck, workdir):
+    """A building's twenty routers in one JSON file: the answers from each description make
+    kemforge write a file whose --json gives the description back, and the answers are exactly
+    the lines kemforge reads. The descriptions and every --json output follow the schema."""
+    validator = description_validator()
+    with open(ROUTERS, encoding="utf-8") as f:
+        routers = json.load(f)
+    expect(len(routers) == 20, "twenty routers: %d" % len(routers))
+    valid(validator, routers, "routers.json")
+    names = []
+    for router in routers:
+        name = router["file"]
+        write(os.path.join(workdir, "r.json"), json.dumps(router).encode())
+        result = run(kemcheck, ["--answers", "r.json"], workdir)
+        expect(result.returncode == 0 and result.stderr == b"",
+               "%s: --answers exit %d: %r" % (name, result.returncode, result.stderr))
+        answers = result.stdout
+        replay = run(kemcheck, ["--replay", "-"], workdir, answers)
+        expect(replay.returncode == 0, "%s: --replay of its answers exit %d: %s" % (
+            name, replay.returncode, replay.stdout.decode("latin-1")))
+        made = run(kemforge, [name[:-4].lower()], workdir, answers)
+        expect(made.returncode == 0, "%s: kemforge exit %d" % (name, made.returncode))
+        report = json.loads(run(kemcheck, ["--json", name], workdir).stdout)
+        valid(validator, report, name + " --json")
+        expect(report[0]["status"] == "ok", "%s: %r" % (name, report[0]["problems"]))
+        held_in(router, report[0], name)
+        # The whole object --json gives is itself a description: the same answers again.
+        write(os.path.join(workdir, "back.json"), json.dumps(report).encode())
+        again = run(kemcheck, ["--answers", "back.json"], workdir)
+        expect(again.returncode == 0 and again.stdout == answers,
+               "%s: --answers from its own --json: %r" % (name, again.stdout + again.stderr))
+        names.append(name)
+    # One document of all of them, and of files with problems, follows the schema too.
+    write(os.path.join(workdir, "BAD.KEM"), b"not a description\r\n")
+    valid(validator, json.loads(run(kemcheck, ["--json"] + names + ["BAD.KEM", "NONE.KEM"],
+                                    workdir).stdout), "--json of every file")
+    # Descriptions no answers give: each field that stands in the way is named.
+    cases = [
+        ({"sides": [{"transceiver": {"token": "tw-b1"}, "bit_rate": {"value": 2}}]},
+         ["r.json: no answers give it: sides[0].bit_rate: the description has 2 (312K), the "
+          "nearest the questionnaire writes has 5 (39K)"]),
+        ({"sides": [{}]},
+         ["r.json: no answers give it: sides[0].transceiver: left out, but the transceiver "
+          "question has no default: give its value or token (or the side's bit rate, clock or "
+          "medium)"]),
+        ({"platform": {"token": "protodeck-302"}, "sides": [{"transceiver": 1}]},
+         ['r.json: no answers give it: platform.token: "protodeck-302" is none of '
+          "module-or-core-module, protodeck-300, protodeck-301"]),
+        ({"platform": {"token": "protodeck-301"}, "firmware": {"token": "repeater"},
+          "sides": [{"transceiver": {"token": "tw-a1"}}]},
+         ["r.json: no answers give it: platform, firmware, firmware_revision, sides: no answers "
+          "to the platform questions give protodeck-301 with firmware repeater, firmware "
+          "revision 3 and one side"]),
+        ({"sides": [{"transceiver": {"token": "tw-a1"}, "colour": "red"}],
+          "comments": ["fine", ""]},
+         ["r.json: no answers give it: sides[0].colour: no such field"]),
+        ({"sides": [{"transceiver": {"token": "tw-a1"}}], "comments": ["fine", ""]},
+         ["r.json: no answers give it: comments[1]: cannot be typed at the comment entry as it "
+          "stands: an empty line ends the entry"]),
+        ([{}, {}], ["r.json: no answers give it: the document holds 2 files: give one file's "
+                    "object"]),
+    ]
+    for number, (description, expected) in enumerate(cases):
+        write(os.path.join(workdir, "r.json"), json.dumps(description).encode())
+        result = run(kemcheck, ["--answers", "r.json"], workdir)
+        lines = result.stderr.decode("utf-8").splitlines()
+        expect(result.returncode == 1 and result.stdout == b"" and lines == expected,
+               "case %d: exit %d, %r" % (number, result.returncode, lines))
+    write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
+           "not JSON: %r" % result.stderr)
+
+
+def check_replay(kemforge, kemcheck, workdir):
+    """--replay: the question each line meets, and an exit status of 0 only for answers that
+    kemforge reads exactly; each case is also given to kemforge, which must agree."""
+    cases = [
+        # (why, answers, exit status, lines the output must hold, kemforge writes a file)
+        ("exact, one side", b"2\n3\n1\n1\nfirst\n\n", 0,
+         ['A:4: "1" meets "Transceiver type for side A?": gives 1 (Twisted Pair 1250 (TW-A1))',
+          "A: kemforge says: Bit rate for side A is 1.25M",
+          'A:5: "first" begins the comments', 'A:6: "" ends the comments'], True),
+        ("a comment eaten by a bit-rate question", b"2\n3\n1\n3\nfirst\n\n", 2,
+         ['A:5: "first" meets "Bit rate for side A?": gives 1 (39K), the default (no number in '
+          "the line)", 'A:6: "" meets "Clock speed for side A?": gives 1 (10 MHz), the default'],
+         True),
+        ("a rejected answer asked again", b"2\n3\n1\n13\n1\n\n", 2,
+         ['A:4: "13" meets "Transceiver type for side A?": rejected, asked again',
+          'A:5: "1" meets "Transceiver type for side A?": gives 1 (Twisted Pair 1250 (TW-A1))',
+          'A:6: "" ends the comments: no comment lines'], True),
+        ("a line left unread", b"2\n3\n1\n1\n\n3\n", 1,
+         ['A:6: "3" is left unread: kemforge has stopped reading'], True),
+        ("a missing line", b"2\n3\n1\n", 1,
+         ['A:4: missing: the answers end at "Transceiver type for side A?", which has no '
+          "default: kemforge stops there"], False),
+        ("the comments ended by the end of the answers", b"2\n3\n1\n1\nlast", 0,
+         ['A:5: "last" begins the comments',
+          "A:6: the answers end the comments (an empty line is not needed)"], True),
+        ("the core module's clock rule", b"2\n3\n2\n2\n2\n2\n2\n\n", 1,
+         ["A: the questionnaire refuses these answers: kemforge writes nothing"], False),
+    ]
+    for why, answers, status, wanted, writes in cases:
+        write(os.path.join(workdir, "A"), answers)
+        result = run(kemcheck, ["--replay", "A"], workdir)
+        lines = result.stdout.decode("utf-8").splitlines()
+        expect(result.returncode == status, "%s: exit %d, %r" % (why, result.returncode, lines))
+        for line in wanted:
+            expect(line in lines, "%s: no line %r in %r" % (why, line, lines))
+        if os.path.exists(os.path.join(workdir, "R.KEM")):
+            os.remove(os.path.join(workdir, "R.KEM"))
+        made = run(kemforge, ["r"], workdir, answers)
+        expect(os.path.exists(os.path.join(workdir, "R.KEM")) == writes,
+               "%s: kemforge exit %d" % (why, made.returncode))
+    expect(run(kemcheck, ["--replay", "NONE"], workdir).returncode == 1, "no such file")
+    expect(run(kemcheck, ["--replay", "--json", "A"], workdir).returncode == 3, "--replay --json")
+    expect(run(kemcheck, ["--replay", "A", "A"], workdir).returncode == 3, "--replay two files")
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}

@@ -37,6 +37,7 @@ TEST(CheckReportJson, GivesEveryFieldWithItsNameAndToken) {
   EXPECT_EQ("10 MHz", b["clock"]["name"]);
   EXPECT_EQ("1.25M", b["bit_rate"]["name"]);
   EXPECT_EQ("Twisted Pair 1250 (TW-A1)", b["transceiver"]["name"]);
+  EXPECT_EQ("tw-a1", b["transceiver"]["token"]);
   EXPECT_EQ(-1, b["buffer_values"][14]) << "the signed reading, as kemforge writes it";
   EXPECT_EQ(json::array({"first comment", "second comment"}), doc["comments"]);
   EXPECT_TRUE(doc["problems"].empty());

@@ -1,0 +1,208 @@
+// The questionnaire tells, through its observer, each question it poses and each answer it
+// rejects; the session counts the reads. Which line met which question follows from the two;
+// what a line gives is read from it as the question reads a number, in the question's range.
+
+#include "check/replay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "check/problem.h"
+#include "commands/comment_entry.h"
+#include "commands/question.h"
+#include "commands/questionnaire.h"
+#include "model/kem_info.h"
+#include "model/xcvr_catalogue.h"
+#include "platform/console.h"
+#include "platform/number_scan.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+struct replay_event {
+  enum { ASKED, TOLD, REJECTED } what;
+  question q;        // for ASKED and REJECTED
+  std::string told;  // for TOLD
+  int reads;         // the session's reads when it came
+};
+
+struct replay_log {
+  const console_session* session;
+  std::vector<replay_event> events;
+};
+
+void on_asked(void* context, const question& q) {
+  replay_log& log = *static_cast<replay_log*>(context);
+  log.events.push_back({replay_event::ASKED, q, "", log.session->reads});
+}
+
+void on_told(void* context, const char* text) {
+  replay_log& log = *static_cast<replay_log*>(context);
+  log.events.push_back({replay_event::TOLD, {}, text, log.session->reads});
+}
+
+void on_rejected(void* context, const question& q) {
+  replay_log& log = *static_cast<replay_log*>(context);
+  log.events.push_back({replay_event::REJECTED, q, "", log.session->reads});
+}
+
+// The answers' lines as typed: line ends and the CR before them dropped, a UTF-8 byte order mark
+// that opens the first left out.
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The question as one line: its first, without the choices in parentheses or the brackets.
+std::string question_words(const question& q) {
+  std::string text(q.text, q.text_length);
+  const size_t line_end = text.find('\n');
+  if (line_end != std::string::npos) text.resize(line_end);
+  for (const char* cut : {" (", " [", "[", ":"}) {
+    const size_t at = text.find(cut);
+    if (at != std::string::npos && at > 0) text.resize(at);
+  }
+  return text;
+}
+
+std::string choice_text(const question& q, int value) {
+  for (int k = 0; k < q.choice_count; ++k)
+    if (q.choices[k].number == value) return std::to_string(value) + " (" + q.choices[k].text + ")";
+  return std::to_string(value);
+}
+
+std::string quoted(const std::string& line) { return "\"" + shown_text(excerpt(line)) + "\""; }
+
+}  // namespace
+
+replay_result replay_answers(const std::string& bytes) {
+  replay_result result = {REPLAY_EXACT, {}};
+  const std::vector<std::string> lines = lines_of(bytes);
+  const int line_count = static_cast<int>(lines.size());
+  auto worse = [&result](replay_verdict v) {
+    if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
+  };
+
+  xcvr_restore_custom_row();  // as the program starts
+  console_session session(console_source_bytes(bytes), console_sink_discard());
+  replay_log log = {&session, {}};
+  const question_observer observer = {on_asked, on_told, on_rejected, &log};
+  observe_questions(&observer);
+  kem_info info = {};
+  fill_kem_defaults(info);
+  const int sts = get_new_kem_info(info);
+  observe_questions(nullptr);
+  const int question_reads = session.reads;
+
+  for (size_t i = 0; i < log.events.size(); ++i) {
+    const replay_event& e = log.events[i];
+    if (e.what == replay_event::TOLD) {
+      std::string told = e.told;
+      while (!told.empty() && told.front() == '\n') told.erase(0, 1);
+      while (!told.empty() && told.back() == '\n') told.pop_back();
+      std::replace(told.begin(), told.end(), '\n', ' ');
+      result.lines.push_back({0, "kemforge says: " + told});
+      continue;
+    }
+    if (e.what == replay_event::REJECTED) continue;
+    const question& q = e.q;
+    const int n = e.reads + 1;  // the line that answers it
+    const bool rejected =
+        i + 1 < log.events.size() && log.events[i + 1].what == replay_event::REJECTED;
+    const std::string meets = "meets \"" + question_words(q) + "\"";
+    if (n > line_count) {
+      // At the end of the input a question ends with its default, if it has one.
+      result.lines.push_back(
+          {n, "missing: the answers end at \"" + question_words(q) + "\"" +
+                  (q.has_default ? ", which takes its default " + choice_text(q, q.default_value)
+                                 : ", which has no default: kemforge stops there")});
+      worse(REPLAY_UNEVEN);
+      continue;
+    }
+    const std::string& line = lines[static_cast<size_t>(n - 1)];
+    std::string said = quoted(line) + " " + meets + ": ";
+    if (line.size() >= static_cast<size_t>(TEXT_LINE_SIZE)) {
+      result.lines.push_back({n, said + "longer than " + std::to_string(TEXT_LINE_SIZE - 1) +
+                                     " characters: kemforge reads the rest as the next answer"});
+      worse(REPLAY_UNEVEN);
+      break;
+    }
+    long long number = 0;
+    const bool has_number = scan_decimal(line.c_str(), number) != nullptr;
+    if (rejected) {
+      said += "rejected, asked again";
+      worse(REPLAY_DOUBTFUL);
+    } else if (has_number) {
+      said += "gives " + choice_text(q, static_cast<int>(number));
+      if (q.has_default && number == q.default_value) said += ", the default";
+    } else {
+      said += "gives " + choice_text(q, q.default_value) + ", the default";
+      if (!line.empty()) {
+        said += " (no number in the line)";
+        worse(REPLAY_DOUBTFUL);
+      }
+    }
+    result.lines.push_back({n, said});
+  }
+
+  if (sts == QUESTIONNAIRE_INPUT_ENDED) {
+    if (session.input_utf16)
+      result.lines.push_back({1, "the answers are UTF-16 text: kemforge refuses them"});
+    worse(REPLAY_UNEVEN);
+    return result;
+  }
+  if (sts != 0) {
+    result.lines.push_back({0, "the questionnaire refuses these answers: kemforge writes nothing"});
+    worse(REPLAY_UNEVEN);
+    return result;
+  }
+
+  // The comment entry, on the same input.
+  text_block* chain = nullptr;
+  const int entry = get_new_kem_comment(&chain);
+  int n = question_reads + 1;  // the next line to read
+  bool first = true;
+  for (const text_block* block = chain; block != nullptr && n <= line_count; ++n) {
+    // A line longer than a comment is several comments, in order.
+    const std::string& line = lines[static_cast<size_t>(n - 1)];
+    size_t taken = 0;
+    int pieces = 0;
+    while (block != nullptr && taken < line.size()) {
+      taken += strlen(block->text);
+      block = block->next_p;
+      ++pieces;
+    }
+    result.lines.push_back(
+        {n, quoted(line) + " " + (first ? "begins the comments" : "is a comment line") +
+                (pieces > 1 ? ", written as " + std::to_string(pieces) + " lines" : "")});
+    first = false;
+  }
+  free_text_chain(chain);
+  if (entry == COMMENT_INPUT_REFUSED) {
+    result.lines.push_back({0, "the comment entry refuses the answers: kemforge writes nothing"});
+    worse(REPLAY_UNEVEN);
+    return result;
+  }
+  if (n > line_count) {
+    result.lines.push_back({n, std::string(first ? "no comment lines: " : "") +
+                                   "the answers end the comments (an empty line is not needed)"});
+    return result;
+  }
+  result.lines.push_back(
+      {n, "\"\" ends the comments" + std::string(first ? ": no comment lines" : "")});
+  for (++n; n <= line_count; ++n) {
+    result.lines.push_back({n, quoted(lines[static_cast<size_t>(n - 1)]) +
+                                   " is left unread: kemforge has stopped reading"});
+    worse(REPLAY_UNEVEN);
+  }
+  return result;
+}

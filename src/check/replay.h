@@ -1,0 +1,28 @@
+// A dry run of an answers file: kemforge's questionnaire and comment entry read it, nothing is
+// written, and each line is told what it met.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the lines met, worst first.
+enum replay_verdict {
+  REPLAY_EXACT = 0,     // kemforge reads exactly these lines, each where it was meant
+  REPLAY_UNEVEN = 1,    // lines left unread or missing, or the questionnaire refuses them
+  REPLAY_DOUBTFUL = 2,  // read exactly, but some answers were rejected or held no number
+};
+
+// What one line met (line from 1), or what the questionnaire showed without asking (line 0).
+struct replay_line {
+  int line;
+  std::string text;
+};
+
+struct replay_result {
+  replay_verdict verdict;
+  std::vector<replay_line> lines;  // in the order of the run
+};
+
+// Plays bytes (an answers file) through CREATE's questions and its comment entry, as kemforge
+// reads its standard input. The console is a session of its own: nothing is printed.
+replay_result replay_answers(const std::string& bytes);
