@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes what the Windows package managers and a downloader need beside the release files:
 
-    release_manifests.py VERSION URL OUT ZIP MSI
+    release_manifests.py VERSION URL HOMEPAGE OUT ZIP MSI
 
 SHA256SUMS beside the ZIP and the installer (as sha256sum -c reads it), and under OUT a scoop
 manifest for the ZIP (scoop/kemforge.json) and the three winget manifests for the installer
@@ -42,7 +42,7 @@ def write(path, text):
 
 
 def main():
-    version, url, out, zip_path, msi = sys.argv[1:6]
+    version, url, homepage, out, zip_path, msi = sys.argv[1:7]
     url = url.rstrip("/")
     zip_name, msi_name = os.path.basename(zip_path), os.path.basename(msi)
     sums = {name: sha256(path) for name, path in ((zip_name, zip_path), (msi_name, msi))}
@@ -52,7 +52,7 @@ def main():
     scoop = {
         "version": version,
         "description": "kemforge and kemcheck: " + DESCRIPTION,
-        "homepage": url.rsplit("/", 1)[0] if "/" in url else url,
+        "homepage": homepage,
         "license": "MIT",
         "url": "%s/%s" % (url, zip_name),
         "hash": sums[zip_name],
@@ -93,6 +93,7 @@ PackageVersion: "{version}"
 PackageLocale: en-US
 Publisher: {publisher}
 PackageName: kemforge
+PackageUrl: {homepage}
 License: MIT
 ShortDescription: {description}
 Commands:
@@ -101,7 +102,7 @@ Commands:
 ManifestType: defaultLocale
 ManifestVersion: {schema}
 """.format(id=WINGET_ID, version=version, publisher=PUBLISHER, description=DESCRIPTION,
-           schema=WINGET_SCHEMA))
+           homepage=homepage, schema=WINGET_SCHEMA))
     return 0
 
 
