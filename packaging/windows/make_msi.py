@@ -239,8 +239,6 @@ def main():
                         "VALUES ('WriteEnvironmentStrings', 5200)"], check=True)
         fix_summary(out, int(os.path.getmtime(os.path.join(top, "kemforge.exe"))),
                     code("package " + version))
-        if os.environ.get("KEEP_WXS"):
-            shutil.copy(source, os.environ["KEEP_WXS"])
     finally:
         shutil.rmtree(work)
     return 0
