@@ -450,9 +450,9 @@ int option_error(int result, int argc, char** argv) {
 }
 
 int run(int argc, char** argv) {
-  // "/?" asks for help as Windows programs take it, wherever it stands before a "--".
+  // "/?" and "-?" ask for help as Windows programs take them, wherever they stand before a "--".
   for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i)
-    if (strcmp(argv[i], "/?") == 0) {
+    if (strcmp(argv[i], "/?") == 0 || strcmp(argv[i], "-?") == 0) {
       print_help();
       return ALL_CLEAN;
     }

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Makes the Windows installer from the ZIP, with the same files:
+
+    make_msi.py ZIP VERSION OUT.msi
+
+It installs the ZIP's folder as Program Files\\kemforge, adds that folder to the system's PATH
+(taken out again on removal), and puts the README, the manual pages, the file format, the
+problem codes and the page (when the ZIP has it) in the Start menu. Every code in it comes from
+the version, so two installers of one version are the same bytes and a newer version replaces
+an older one; every file carries the time its ZIP entry has."""
+
+import calendar
+import os
+import struct
+import shutil
+import subprocess
+import sys
+import tempfile
+import uuid
+import zipfile
+from xml.sax.saxutils import quoteattr
+
+# Never changes: it tells Windows that every version is the same product.
+UPGRADE_CODE = "6F0B2C1E-5A7D-4E8B-9C3F-2D41A6E5B7C9"
+# The root of the codes made from names (of a version, of a file).
+NAMESPACE = uuid.UUID("0C3F5E2A-8B14-4D6E-A7C9-1E2F3A4B5C6D")
+
+# What the Start menu shows: file in the folder, name of the shortcut.
+MENU = [
+    ("README.txt", "kemforge README"),
+    ("kemforge.1.txt", "kemforge manual"),
+    ("kemcheck.1.txt", "kemcheck manual"),
+    ("file-format.md", "KEM file format"),
+    ("kemforge.html", "kemforge in the browser"),
+]
+
+
+def code(name):
+    return str(uuid.uuid5(NAMESPACE, name)).upper()
+
+
+def ident(prefix, path):
+    """An identifier MSI accepts (letters, digits, '_' and '.'), one for each path."""
+    return prefix + "_" + code(path).replace("-", "")
+
+
+def unpack(zip_path, into):
+    """The ZIP's files under into, with their entry times; the ZIP's top folder."""
+    with zipfile.ZipFile(zip_path) as archive:
+        for info in archive.infolist():
+            archive.extract(info, into)
+            when = calendar.timegm(info.date_time + (0, 0, -1))
+            os.utime(os.path.join(into, info.filename), (when, when))
+        tops = {info.filename.split("/")[0] for info in archive.infolist()}
+    if len(tops) != 1:
+        sys.exit("the ZIP has %d top folders, not one" % len(tops))
+    return os.path.join(into, tops.pop())
+
+
+def directory_xml(folder, relative, lines, components, depth):
+    pad = "  " * depth
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        rel = relative + "/" + name if relative else name
+        if os.path.isdir(path):
+            lines.append("%s<Directory Id=%s Name=%s>" % (pad, quoteattr(ident("dir", rel)), quoteattr(name)))
+            directory_xml(path, rel, lines, components, depth + 1)
+            lines.append("%s</Directory>" % pad)
+            continue
+        component = ident("cmp", rel)
+        components.append(component)
+        file_id = ident("file", rel)
+        lines.append("%s<Component Id=%s Guid=%s>" % (pad, quoteattr(component), quoteattr(code("file " + rel))))
+        lines.append("%s  <File Id=%s Name=%s Source=%s KeyPath=\"yes\"/>" %
+                     (pad, quoteattr(file_id), quoteattr(name), quoteattr(rel)))
+        lines.append("%s</Component>" % pad)
+
+
+def menu_xml(top, components):
+    """The Start menu's folder: a shortcut to each text, to the codes folder, and to the page."""
+    lines = ['<Component Id="menu" Guid=%s>' % quoteattr(code("start menu"))]
+    for target, title in MENU:
+        if not os.path.exists(os.path.join(top, target)):
+            continue
+        shortcut = '<Shortcut Id=%s Name=%s ' % (quoteattr(ident("menu", target)), quoteattr(title))
+        if target.endswith(".md"):  # Windows opens no .md by itself: Notepad shows it
+            shortcut += 'Target="[SystemFolder]notepad.exe" Arguments=%s/>' % quoteattr(
+                '"[#%s]"' % ident("file", target))
+        else:
+            shortcut += 'Target=%s/>' % quoteattr("[#%s]" % ident("file", target))
+        lines.append("  " + shortcut)
+    lines.append('  <Shortcut Id="menu_codes" Name="kemcheck problem codes" Target="[INSTALLDIR]codes"/>')
+    lines.append('  <RemoveFolder Id="menu_removed" On="uninstall"/>')
+    # A shortcut's component needs a key of its own to tell that it is installed.
+    lines.append('  <RegistryValue Root="HKCU" Key="Software\\kemforge" Name="menu" Type="integer" '
+                 'Value="1" KeyPath="yes"/>')
+    lines.append("</Component>")
+    components.append("menu")
+    return "\n".join("          " + line for line in lines)
+
+
+def wxs(top, version):
+    lines, components = [], []
+    directory_xml(top, "", lines, components, 5)
+    menu = menu_xml(top, components)
+    refs = "\n".join("      <ComponentRef Id=%s/>" % quoteattr(c) for c in components)
+    return """<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="{product}" Name="kemforge" Language="1033" Version="{version}"
+           Manufacturer="the kemforge developers" UpgradeCode="{upgrade}">
+    <Package Id="{package}" InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
+             Manufacturer="the kemforge developers"
+             Description="kemforge {version}: create, join and check router description files"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer kemforge is already installed."/>
+    <Media Id="1" Cabinet="kemforge.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFiles64Folder">
+        <Directory Id="INSTALLDIR" Name="kemforge">
+{files}
+        </Directory>
+      </Directory>
+      <Directory Id="ProgramMenuFolder">
+        <Directory Id="MenuDir" Name="kemforge">
+{menu}
+        </Directory>
+      </Directory>
+    </Directory>
+    <Feature Id="Complete" Level="1">
+{refs}
+    </Feature>
+  </Product>
+</Wix>
+""".format(product=code("product " + version), package=code("package " + version),
+           upgrade=UPGRADE_CODE, version=msi_version(version), files="\n".join(lines), menu=menu,
+           refs=refs)
+
+
+def stream_places(data, wanted):
+    """Where the bytes of one stream of a compound file (an MSI is one) lie in the file: a list
+    of (offset, length), in the stream's order."""
+    sector = 1 << struct.unpack_from("<H", data, 0x1E)[0]
+    mini = 1 << struct.unpack_from("<H", data, 0x20)[0]
+    first_dir, cutoff, first_minifat = struct.unpack_from("<I4xII", data, 0x30)
+    fat_sectors = list(struct.unpack_from("<109I", data, 0x4C))
+    next_difat, difat_count = struct.unpack_from("<II", data, 0x44)
+    for _ in range(difat_count):
+        entries = struct.unpack_from("<%dI" % (sector // 4), data, (next_difat + 1) * sector)
+        fat_sectors += entries[:-1]
+        next_difat = entries[-1]
+    fat = []
+    for number in fat_sectors:
+        if number < 0xFFFFFFFA:
+            fat += struct.unpack_from("<%dI" % (sector // 4), data, (number + 1) * sector)
+
+    def chain(start):
+        while start < 0xFFFFFFFA:
+            yield start
+            start = fat[start]
+
+    directory = b"".join(data[(n + 1) * sector:(n + 2) * sector] for n in chain(first_dir))
+    entries = [directory[i:i + 128] for i in range(0, len(directory), 128)]
+    root_start = struct.unpack_from("<I", entries[0], 116)[0]
+    for entry in entries:
+        length = struct.unpack_from("<H", entry, 64)[0]
+        if entry[:max(length - 2, 0)].decode("utf-16-le", "replace") != wanted:
+            continue
+        start, size = struct.unpack_from("<II", entry, 116)
+        if size >= cutoff:
+            return [((n + 1) * sector, sector) for n in chain(start)], size
+        minifat = b"".join(data[(n + 1) * sector:(n + 2) * sector] for n in chain(first_minifat))
+        mini_next = struct.unpack("<%dI" % (len(minifat) // 4), minifat)
+        holders = list(chain(root_start))
+        places = []
+        while start < 0xFFFFFFFA:
+            where = start * mini
+            places.append(((holders[where // sector] + 1) * sector + where % sector, mini))
+            start = mini_next[start]
+        return places, size
+    sys.exit("the installer has no stream %r" % wanted)
+
+
+def fix_summary(path, epoch, revision):
+    """wixl writes the time of the build and a new random code into the installer's summary:
+    the time of the files and the version's own code take their place, in the same bytes."""
+    with open(path, "rb") as source:
+        data = bytearray(source.read())
+    places, size = stream_places(data, "\x05SummaryInformation")
+    stream = bytearray(b"".join(data[at:at + length] for at, length in places)[:size])
+    section = struct.unpack_from("<I", stream, 44)[0]
+    count = struct.unpack_from("<I", stream, section + 4)[0]
+    filetime = (epoch + 11644473600) * 10_000_000
+    for index in range(count):
+        pid, offset = struct.unpack_from("<II", stream, section + 8 + 8 * index)
+        at = section + offset
+        kind = struct.unpack_from("<I", stream, at)[0]
+        if pid in (12, 13) and kind == 64:  # created, last saved: FILETIME
+            struct.pack_into("<Q", stream, at + 4, filetime)
+        elif pid == 9 and kind == 30:  # the package's code, "{...}" and a NUL
+            length = struct.unpack_from("<I", stream, at + 4)[0]
+            text = ("{%s}" % revision).encode("ascii") + b"\0"
+            if len(text) != length:
+                sys.exit("the installer's package code has %d bytes, not %d" % (length, len(text)))
+            stream[at + 8:at + 8 + length] = text
+    done = 0
+    for at, length in places:
+        piece = stream[done:done + length]
+        data[at:at + len(piece)] = piece
+        done += length
+    with open(path, "wb") as out:
+        out.write(data)
+
+
+def msi_version(version):
+    parts = version.split(".")
+    return ".".join((parts + ["0", "0"])[:3])
+
+
+def main():
+    zip_path, version, out = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
+    work = tempfile.mkdtemp()
+    try:
+        top = unpack(zip_path, os.path.join(work, "files"))
+        source = os.path.join(work, "kemforge.wxs")
+        with open(source, "w", encoding="utf-8") as text:
+            text.write(wxs(top, version))
+        subprocess.run(["wixl", "-a", "x64", "-o", out, source], check=True, cwd=top)
+        # wixl writes no Environment table: the folder joins the end of the system's PATH
+        # ("=-*": set on installing, taken out on removing, the machine's own variable) with
+        # kemforge.exe, so that a new console finds both programs.
+        subprocess.run(["msibuild", out, "-q",
+                        "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, "
+                        "`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, "
+                        "`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)",
+                        "-q", "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
+                        "VALUES ('PathEntry', '=-*PATH', '[~];[INSTALLDIR]', '%s')" % ident("cmp", "kemforge.exe"),
+                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
+                        "VALUES ('RemoveEnvironmentStrings', 3300)",
+                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
+                        "VALUES ('WriteEnvironmentStrings', 5200)"], check=True)
+        fix_summary(out, int(os.path.getmtime(os.path.join(top, "kemforge.exe"))),
+                    code("package " + version))
+    finally:
+        shutil.rmtree(work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
