@@ -301,4 +301,29 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   return result.c_str();
 }
 
+// How many questions the questionnaire asks in all when every question after the answers
+// given (a JSON array of strings) is answered by Enter alone, as JSON {"questions"}: the
+// page's "question 5 of about 9". A question asked again after a rejected answer counts once.
+EMSCRIPTEN_KEEPALIVE const char* kemforge_question_count(const char* answers_json) {
+  static std::string result;
+  std::string answers = typed_text(answers_json);
+  for (int k = 0; k < 32; ++k) answers += "\n";
+  std::string said;
+  console_session session(console_source_bytes(answers), console_sink_string(said));
+  transcript t;
+  t.session = &session;
+  t.lines_given = 1 << 30;
+  const question_observer observer = {record_question, record_statement, record_rejection, &t};
+  observe_questions(&observer);
+  kem_info info = {};
+  fill_kem_defaults(info);
+  get_new_kem_info(info);
+  observe_questions(nullptr);
+  int count = 0;
+  for (const json& event : t.events)
+    if (event.contains("question") && !event["question"]["rejected"].get<bool>()) ++count;
+  result = json{{"questions", count}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
 }  // extern "C"
