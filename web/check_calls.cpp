@@ -17,7 +17,8 @@ extern "C" {
 // "accepted", whether JOIN's reader takes the file at all; "found", whether answers recreate
 // it; "answers", the lines to type (the comment lines last, then the empty line that ends
 // them); "reasons", when none were found, the fields that stand in the way; "changed", with
-// normalize, the lines kemforge writes in another form than the file holds them.
+// normalize, the lines kemforge writes in another form than the file holds them; "utf8",
+// whether the answers are UTF-8 text.
 EMSCRIPTEN_KEEPALIVE const char* kemcheck_answers(const char* name, const char* bytes, int length,
                                                   int normalize) {
   static std::string result;
@@ -28,6 +29,15 @@ EMSCRIPTEN_KEEPALIVE const char* kemcheck_answers(const char* name, const char* 
     const answers_result found = find_answers(report, normalize != 0);
     answer["found"] = found.found;
     answer["answers"] = found.answers;
+    // The page types its answers as UTF-8 text: comment bytes that are not UTF-8 cannot be
+    // typed there, and the page says so instead of saving other bytes.
+    bool utf8 = true;
+    try {
+      static_cast<void>(json(found.answers).dump());
+    } catch (const json::type_error&) {
+      utf8 = false;
+    }
+    answer["utf8"] = utf8;
     answer["reasons"] = found.reasons;
     answer["changed"] = found.changed;
   }

@@ -346,6 +346,7 @@ const create = {
   history: [], future: [],  // the answers before each change (Undo), and those undone (Redo)
   dirty: false,  // changed since the file or the answers were last saved
   steps: 0,  // steps shown so far
+  opened: 0,  // files opened so far
   progress: "",
 };
 
@@ -790,6 +791,13 @@ $("create-load").addEventListener("change", async (event) => {
 // answers recreate it, the library's reasons are shown, and its form of the lines offered
 // where that recreates the description.
 async function openInCreate(file) {
+  try {
+    await openFile(file);
+  } finally {
+    create.opened++;
+  }
+}
+async function openFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const path = await kemforge.inputPath(file.name);
   const box = $("create-opened");
@@ -799,8 +807,9 @@ async function openInCreate(file) {
   reasons.textContent = "";
   report.hidden = true;
   normalize.hidden = true;
+  box.hidden = true;
   const take = (found, note) => {
-    createStep(() => {
+    return createStep(() => {
       setAnswers(found.answers.replace(/\n$/, "").split("\n"));
       $("create-name").value = file.name;
       box.hidden = note === "";
@@ -812,8 +821,15 @@ async function openInCreate(file) {
     });
   };
   const found = await kemforge.answersOf(path, bytes, false);
+  if (found.accepted && found.found && !found.utf8) {
+    box.hidden = false;
+    $("create-opened-text").textContent = "The comment lines of " + file.name + " hold bytes that " +
+      "are not UTF-8 text, and the page types its answers as UTF-8 text: it cannot write that " +
+      "file again. kemcheck --answers, at the console, gives its answers byte for byte.";
+    return;
+  }
   if (found.accepted && found.found) {
-    take(found, "");
+    await take(found, "");
     return;
   }
   box.hidden = false;
@@ -1210,5 +1226,6 @@ window.kemforgeTestHook = Object.freeze({
     undo: create.history.length, redo: create.future.length, busy: create.busy,
   })),
   steps: () => create.steps,
+  opened: () => create.opened,
   idle: () => steps.then(() => create.steps),
 });

@@ -755,11 +755,10 @@ def hook(browser):
 
 
 def open_in_create(browser, path):
-    before = browser.call("return window.kemforgeTestHook.steps();")
+    before = browser.call("return window.kemforgeTestHook.opened();")
     browser.driver.find_element(By.ID, "create-open").send_keys(path)
     WebDriverWait(browser.driver, 60).until(
-        lambda d: d.execute_script("return window.kemforgeTestHook.steps();") > before or
-        d.find_element(By.ID, "create-opened").is_displayed())
+        lambda d: d.execute_script("return window.kemforgeTestHook.opened();") > before)
     return hook(browser)
 
 
@@ -829,7 +828,10 @@ def check_create_open(page, source_dir, build_dir):
             f.write(original.replace(b"80:00:01:01:01:01:0C:01", b"80:00:01:01:01:01:0C:77", 1))
         with open(os.path.join(work, "BINARY.KEM"), "wb") as f:
             f.write(bytes(range(256)) * 4)
-        for name, offered in (("NONE.KEM", False), ("ODD.KEM", True), ("BINARY.KEM", False)):
+        with open(os.path.join(work, "LATIN.KEM"), "wb") as f:
+            f.write(original.replace(b"\r\n\"Uplink", b"\r\n\"Caf\xe9 uplink"))
+        for name, offered in (("NONE.KEM", False), ("ODD.KEM", True), ("BINARY.KEM", False),
+                              ("LATIN.KEM", False)):
             before = hook(browser)["answers"]
             open_in_create(browser, os.path.join(work, name))
             box = browser.driver.find_element(By.ID, "create-opened").text
@@ -840,6 +842,9 @@ def check_create_open(page, source_dir, build_dir):
                 expect(reason in box, "%s: the reason %r is not shown: %r" % (name, reason, box))
             if name == "BINARY.KEM":
                 expect("does not read" in box and not reasons, "%s: %r" % (name, box))
+            elif name == "LATIN.KEM":  # its answers exist, but not as text the page can type
+                expect(said.returncode == 0 and b"Caf\xe9" in said.stdout and "not UTF-8" in box,
+                       "%s: %r" % (name, box))
             else:
                 expect(reasons, "%s: kemcheck gives no reasons" % name)
             button = browser.driver.find_element(By.ID, "create-normalize")
