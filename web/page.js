@@ -217,8 +217,26 @@ const kemforge = (() => {
     return JSON.parse(m.UTF8ToString(m._kemforge_clock()));
   }
 
+  // The answers that make kemforge write a file again, from kemcheck's library: {accepted,
+  // found, answers, reasons, changed}. name is the path the file is read under.
+  async function answersOf(name, bytes, normalize) {
+    const m = await kemcheckModule({ noInitialRun: true, print: () => {}, printErr: () => {} });
+    const size = m.lengthBytesUTF8(name) + 1;
+    const namePointer = m._malloc(size);
+    m.stringToUTF8(name, namePointer, size);
+    const bytesPointer = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, bytesPointer);
+    const result = m.UTF8ToString(m._kemcheck_answers(namePointer, bytesPointer, bytes.length, normalize ? 1 : 0));
+    m._free(namePointer);
+    m._free(bytesPointer);
+    return JSON.parse(result);
+  }
+
   return {
     run: (options) => runSomewhere("kemforge", options),
+    answersOf,
+    // How many questions the questionnaire asks when the rest are answered by Enter alone.
+    questionCount: async (answers) => JSON.parse(await call("question_count", JSON.stringify(answers))).questions,
     questions,
     check: (options) => runSomewhere("kemcheck", options),
     // What the comment entry takes of a text of comment lines: {lines, ends, as_typed,
@@ -323,7 +341,58 @@ for (const id of ["create-name", "join-name"]) {
 //
 // Keys typed while a step runs wait in create.queue and are given afterwards, one answer per
 // step, in the order they came: the field is never read after a later key arrived.
-const create = { answers: [], phase: "questions", readers: [], queue: [], busy: 0, undo: null };
+const create = {
+  answers: [], phase: "questions", readers: [], queue: [], busy: 0,
+  history: [], future: [],  // the answers before each change (Undo), and those undone (Redo)
+  dirty: false,  // changed since the file or the answers were last saved
+  steps: 0,  // steps shown so far
+  opened: 0,  // files opened so far
+  progress: "",
+};
+
+// Every change of the answers goes through here, so that it can be undone.
+function setAnswers(answers) {
+  create.history.push(create.answers.slice());
+  create.future.length = 0;
+  create.answers = answers;
+  create.dirty = true;
+}
+
+// The answers, the names and the comment lines, kept in the browser across a reload.
+const STORE = "kemforge.page";
+function keepState() {
+  try {
+    localStorage.setItem(STORE, JSON.stringify({
+      answers: create.answers, dirty: create.dirty,
+      createName: $("create-name").value, joinName: $("join-name").value, joinComments: $("join-comments").value,
+    }));
+  } catch (e) {
+    // storage refused (private mode, full): the page works on without it
+  }
+}
+function restoreState() {
+  let kept = null;
+  try {
+    kept = JSON.parse(localStorage.getItem(STORE) || "null");
+  } catch (e) {
+    kept = null;
+  }
+  if (!kept || typeof kept !== "object") return false;
+  const strings = (a) => Array.isArray(a) && a.every((x) => typeof x === "string");
+  if (strings(kept.answers)) create.answers = kept.answers;
+  create.dirty = kept.dirty === true && create.answers.length > 0;
+  for (const [id, key] of [["create-name", "createName"], ["join-name", "joinName"], ["join-comments", "joinComments"]]) {
+    if (typeof kept[key] === "string") $(id).value = kept[key];
+  }
+  return create.answers.length > 0;
+}
+window.addEventListener("beforeunload", (event) => {
+  keepState();
+  if (!create.dirty) return;
+  event.preventDefault();
+  event.returnValue = "";
+});
+for (const id of ["create-name", "join-name", "join-comments"]) $(id).addEventListener("input", keepState);
 
 let steps = Promise.resolve();
 function createStep(prepare) {
@@ -384,6 +453,8 @@ async function createStepNow() {
   }
   create.phase = result.phase;
   create.readers = readers;
+  await showProgress(result);
+  showHelp(pending);
   // While comment lines are typed, the comment entry's prompt stays in view.
   if (create.phase === "comments" && shown === "") shown = lastStatement;
   showQuestion(shown.replace(/^\n+/, ""), pending);
@@ -394,7 +465,10 @@ async function createStepNow() {
   $("create-prompt").textContent = pending ? promptOf(pending) : create.phase === "comments" ? shown.trim() : "";
   $("create-form").hidden = create.phase === "done" || create.phase === "ended";
   $("create-save").disabled = create.phase !== "done" && create.phase !== "comments";
-  $("create-undo").hidden = create.undo === null;
+  $("create-undo").disabled = create.history.length === 0;
+  $("create-redo").disabled = create.future.length === 0;
+  $("create-back").disabled = create.answers.length === 0;
+  keepState();
   const status = $("create-status");
   status.className = "status";
   status.textContent = "";
@@ -419,6 +493,33 @@ async function createStepNow() {
     field.focus();
     field.scrollIntoView({ block: "nearest" });
   }
+  create.steps++;
+}
+
+// Where the questionnaire stands: "Question 5 of about 9" (the questions it asks when the rest
+// take their defaults, as the library counts them).
+async function showProgress(result) {
+  let text = "";
+  if (result.phase === "questions") {
+    const asked = result.events.filter((e) => e.question).slice(0, result.pending);
+    const number = asked.filter((e) => !e.question.rejected).length + 1;
+    const total = Math.max(number, await kemforge.questionCount(create.answers));
+    text = "Question " + number + " of about " + total;
+  } else if (result.phase === "comments") {
+    text = "Every question answered: comment lines now, an empty line ends them";
+  } else if (result.phase === "done") {
+    text = "Every question answered";
+  }
+  create.progress = text;
+  $("create-progress").textContent = text;
+}
+
+// The few words on the question asked, from the page's table of them by kind.
+const questionHelp = JSON.parse($("question-help").textContent);
+function showHelp(question) {
+  const help = $("create-help");
+  help.textContent = question && questionHelp[question.kind] ? questionHelp[question.kind] : "";
+  help.hidden = help.textContent === "";
 }
 
 // The console's text, its lines of numbered choices marked: the list of choices shows them.
@@ -518,7 +619,7 @@ function editAnswer(item, index) {
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     const changed = field.value;
-    createStep(async () => { create.answers = await afterChange(index, changed); });
+    createStep(async () => { setAnswers(await afterChange(index, changed)); });
   });
   field.focus();
   field.select();
@@ -557,8 +658,7 @@ async function afterChange(index, changed) {
 
 function answer(text) {
   $("create-answer").value = "";
-  create.undo = null;
-  create.answers.push(text);
+  setAnswers(create.answers.concat([text]));
   createStep();
 }
 
@@ -634,29 +734,132 @@ $("create-form").addEventListener("submit", (event) => {
 });
 
 $("create-restart").addEventListener("click", () => {
-  if (create.answers.length > 0) create.undo = create.answers.slice();
-  create.answers = [];
+  if (create.answers.length > 0) setAnswers([]);
+  create.dirty = false;
   create.queue.length = 0;
+  $("create-opened").hidden = true;
+  createStep();
+});
+$("create-back").addEventListener("click", () => {
+  if (create.answers.length === 0) return;
+  setAnswers(create.answers.slice(0, -1));
   createStep();
 });
 $("create-undo").addEventListener("click", () => {
-  if (create.undo === null) return;
-  create.answers = create.undo;
-  create.undo = null;
+  if (create.history.length === 0) return;
+  create.future.push(create.answers);
+  create.answers = create.history.pop();
+  create.dirty = true;
   createStep();
 });
+$("create-redo").addEventListener("click", () => {
+  if (create.future.length === 0) return;
+  create.history.push(create.answers);
+  create.answers = create.future.pop();
+  create.dirty = true;
+  createStep();
+});
+// Saved answers and reports are named after the file they are about: the answers of LAB1.KEM
+// as LAB1.answers.
+function baseName(name) {
+  const dot = name.lastIndexOf(".");
+  return dot > 0 ? name.slice(0, dot) : name;
+}
 $("create-save-answers").addEventListener("click", async () => {
-  saveFile("answers.txt", await kemforge.typedText(create.answers));
+  const name = $("create-name").value;
+  const written = name === "" || (await kemforge.outputRefusal(name)) !== "" ? "answers" : baseName(await kemforge.outputName(name));
+  const bytes = await kemforge.typedText(create.answers);
+  saveFile(written + ".answers", bytes);
+  create.dirty = false;
+  keepState();
+  $("create-status").className = "status";
+  $("create-status").textContent = savedText(written + ".answers", bytes);
 });
 $("create-load").addEventListener("change", async (event) => {
   const file = event.target.files[0];
   event.target.value = "";  // the same file picked again is read again
   if (!file) return;
   const text = new TextDecoder().decode(new Uint8Array(await file.arrayBuffer()));
-  create.answers = text.replace(/\r\n/g, "\n").split("\n");
-  if (create.answers.length > 0 && create.answers[create.answers.length - 1] === "") create.answers.pop();
-  create.undo = null;
+  const answers = text.replace(/\r\n/g, "\n").split("\n");
+  if (answers.length > 0 && answers[answers.length - 1] === "") answers.pop();
+  setAnswers(answers);
   createStep();
+});
+
+// An existing file opened in Create: kemcheck's library finds the answers that make kemforge
+// write it again, and they become the questionnaire's answers, each one changeable. Where no
+// answers recreate it, the library's reasons are shown, and its form of the lines offered
+// where that recreates the description.
+async function openInCreate(file) {
+  try {
+    await openFile(file);
+  } finally {
+    create.opened++;
+  }
+}
+async function openFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const path = await kemforge.inputPath(file.name);
+  const box = $("create-opened");
+  const reasons = $("create-opened-reasons");
+  const report = $("create-opened-report");
+  const normalize = $("create-normalize");
+  reasons.textContent = "";
+  report.hidden = true;
+  normalize.hidden = true;
+  box.hidden = true;
+  const take = (found, note) => {
+    return createStep(() => {
+      setAnswers(found.answers.replace(/\n$/, "").split("\n"));
+      $("create-name").value = file.name;
+      box.hidden = note === "";
+      $("create-opened-text").textContent = note;
+    }).then(() => {
+      $("create-status").className = "status";
+      $("create-status").textContent = "Opened " + file.name + ": the answers that make kemforge write it " +
+        "again are below. Change any of them, then save. " + $("create-status").textContent;
+    });
+  };
+  const found = await kemforge.answersOf(path, bytes, false);
+  if (found.accepted && found.found && !found.utf8) {
+    box.hidden = false;
+    $("create-opened-text").textContent = "The comment lines of " + file.name + " hold bytes that " +
+      "are not UTF-8 text, and the page types its answers as UTF-8 text: it cannot write that " +
+      "file again. kemcheck --answers, at the console, gives its answers byte for byte.";
+    return;
+  }
+  if (found.accepted && found.found) {
+    await take(found, "");
+    return;
+  }
+  box.hidden = false;
+  if (!found.accepted) {
+    $("create-opened-text").textContent = "kemforge does not read " + file.name + " as a description file:";
+    const said = await kemforge.check({ args: ["--", path], files: { [path]: bytes } });
+    report.textContent = kemforge.text(said.stdout);
+    report.hidden = false;
+    box.focus();
+    return;
+  }
+  $("create-opened-text").textContent = "No answers make kemforge write " + file.name + " again:";
+  for (const reason of found.reasons) {
+    const item = document.createElement("li");
+    item.textContent = reason;
+    reasons.appendChild(item);
+  }
+  const normalized = await kemforge.answersOf(path, bytes, true);
+  if (normalized.found) {
+    normalize.hidden = false;
+    normalize.onclick = () => {
+      const lines = normalized.changed.map((change) => "line " + change.trim());
+      take(normalized, "Opened in kemforge's form of its lines, which describes the same: " + lines.join("; "));
+    };
+  }
+}
+$("create-open").addEventListener("change", (event) => {
+  const file = event.target.files[0];
+  event.target.value = "";  // the same file picked again is read again
+  if (file) openInCreate(file);
 });
 
 // The name kemforge writes for what is typed, or its refusal of it, shown as it is typed.
@@ -702,6 +905,8 @@ $("create-save-form").addEventListener("submit", async (event) => {
   const written = Object.entries(result.files).filter(([path]) => !path.endsWith("/"));
   if (result.status === 0 && written.length === 1) {
     saveFile(written[0][0], written[0][1]);
+    create.dirty = false;
+    keepState();
     status.className = "status";
     status.textContent = savedText(written[0][0], written[0][1]);
   } else {
@@ -964,7 +1169,8 @@ $("check-files").addEventListener("change", (event) => {
   checkFiles(files);
 });
 $("check-save-json").addEventListener("click", () => {
-  saveFile("kemcheck.json", new TextEncoder().encode(JSON.stringify(lastReport, null, 2) + "\n"));
+  const name = lastReport.length === 1 ? lastReport[0].file.split("/").pop() + ".json" : "kemcheck-" + lastReport.length + "-files.json";
+  saveFile(name, new TextEncoder().encode(JSON.stringify(lastReport, null, 2) + "\n"));
 });
 
 // Files dropped on the page: checked, or on the Join view taken as side A, then side B.
@@ -974,7 +1180,9 @@ document.addEventListener("drop", async (event) => {
   event.preventDefault();
   $("drop-hint").hidden = true;
   const dropped = Array.from(event.dataTransfer.files);
-  if (!$("join").hidden) {
+  if (!$("create").hidden && dropped.length > 0) {
+    openInCreate(dropped[0]);
+  } else if (!$("join").hidden) {
     for (const file of dropped.slice(0, 2)) {
       await pickForJoin(join.a === null || join.b !== null ? "a" : "b", file);
     }
@@ -998,7 +1206,26 @@ async function showClock() {
   }
 }
 
-window.kemforgeReady = createStep()
+const restored = restoreState();
+window.kemforgeReady = createStep().then(() => {
+  if (restored) {
+    $("create-status").textContent = "Your answers from the last visit are kept (Start again clears them). " +
+      $("create-status").textContent;
+  }
+})
   .then(() => Promise.all([showShortName("join-name", "join-short", "join-save"), showClock()]));
 // When the page became ready, from the start of its loading: the benchmark reads it.
 window.kemforgeReady.then(() => { window.kemforgeReadyAt = performance.now(); });
+
+// What the tests read: a copy of the Create view's state and how many steps it has shown, and
+// a promise of the end of the steps under way. Nothing here changes the page.
+window.kemforgeTestHook = Object.freeze({
+  state: () => JSON.parse(JSON.stringify({
+    answers: create.answers, phase: create.phase, progress: create.progress, dirty: create.dirty,
+    answered: create.answers.map((a, k) => (create.readers[k] ? { kind: create.readers[k].kind, side: create.readers[k].side } : null)),
+    undo: create.history.length, redo: create.future.length, busy: create.busy,
+  })),
+  steps: () => create.steps,
+  opened: () => create.opened,
+  idle: () => steps.then(() => create.steps),
+});

@@ -301,4 +301,51 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   return result.c_str();
 }
 
+// How many questions the questionnaire asks in all when every question after the answers
+// given (a JSON array of strings) takes Enter alone, or its lowest answer where it has no
+// default, as JSON {"questions"}: the page's "question 5 of about 9". A question asked again
+// after a rejected answer counts once.
+EMSCRIPTEN_KEEPALIVE const char* kemforge_question_count(const char* answers_json) {
+  static std::string result;
+  const std::string given = typed_text(answers_json);
+  int given_lines = 0;
+  for (char c : given) given_lines += c == '\n';
+  std::vector<std::string> later;  // the answers after the given ones, "" for Enter alone
+  int count = 0;
+  for (int round = 0; round < 16; ++round) {
+    std::string answers = given;
+    for (const std::string& line : later) answers += line + "\n";
+    for (int k = 0; k < 32; ++k) answers += "\n";
+    std::string said;
+    console_session session(console_source_bytes(answers), console_sink_string(said));
+    transcript t;
+    t.session = &session;
+    t.lines_given = 1 << 30;
+    const question_observer observer = {record_question, record_statement, record_rejection, &t};
+    observe_questions(&observer);
+    kem_info info = {};
+    fill_kem_defaults(info);
+    get_new_kem_info(info);
+    observe_questions(nullptr);
+    count = 0;
+    int stuck = -1;  // the read of a later question that rejects Enter alone
+    int lowest = 0;
+    for (const json& event : t.events) {
+      if (!event.contains("question")) continue;
+      const json& q = event["question"];
+      if (!q["rejected"].get<bool>()) {
+        ++count;
+      } else if (stuck < 0 && q["read"].get<int>() >= given_lines) {
+        stuck = q["read"].get<int>();
+        lowest = q["lowest"].get<int>();
+      }
+    }
+    if (stuck < 0) break;
+    later.resize(static_cast<size_t>(stuck - given_lines + 1));
+    later.back() = std::to_string(lowest);
+  }
+  result = json{{"questions", count}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
 }  // extern "C"

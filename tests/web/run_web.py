@@ -17,6 +17,12 @@
   accessibility   an audit with axe-core (KEMFORGE_AXE: its axe.min.js) of every view and
                   state: no violation of impact serious or critical
   offline         opened from file:// with the network switched off, nothing is fetched
+  create_open     an existing file opened in Create (picked or dropped): the answers that
+                  kemcheck --answers finds, one changed, the file saved the native one for them;
+                  a file no answers recreate, with the library's reasons and its form offered
+  create_state    progress, help, Back, Undo and Redo; the answers kept when the page is opened
+                  again, a warning before leaving unsaved work; names of saved answers and reports
+  dark_print      dark mode (the system's choice), audited with axe-core, and the print style
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
 Screenshots of the views go to BUILD_DIR/screenshots.
@@ -738,6 +744,261 @@ def check_offline(page, source_dir, build_dir):
         expect(fetched == [], "the page fetched %r" % fetched)
     finally:
         browser.close()
+
+
+# ---- an existing file opened in Create ----
+
+def hook(browser):
+    """The page's state as its test hook gives it, once its steps have ended."""
+    browser.idle()
+    return browser.call("await window.kemforgeTestHook.idle(); return window.kemforgeTestHook.state();")
+
+
+def open_in_create(browser, path):
+    before = browser.call("return window.kemforgeTestHook.opened();")
+    browser.driver.find_element(By.ID, "create-open").send_keys(path)
+    WebDriverWait(browser.driver, 60).until(
+        lambda d: d.execute_script("return window.kemforgeTestHook.opened();") > before)
+    return hook(browser)
+
+
+def check_create_open(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    kemcheck = native(build_dir, "kemcheck")
+    work = tempfile.mkdtemp(prefix="kemforge-web-open-")
+    browser = Page(page, build_dir)
+    try:
+        for name in ("lab1", "lab2"):
+            run_native(kemforge, [name], work, read(os.path.join(source_dir, "examples", name + ".answers")))
+
+        def native_answers(name, *options):
+            found = run_native(kemcheck, ["--answers"] + list(options) + [name], work)
+            return found.stdout.decode().split("\n")[:-1]
+
+        # Opened, the file's answers are the ones kemcheck --answers finds, every one answered.
+        state = open_in_create(browser, os.path.join(work, "LAB2.KEM"))
+        expect(state["answers"] == native_answers("LAB2.KEM") and state["phase"] == "done",
+               "LAB2.KEM opened: %r, kemcheck finds %r" % (state, native_answers("LAB2.KEM")))
+        expect(browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "LAB2.KEM",
+               "the name is not the opened file's")
+        # Side B's transceiver changed in place, the rest kept: the file saved is the one the
+        # native program writes for the same answers.
+        index = state["answered"].index({"kind": "transceiver", "side": "B"})
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        edit.send_keys(Keys.CONTROL + "a")
+        edit.send_keys("2" + Keys.ENTER)
+        state = hook(browser)
+        for _ in range(10):  # what the new transceiver asks anew, by its default
+            if state["phase"] != "questions":
+                break
+            browser.type("")
+            state = hook(browser)
+        expect(state["phase"] == "done" and state["answers"][index] == "2",
+               "after side B's transceiver changed: %r" % state)
+        browser.driver.find_element(By.ID, "create-save").click()
+        got = browser.downloaded("LAB2.KEM")
+        changed = os.path.join(work, "changed")
+        os.makedirs(changed)
+        run_native(kemforge, ["LAB2.KEM"], changed, b"".join(a.encode() + b"\n" for a in state["answers"]))
+        expected = read(os.path.join(changed, "LAB2.KEM"))
+        expect(got == expected, "the file saved after opening and changing differs:\n%r\n%r" % (got, expected))
+        expect(got != read(os.path.join(work, "LAB2.KEM")), "side B's transceiver did not change")
+
+        # A file dropped on Create is opened there.
+        browser.call("""
+            const bytes = Uint8Array.from(atob(input), (c) => c.charCodeAt(0));
+            const data = new DataTransfer();
+            data.items.add(new File([bytes], "LAB1.KEM"));
+            document.getElementById("create").dispatchEvent(
+                new DragEvent("drop", {dataTransfer: data, bubbles: true, cancelable: true}));
+            return true;""", b64(read(os.path.join(work, "LAB1.KEM"))))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.execute_script("return window.kemforgeTestHook.state().answers.join('\\n');")
+            == "\n".join(native_answers("LAB1.KEM")))
+        expect(not browser.driver.find_element(By.ID, "check").is_displayed(),
+               "a file dropped on Create went to Check")
+
+        # No answers recreate a file: the library's reasons are said, and where its own form of
+        # the lines describes the same, that is offered.
+        original = read(os.path.join(work, "LAB2.KEM"))
+        with open(os.path.join(work, "ODD.KEM"), "wb") as f:
+            f.write(original.replace(b"\r\nFLEXIBLE\r\n", b"\r\nflexible\r\n"))
+        with open(os.path.join(work, "NONE.KEM"), "wb") as f:
+            f.write(original.replace(b"80:00:01:01:01:01:0C:01", b"80:00:01:01:01:01:0C:77", 1))
+        with open(os.path.join(work, "BINARY.KEM"), "wb") as f:
+            f.write(bytes(range(256)) * 4)
+        with open(os.path.join(work, "LATIN.KEM"), "wb") as f:
+            f.write(original.replace(b"\r\n\"Uplink", b"\r\n\"Caf\xe9 uplink"))
+        for name, offered in (("NONE.KEM", False), ("ODD.KEM", True), ("BINARY.KEM", False),
+                              ("LATIN.KEM", False)):
+            before = hook(browser)["answers"]
+            open_in_create(browser, os.path.join(work, name))
+            box = browser.driver.find_element(By.ID, "create-opened").text
+            said = run_native(kemcheck, ["--answers", name], work)
+            reasons = [line.split(": no answers recreate it: ", 1)[1]
+                       for line in said.stderr.decode().splitlines() if "no answers recreate it" in line]
+            for reason in reasons:
+                expect(reason in box, "%s: the reason %r is not shown: %r" % (name, reason, box))
+            if name == "BINARY.KEM":
+                expect("does not read" in box and not reasons, "%s: %r" % (name, box))
+            elif name == "LATIN.KEM":  # its answers exist, but not as text the page can type
+                expect(said.returncode == 0 and b"Caf\xe9" in said.stdout and "not UTF-8" in box,
+                       "%s: %r" % (name, box))
+            else:
+                expect(reasons, "%s: kemcheck gives no reasons" % name)
+            button = browser.driver.find_element(By.ID, "create-normalize")
+            expect(button.is_displayed() == offered, "%s: kemforge's form offered: %r" % (name, button.is_displayed()))
+            expect(hook(browser)["answers"] == before, "%s changed the answers" % name)
+            if offered:
+                button.click()
+                WebDriverWait(browser.driver, 60).until(
+                    lambda d: d.execute_script("return window.kemforgeTestHook.state().answers.join('\\n');")
+                    == "\n".join(native_answers(name, "--normalize")))
+                note = browser.driver.find_element(By.ID, "create-opened").text
+                expect('line 5: kemforge writes "FLEXIBLE"' in note, "the changed line: %r" % note)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- progress, help, history, kept state, names ----
+
+def check_create_state(page, source_dir, build_dir):
+    work = tempfile.mkdtemp(prefix="kemforge-web-state-")
+    browser = Page(page, build_dir)
+    try:
+        state = hook(browser)
+        expect(state["progress"].startswith("Question 1 of about "), "progress: %r" % state["progress"])
+        for line in ("1", "", ""):
+            browser.type(line)
+        state = hook(browser)
+        expect(state["progress"].startswith("Question 4 of about "), "progress: %r" % state["progress"])
+        total = int(state["progress"].split()[-1])
+        expect(4 <= total <= 12, "about %d questions" % total)
+        help_text = browser.driver.find_element(By.ID, "create-help").text
+        table = json.loads(browser.driver.find_element(By.ID, "question-help").get_attribute("textContent"))
+        expect(help_text == table["sides"], "the help at the question of sides: %r" % help_text)
+        described = browser.driver.find_element(By.ID, "create-answer").get_attribute("aria-describedby")
+        expect("create-help" in described.split(), "the answer field is not described by its help")
+        # Back, Undo, Redo.
+        for button, wanted in (("create-back", ["1", ""]), ("create-undo", ["1", "", ""]),
+                               ("create-redo", ["1", ""]), ("create-undo", ["1", "", ""])):
+            browser.driver.find_element(By.ID, button).click()
+            got = hook(browser)["answers"]
+            expect(got == wanted, "after %s: %r, wanted %r" % (button, got, wanted))
+        browser.driver.find_element(By.ID, "create-answer").send_keys("2" + Keys.ENTER)
+        state = hook(browser)
+        expect(state["answers"] == ["1", "", "", "2"] and state["redo"] == 0, "an answer after Undo: %r" % state)
+        name = browser.driver.find_element(By.ID, "create-name")
+        name.send_keys(Keys.CONTROL + "a")
+        name.send_keys("net7")
+        leaving = "const e = new Event('beforeunload', {cancelable: true}); window.dispatchEvent(e); return e.defaultPrevented;"
+        expect(browser.driver.execute_script(leaving), "no warning before leaving unsaved answers")
+
+        # Opened again (a reload), the page has the answers and the name where they were.
+        url = browser.driver.current_url
+        first = browser.driver.current_window_handle
+        browser.driver.switch_to.new_window("tab")
+        browser.driver.get(url)
+        browser.call("await window.kemforgeReady; return true;")
+        state = hook(browser)
+        expect(state["answers"] == ["1", "", "", "2"], "after a reload: %r" % state)
+        expect(state["progress"].startswith("Question 5 of about"), "after a reload: %r" % state["progress"])
+        expect(browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "net7",
+               "the name after a reload")
+        expect(browser.active_id() == "create-answer", "the focus after a reload: %r" % browser.active_id())
+        browser.driver.close()
+        browser.driver.switch_to.window(first)
+
+        # Saved answers are named after the file they make; once saved, leaving warns no more.
+        browser.driver.find_element(By.ID, "create-save-answers").click()
+        expect(browser.downloaded("NET7.answers") == b"1\n\n\n2\n", "the saved answers")
+        expect(not browser.driver.execute_script(leaving), "a warning before leaving saved answers")
+        # A report is named after the file checked.
+        good = os.path.join(work, "GOOD.KEM")
+        with open(good, "wb") as f:
+            f.write(b"KEM Version 1\r\n")
+        browser.driver.find_element(By.ID, "tab-check").click()
+        browser.driver.find_element(By.ID, "check-files").send_keys(good)
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: "Checked" in d.find_element(By.ID, "check-status").text)
+        browser.driver.find_element(By.ID, "check-save-json").click()
+        report = json.loads(browser.downloaded("GOOD.KEM.json"))
+        expect(report[0]["file"].endswith("GOOD.KEM"), "the report saved: %r" % report)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- dark mode and print ----
+
+def axe_violations(browser, source):
+    if not browser.driver.execute_script("return typeof axe !== 'undefined';"):
+        browser.driver.execute_script(source)
+    return browser.call("const r = await axe.run(document, {resultTypes: ['violations']});"
+                        "return r.violations.filter((v) => v.impact === 'serious' || "
+                        "v.impact === 'critical').map((v) => v.id + ' (' + v.impact + '): ' + "
+                        "v.nodes.map((n) => n.target.join(' ')).join(', '));")
+
+
+def check_dark_print(page, source_dir, build_dir):
+    axe = os.environ.get("KEMFORGE_AXE", "")
+    expect(os.path.isfile(axe), "axe-core's axe.min.js is not at KEMFORGE_AXE=%r" % axe)
+    source = read(axe).decode("utf-8")
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-dark-")
+    run_native(kemforge, ["lab1"], work, read(os.path.join(source_dir, "examples", "lab1.answers")))
+    with open(os.path.join(work, "BAD.KEM"), "wb") as f:
+        f.write(read(os.path.join(work, "LAB1.KEM")).replace(b"\r\n", b"\r\nFLEX\r\n", 1) + b"\xe9\r\n")
+    browser = Page(page, build_dir)
+    failures = []
+    try:
+        browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark"}]})
+        colours = browser.driver.execute_script(
+            "const c = (e, p) => getComputedStyle(e)[p].match(/\\d+/g).slice(0, 3).map(Number);"
+            "return [c(document.body, 'backgroundColor'), c(document.body, 'color')];")
+        expect(sum(colours[0]) < 150 and sum(colours[1]) > 500, "not dark: %r" % colours)
+        browser.screenshot("dark-create")
+        failures += ["dark, create: the first question: " + v for v in axe_violations(browser, source)]
+        browser.type("9")
+        failures += ["dark, create: an answer rejected: " + v for v in axe_violations(browser, source)]
+        for line in ("1", "", "", "1", "2", ""):
+            browser.type(line)
+        failures += ["dark, create: complete: " + v for v in axe_violations(browser, source)]
+        browser.driver.find_element(By.ID, "tab-join").click()
+        failures += ["dark, join: " + v for v in axe_violations(browser, source)]
+        browser.driver.find_element(By.ID, "tab-check").click()
+        browser.driver.find_element(By.ID, "check-files").send_keys(
+            "\n".join(os.path.join(work, n) for n in ("LAB1.KEM", "BAD.KEM")))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: "Checked" in d.find_element(By.ID, "check-status").text)
+        browser.screenshot("dark-check")
+        failures += ["dark, check: results: " + v for v in axe_violations(browser, source)]
+
+        # Printed: the file and its description, the answers; no control but the answers' text.
+        browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = browser.driver.execute_script(
+            "const shown = (e) => e.getClientRects().length > 0;"
+            "return [Array.from(document.querySelectorAll('button, input, textarea')).filter(shown)"
+            ".filter((e) => !e.closest('.answers')).map((e) => e.id || e.textContent),"
+            "document.querySelectorAll('.file-view li').length > 0 && "
+            "shown(document.querySelector('.file-view li'))];")
+        expect(shown[0] == [] and shown[1], "printed, Check: controls %r, listing shown %r" % tuple(shown))
+        browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        browser.driver.find_element(By.ID, "tab-create").click()
+        browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        shown = browser.driver.execute_script(
+            "const shown = (e) => e.getClientRects().length > 0;"
+            "return [Array.from(document.querySelectorAll('button, input, textarea')).filter(shown)"
+            ".filter((e) => !e.closest('.answers')).map((e) => e.id || e.textContent),"
+            "Array.from(document.querySelectorAll('#create-answers li')).filter(shown).length];")
+        expect(shown[0] == [] and shown[1] == 7, "printed, Create: controls %r, answers %r" % tuple(shown))
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    expect(not failures, "accessibility violations in dark mode:\n" + "\n".join(failures))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
