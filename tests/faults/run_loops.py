@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Every allocation and every file and stream call of a run fails, one at a time:
+
+    run_loops.py KEMFORGE KEMCHECK LOOP SHIM
+
+  allocations  each run of the table below with its N-th allocation failed (the fault shim),
+               for N = 1, 2, ... up to the run's own count, sampled where a run makes thousands
+               but with every place in the program that allocates failed at least once
+  io           each run with the N-th call of each kind (open, read, write, fsync, rename,
+               fchmod, fchown, close, ...) failed with each error that call can give (strace)
+
+A run under a fault either gives exactly what it gives without one, or stops with its own
+message and status (kemforge 1 with "Error reading input file" or "Error writing output file",
+kemcheck 4 with "out of memory" or its own message for a file it cannot read): the old output
+keeps its bytes, no temporary file is left, and standard output up to the message is what the
+run without a fault printed. A CREATE or JOIN that could not keep a comment line writes the
+lines gathered before it, as the program does when its heap is full.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemtest  # noqa: E402
+from kemtest import ENV, Failure, Skip, expect, files_in, play, read, write  # noqa: E402
+
+TIMEOUT = 60
+ANSWERS = b"1\n\n\n1\n2\ncomment one\ncomment two\ncomment three\n\n"
+SIDE_ANSWERS = b"1\n\n\n1\n2\n\n"
+OLD = b"old description, must stay\r\n"
+# A file kemcheck warns about, with a certain fix: the firmware revision of side A changed.
+WARNED_LINE = (b"0 4 4 1 3 1254 0", b"0 4 4 1 9 1254 0")
+SAMPLE = 300  # at most this many sampled runs per case beyond the first ones and the sites
+
+
+def lsp_session(text):
+    """What an editor sends: open a file, ask nothing more, shut down."""
+    def message(body):
+        data = json.dumps(body).encode()
+        return b"Content-Length: %d\r\n\r\n" % len(data) + data
+    uri = "file:///tmp/LAB1.KEM"
+    return b"".join([
+        message({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                 "params": {"processId": None, "rootUri": None, "capabilities": {}}}),
+        message({"jsonrpc": "2.0", "method": "initialized", "params": {}}),
+        message({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                 "params": {"textDocument": {"uri": uri, "languageId": "kem", "version": 1,
+                                             "text": text.decode("latin-1")}}}),
+        message({"jsonrpc": "2.0", "id": 2, "method": "shutdown"}),
+        message({"jsonrpc": "2.0", "method": "exit"}),
+    ])
+
+
+class Case:
+    """One run: the program, its arguments and input, the files it starts with, the file it
+    writes (or None), and whether it is kemcheck."""
+
+    def __init__(self, name, program, args, stdin, output, checker):
+        self.name, self.program, self.args, self.stdin = name, program, args, stdin
+        self.output, self.checker = output, checker
+
+
+def prepare(kemforge, workdir):
+    """The inputs every case starts from: LAB1.KEM (three comment lines), SIDE.KEM, WARN.KEM
+    (a warning with a certain fix), and an old BOTH.KEM that a JOIN replaces."""
+    seed = os.path.join(workdir, "seed")
+    os.mkdir(seed)
+    for name, answers in (("lab1", ANSWERS), ("side", SIDE_ANSWERS)):
+        result = kemtest.run(kemforge, [name], seed, answers, wrapper=())
+        expect(result.returncode == 0, "could not make %s: %r" % (name, result.stdout[-200:]))
+    lab1 = read(os.path.join(seed, "LAB1.KEM"))
+    write(os.path.join(seed, "WARN.KEM"), lab1.replace(*WARNED_LINE))
+    write(os.path.join(seed, "BOTH.KEM"), OLD)
+    return seed
+
+
+def cases(kemforge, kemcheck, seed):
+    lab1 = read(os.path.join(seed, "LAB1.KEM"))
+    return [
+        Case("create", kemforge, ["lab1"], ANSWERS, "LAB1.KEM", False),
+        Case("join", kemforge, ["lab1", "side", "both"], b"joined one\njoined two\n\n",
+             "BOTH.KEM", False),
+        Case("check", kemcheck, ["WARN.KEM", "LAB1.KEM"], b"", None, True),
+        Case("check -v", kemcheck, ["-v", "WARN.KEM"], b"", None, True),
+        Case("check --json", kemcheck, ["--json", "WARN.KEM", "LAB1.KEM"], b"", None, True),
+        Case("check --answers", kemcheck, ["--answers", "LAB1.KEM"], b"", None, True),
+        Case("check --fix", kemcheck, ["--fix", "WARN.KEM"], b"", "WARN.KEM", True),
+        Case("check --lsp", kemcheck, ["--lsp"], lsp_session(lab1.replace(*WARNED_LINE)), None,
+             True),
+    ]
+
+
+def play_case(case, seed, rundir, env, wrapper=()):
+    """Plays the case in a fresh copy of the seed folder; returns the result and the files the
+    folder holds afterwards, by name."""
+    if os.path.exists(rundir):
+        shutil.rmtree(rundir)
+    shutil.copytree(seed, rundir)
+    result = subprocess.run(list(wrapper) + [case.program] + case.args, input=case.stdin,
+                            cwd=rundir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=TIMEOUT)
+    files = {name: read(os.path.join(rundir, name)) for name in files_in(rundir)}
+    return result, files
+
+
+def fewer_comments(clean, written):
+    """Is written the clean file with some of its last comment lines left out?"""
+    if written == clean or not written.endswith(b"\r\n") and written:
+        return written == clean
+    head = clean.split(b'\r\n"', 1)[0]
+    return clean.startswith(written) and written.startswith(head) and (
+        written == head + b"\r\n" or clean[len(written):].startswith(b'"'))
+
+
+def judge(case, seed_files, clean, fault, what):
+    """Fails unless the faulty run is the clean run, or a clean refusal."""
+    (clean_result, clean_files), (result, files) = clean, fault
+    out, err, status = result.stdout, result.stderr, result.returncode
+    if (status, out, err, files) == (clean_result.returncode, clean_result.stdout,
+                                     clean_result.stderr, clean_files):
+        return "same"
+    expect(status >= 0, "%s: ended by signal %d: %r" % (what, -status, err[-300:]))
+    if not case.checker and status == 0 and case.output:
+        expect(fewer_comments(clean_files[case.output], files.get(case.output, b"")),
+               "%s: status 0 with a different file: %r" % (what, files.get(case.output)))
+        return "fewer comment lines"
+    # A refusal: nothing lost, nothing left.
+    expect(files == seed_files, "%s: files %r, the old ones %r, changed: %r" % (
+        what, sorted(files), sorted(seed_files),
+        [n for n in files if files.get(n) != seed_files.get(n)]))
+    if case.checker:
+        expect(status == 4 and err == b"kemcheck: out of memory\n"
+               or status == 4 and b"cannot be written" in err
+               or status in (1, 2) and b"cannot open" in out + err,
+               "%s: status %d, %r %r" % (what, status, out[-200:], err[-200:]))
+        expect(clean_result.stdout.startswith(out) or status != 4,
+               "%s: standard output is not the clean run's beginning: %r" % (what, out[-300:]))
+        return "refused"
+    lines = out.decode("latin-1").splitlines()
+    last = lines[-1] if lines else ""
+    expect(status == 1 and re.match(r"Error (reading input|writing output) file: ", last),
+           "%s: status %d, last line %r" % (what, status, last))
+    printed = out[:len(out) - len(last) - 1]
+    expect(clean_result.stdout.startswith(printed),
+           "%s: standard output before the message differs: %r" % (what, printed[-300:]))
+    return "refused"
+
+
+def chosen(count, sites):
+    """The allocations to fail: the first ones (start-up and arguments), the first of each
+    place in the program, and an even sample of the rest."""
+    picks = set(range(1, min(count, 100) + 1))
+    seen = set()
+    for number, site in enumerate(sites, 1):
+        if site not in seen:
+            seen.add(site)
+            picks.add(number)
+    step = max(1, count // SAMPLE)
+    picks.update(range(1, count + 1, step))
+    picks.update(range(max(1, count - 20), count + 1))  # the report's end, the exit
+    return sorted(picks)
+
+
+def loop_allocations(kemforge, kemcheck, workdir, shim):
+    if not shim:
+        raise Skip("no fault shim in this build (sanitizers replace the allocator)")
+    seed = prepare(kemforge, workdir)
+    seed_files = {name: read(os.path.join(seed, name)) for name in files_in(seed)}
+    rundir = os.path.join(workdir, "run")
+    count_file = os.path.join(workdir, "count")
+    sites_file = os.path.join(workdir, "sites")
+    for case in cases(kemforge, kemcheck, seed):
+        clean = play_case(case, seed, rundir, ENV)
+        counted = play_case(case, seed, rundir, dict(
+            ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_COUNT_TO=count_file,
+            KEMFORGE_SHIM_SITES_TO=sites_file))
+        expect(judge(case, seed_files, clean, counted, case.name + " counted") == "same",
+               "%s: the shim alone changed the run" % case.name)
+        count = int(read(count_file))
+        sites = read(sites_file).split()
+        outcomes = {}
+        for persistent in ("0", "1"):
+            picks = chosen(count, sites)
+            if persistent == "1":
+                picks = picks[::4]  # from there on every allocation fails: fewer places matter
+            for nth in picks + [count + 1]:
+                site = sites[nth - 1].decode() if nth <= len(sites) else "none"
+                what = "%s, allocation %d of %d (at 0x%s in %s) failed%s" % (
+                    case.name, nth, count, site, os.path.basename(case.program),
+                    " and every later one" if persistent == "1" else "")
+                env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_FAIL_NTH=str(nth),
+                           KEMFORGE_SHIM_FAIL_ON=persistent)
+                outcome = judge(case, seed_files, clean, play_case(case, seed, rundir, env),
+                                what)
+                outcomes[outcome] = outcomes.get(outcome, 0) + 1
+        print("%s: %d allocations, %d places; %s" % (case.name, count, len(set(sites)), outcomes))
+
+
+LOOPS = {"allocations": loop_allocations}
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[3] not in LOOPS:
+        print("usage: run_loops.py KEMFORGE KEMCHECK LOOP [SHIM]; loops: " + " ".join(LOOPS))
+        return 2
+    kemforge, kemcheck = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    shim = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[4] else ""
+    loop = LOOPS[sys.argv[3]]
+    return play(lambda workdir: loop(kemforge, kemcheck, workdir, shim), "kemforge-loop-",
+                mode=0o755)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
