@@ -14,6 +14,7 @@
  * Allocations the loader and the libraries make before main are never failed nor counted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <link.h>
 #include <stdint.h>
@@ -113,14 +114,20 @@ static int refused(size_t size) {
   return 0;
 }
 
-void* malloc(size_t size) { return refused(size) ? NULL : __libc_malloc(size); }
+/* A refusal as the C library gives it. */
+static void* no_memory(void) {
+  errno = ENOMEM;
+  return NULL;
+}
+
+void* malloc(size_t size) { return refused(size) ? no_memory() : __libc_malloc(size); }
 
 void* calloc(size_t count, size_t size) {
-  return refused(count * size) ? NULL : __libc_calloc(count, size);
+  return refused(count * size) ? no_memory() : __libc_calloc(count, size);
 }
 
 void* realloc(void* block, size_t size) {
-  return refused(size) ? NULL : __libc_realloc(block, size);
+  return refused(size) ? no_memory() : __libc_realloc(block, size);
 }
 
 /* Writes the count and the sites without the heap: their own files must not be counted. */

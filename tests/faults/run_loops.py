@@ -32,8 +32,8 @@ TIMEOUT = 60
 ANSWERS = b"1\n\n\n1\n2\ncomment one\ncomment two\ncomment three\n\n"
 SIDE_ANSWERS = b"1\n\n\n1\n2\n\n"
 OLD = b"old description, must stay\r\n"
-# A file kemcheck warns about, with a certain fix: the firmware revision of side A changed.
-WARNED_LINE = (b"0 4 4 1 3 1254 0", b"0 4 4 1 9 1254 0")
+# A file kemcheck warns about, with a certain fix: text behind side A's figures.
+WARNED_LINE = (b"0 4 4 1 3 1254 0\r\n", b"0 4 4 1 3 1254 0 7\r\n")
 SAMPLE = 300  # at most this many sampled runs per case beyond the first ones and the sites
 
 
@@ -66,7 +66,8 @@ class Case:
 
 def prepare(kemforge, workdir):
     """The inputs every case starts from: LAB1.KEM (three comment lines), SIDE.KEM, WARN.KEM
-    (a warning with a certain fix), and an old BOTH.KEM that a JOIN replaces."""
+    (a warning with a certain fix), an old BOTH.KEM that a JOIN replaces, and kemcheck's
+    settings file."""
     seed = os.path.join(workdir, "seed")
     os.mkdir(seed)
     for name, answers in (("lab1", ANSWERS), ("side", SIDE_ANSWERS)):
@@ -75,6 +76,7 @@ def prepare(kemforge, workdir):
     lab1 = read(os.path.join(seed, "LAB1.KEM"))
     write(os.path.join(seed, "WARN.KEM"), lab1.replace(*WARNED_LINE))
     write(os.path.join(seed, "BOTH.KEM"), OLD)
+    write(os.path.join(seed, ".kemcheckrc"), b"# what every check here takes\nmax-problems=50\n")
     return seed
 
 
@@ -100,6 +102,10 @@ def play_case(case, seed, rundir, env, wrapper=()):
     if os.path.exists(rundir):
         shutil.rmtree(rundir)
     shutil.copytree(seed, rundir)
+    if os.geteuid() == 0:  # the owners as well
+        for name in files_in(seed):
+            st = os.stat(os.path.join(seed, name))
+            os.chown(os.path.join(rundir, name), st.st_uid, st.st_gid)
     result = subprocess.run(list(wrapper) + [case.program] + case.args, input=case.stdin,
                             cwd=rundir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=TIMEOUT)
@@ -116,36 +122,54 @@ def fewer_comments(clean, written):
         written == head + b"\r\n" or clean[len(written):].startswith(b'"'))
 
 
-def judge(case, seed_files, clean, fault, what):
-    """Fails unless the faulty run is the clean run, or a clean refusal."""
+def judge(case, seed_files, clean, fault, what, target=""):
+    """Fails unless the faulty run is the clean run, or a clean refusal. target: what the failed
+    call worked on ("stream 1": standard output, which kemforge, as its questionnaire always did,
+    does not check)."""
+    on_console = target == "stream 1"
     (clean_result, clean_files), (result, files) = clean, fault
     out, err, status = result.stdout, result.stderr, result.returncode
     if (status, out, err, files) == (clean_result.returncode, clean_result.stdout,
                                      clean_result.stderr, clean_files):
         return "same"
     expect(status >= 0, "%s: ended by signal %d: %r" % (what, -status, err[-300:]))
+    if on_console and not case.checker:
+        expect((status, files) == (clean_result.returncode, clean_files),
+               "%s: status %d, files %r" % (what, status, sorted(files)))
+        return "console output lost"
     if not case.checker and status == 0 and case.output:
         expect(fewer_comments(clean_files[case.output], files.get(case.output, b"")),
                "%s: status 0 with a different file: %r" % (what, files.get(case.output)))
         return "fewer comment lines"
-    # A refusal: nothing lost, nothing left.
-    expect(files == seed_files, "%s: files %r, the old ones %r, changed: %r" % (
+    # A refusal: nothing lost, nothing left; kemcheck may fail after its fix was written whole
+    # (printing the report, checking the fixed file again).
+    expect(files == seed_files or case.checker and files == clean_files, "%s: files %r, the old ones %r, changed: %r" % (
         what, sorted(files), sorted(seed_files),
         [n for n in files if files.get(n) != seed_files.get(n)]))
     if case.checker:
         expect(status == 4 and err == b"kemcheck: out of memory\n"
-               or status == 4 and b"cannot be written" in err
-               or status in (1, 2) and b"cannot open" in out + err,
+               or status == 4 and on_console and err.startswith(b"kemcheck: write error: ")
+               or status == 3 and b".kemcheckrc: cannot read it: " in err
+               or status == 1 and case.args == ["--lsp"] and target == "stream 0" and not err
+               or status == 4 and re.search(b": cannot (write the fixed file, which stays as "
+                                            b"it was|read it again to fix it): ", err)
+               or status in (1, 2) and re.search(b'(error: |"message": ")cannot (open|read): ',
+                                                   out + err),
                "%s: status %d, %r %r" % (what, status, out[-200:], err[-200:]))
-        expect(clean_result.stdout.startswith(out) or status != 4,
+        # A fix that could not be written leaves its problem in the report: shown.
+        expect(clean_result.stdout.startswith(out) or status != 4 or b" fix" in err,
                "%s: standard output is not the clean run's beginning: %r" % (what, out[-300:]))
         return "refused"
     lines = out.decode("latin-1").splitlines()
     last = lines[-1] if lines else ""
-    expect(status == 1 and re.match(r"Error (reading input|writing output) file: ", last),
+    # Standard input that fails to read ends the answers as its end would.
+    expect(status == 1 and re.match(r"Error (reading input file|writing output file): |"
+                                    r"Error: unexpected end of input$", last),
            "%s: status %d, last line %r" % (what, status, last))
     printed = out[:len(out) - len(last) - 1]
-    expect(clean_result.stdout.startswith(printed),
+    # Where the answers end early the questions before take their defaults, as at the end of
+    # input: the questions printed are not the clean run's.
+    expect(last.endswith("end of input") or clean_result.stdout.startswith(printed),
            "%s: standard output before the message differs: %r" % (what, printed[-300:]))
     return "refused"
 
@@ -200,7 +224,100 @@ def loop_allocations(kemforge, kemcheck, workdir, shim):
         print("%s: %d allocations, %d places; %s" % (case.name, count, len(set(sites)), outcomes))
 
 
-LOOPS = {"allocations": loop_allocations}
+# The calls on files and streams, and the errors each can give a program like this one. EINTR
+# cannot reach it: the only handlers it installs end the run, and the others restart a call.
+CALLS = {
+    "openat": ("EACCES", "ENOSPC", "EDQUOT", "EIO", "EMFILE"),
+    "read": ("EIO",),
+    "write": ("EIO", "ENOSPC", "EDQUOT"),
+    "fsync": ("EIO", "ENOSPC", "EDQUOT"),
+    "rename": ("EACCES", "ENOSPC", "EDQUOT", "EIO"),
+    "fchmod": ("EPERM", "EIO"),
+    "fchown": ("EPERM", "EIO"),
+    "close": ("EIO", "ENOSPC", "EDQUOT"),
+    "newfstatat": ("EACCES", "EIO"),
+    "access": ("EACCES", "EIO"),
+    "getdents64": ("EIO",),
+    "lseek": ("EINVAL",),
+    "unlink": ("EIO",),
+}
+CALL_PATTERN = re.compile(r'(\w+)\((?:(\d+)<([^>]*)>|AT_FDCWD<[^>]*>, "([^"]*)"|"([^"]*)")?')
+
+
+def traced(case, seed, rundir, log, inject=None):
+    """Plays the case under strace, the N-th call of one kind failed where inject says so
+    ((call, error, N)); returns the result, the files, and the program's own calls (those after
+    the loader's) as (call, N among the calls of its kind, what it works on)."""
+    spec = ["-e", "trace=" + ",".join(list(CALLS) + ["set_tid_address"])]
+    if inject:
+        spec += ["-e", "inject=%s:error=%s:when=%d" % inject]
+    result, files = play_case(case, seed, rundir, ENV,
+                              wrapper=["strace", "-qq", "-y", "-o", log] + spec)
+    calls, seen, started = [], {}, False
+    with open(log, errors="replace") as f:
+        for line in f:
+            match = CALL_PATTERN.match(line)
+            if not match:
+                continue
+            name = match.group(1)
+            seen[name] = seen.get(name, 0) + 1
+            if name == "set_tid_address":  # the libraries are loaded, main is to come
+                started = True
+            elif started and name in CALLS:
+                target = match.group(3) or match.group(4) or match.group(5) or ""
+                if target.startswith("pipe:") or target.startswith("/dev/"):
+                    target = "stream %s" % match.group(2)
+                else:  # the file's name alone, the temporary file's random part left out
+                    target = re.sub(r"\.(\w+\.KEM)\.\w{6}$", r".\1.XXXXXX", os.path.basename(target))
+                calls.append((name, seen[name], target))
+    return result, files, calls
+
+
+def io_choices(calls):
+    """The calls to fail: every call of a kind on a file or stream where there are few, else the
+    first and last few on each and an even sample between."""
+    picks = []
+    groups = {}
+    for name, number, target in calls:
+        groups.setdefault((name, target), []).append(number)
+    for (name, target), numbers in sorted(groups.items()):
+        if len(numbers) > 12:
+            numbers = sorted(set(numbers[:4] + numbers[-4:] + numbers[::len(numbers) // 4]))
+        picks += [(name, number, target) for number in numbers]
+    return picks
+
+
+def loop_io(kemforge, kemcheck, workdir, shim):
+    if shutil.which("strace") is None:
+        raise Skip("strace is not installed")
+    seed = prepare(kemforge, workdir)
+    if os.geteuid() == 0:  # another user's output: its owner is given to the new file
+        os.chown(os.path.join(seed, "BOTH.KEM"), 65534, 65534)
+    seed_files = {name: read(os.path.join(seed, name)) for name in files_in(seed)}
+    rundir = os.path.join(workdir, "run")
+    log = os.path.join(workdir, "trace")
+    probe = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], stderr=subprocess.PIPE)
+    if probe.returncode != 0:
+        raise Skip("strace cannot trace here: %s" % probe.stderr.decode().strip())
+    for case in cases(kemforge, kemcheck, seed):
+        clean = play_case(case, seed, rundir, ENV)
+        result, files, calls = traced(case, seed, rundir, log)
+        expect(judge(case, seed_files, clean, (result, files), case.name + " traced") == "same",
+               "%s: strace alone changed the run" % case.name)
+        outcomes = {}
+        for name, number, target in io_choices(calls):
+            for error in CALLS[name]:
+                what = "%s, %s number %d (on %s) failed with %s" % (case.name, name, number,
+                                                                    target, error)
+                result, files, _ = traced(case, seed, rundir, log, (name, error, number))
+                outcome = judge(case, seed_files, clean, (result, files), what, target)
+                key = "%s on %s: %s" % (name, target, outcome)
+                outcomes[key] = outcomes.get(key, 0) + 1
+        print("%s: %d calls; %s" % (case.name, len(calls),
+                                    ", ".join("%s x%d" % o for o in sorted(outcomes.items()))))
+
+
+LOOPS = {"allocations": loop_allocations, "io": loop_io}
 
 
 def main():
