@@ -251,7 +251,9 @@ def traced(case, seed, rundir, log, inject=None):
     spec = ["-e", "trace=" + ",".join(list(CALLS) + ["set_tid_address"])]
     if inject:
         spec += ["-e", "inject=%s:error=%s:when=%d" % inject]
-    result, files = play_case(case, seed, rundir, ENV,
+    # LeakSanitizer cannot work under a tracer.
+    env = dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    result, files = play_case(case, seed, rundir, env,
                               wrapper=["strace", "-qq", "-y", "-o", log] + spec)
     calls, seen, started = [], {}, False
     with open(log, errors="replace") as f:
@@ -265,6 +267,8 @@ def traced(case, seed, rundir, log, inject=None):
                 started = True
             elif started and name in CALLS:
                 target = match.group(3) or match.group(4) or match.group(5) or ""
+                if re.match(r"/(proc|sys|lib|usr/lib)/", target):
+                    continue  # a sanitizer's or the loader's, not the program's
                 if target.startswith("pipe:") or target.startswith("/dev/"):
                     target = "stream %s" % match.group(2)
                 else:  # the file's name alone, the temporary file's random part left out
