@@ -25,7 +25,7 @@ bool fill(text_stream& stream) {
     stream.len = static_cast<size_t>(n);
     return true;
   }
-  if (n < 0) stream.read_error = errno;
+  if (n < 0) stream.read_error = errno != 0 ? errno : EIO;
   stream.ended = true;  // nothing more is read after an error either
   return false;
 }
@@ -117,7 +117,7 @@ bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t len
     stream.pos = 0;
     long n = system_read(stream.fd, stream.buf + stream.len, sizeof stream.buf - stream.len);
     if (n <= 0) {
-      if (n < 0) stream.read_error = errno;
+      if (n < 0) stream.read_error = errno != 0 ? errno : EIO;
       stream.ended = true;  // as fill() takes it; the bytes held are still read
       break;
     }

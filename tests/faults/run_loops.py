@@ -17,6 +17,24 @@ run without a fault printed. A CREATE or JOIN that could not keep a comment line
 lines gathered before it, as the program does when its heap is full.
 """
 
+# What the loops, and the rest of the suite, leave unreached of the error branches of the writer
+# (platform/safe_output_posix.cpp, file/kem_writer.cpp, commands/output_file.cpp) and the reader
+# (file/kem_reader.cpp, platform/text_stream.cpp), as the coverage build shows them, and why:
+#   remove_temp_on_signal   runs only in a run that a signal ends, whose counts are never written;
+#                           fault.interrupted_write_leaves_no_file and
+#                           fault.ignored_signals_stay_ignored check what it does
+#   fchown for the group    an old file of the user's own but of another group: needs a second
+#   alone                   group for the user, which a test machine does not have
+#   a temporary name or     a path within 9 bytes of the system's 4096-byte limit: kemforge's
+#   folder too long         names hold at most 79 characters, kemcheck --fix's come from files
+#                           that were opened
+#   commit without a file,  no caller commits or discards an output that did not open
+#   discard without a
+#   temporary file
+#   a failed read with      the system always says why a read failed
+#   errno 0
+#   the header's version    "KEM Version" itself holds the two words the reader passes over
+#   without its two words
 import json
 import os
 import re
@@ -230,7 +248,7 @@ CALLS = {
     "openat": ("EACCES", "ENOSPC", "EDQUOT", "EIO", "EMFILE"),
     "read": ("EIO",),
     "write": ("EIO", "ENOSPC", "EDQUOT"),
-    "fsync": ("EIO", "ENOSPC", "EDQUOT"),
+    "fsync": ("EIO", "ENOSPC", "EDQUOT", "EINVAL"),  # EINVAL: a file system that cannot sync
     "rename": ("EACCES", "ENOSPC", "EDQUOT", "EIO"),
     "fchmod": ("EPERM", "EIO"),
     "fchown": ("EPERM", "EIO"),
@@ -267,8 +285,8 @@ def traced(case, seed, rundir, log, inject=None):
                 started = True
             elif started and name in CALLS:
                 target = match.group(3) or match.group(4) or match.group(5) or ""
-                if re.match(r"/(proc|sys|lib|usr/lib)/", target):
-                    continue  # a sanitizer's or the loader's, not the program's
+                if re.match(r"/(proc|sys|lib|usr/lib)/", target) or target.endswith(".profraw"):
+                    continue  # a sanitizer's, the loader's or the coverage counts', not the program's
                 if target.startswith("pipe:") or target.startswith("/dev/"):
                     target = "stream %s" % match.group(2)
                 else:  # the file's name alone, the temporary file's random part left out
