@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every allocation and every file and stream call of a run fails, one at a time:
 
-    run_loops.py KEMFORGE KEMCHECK LOOP SHIM
+    run_loops.py KEMFORGE KEMCHECK LOOP [SHIM]
 
   allocations  each run of the table below with its N-th allocation failed (the fault shim),
                for N = 1, 2, ... up to the run's own count, sampled where a run makes thousands
@@ -10,11 +10,14 @@
                fchmod, fchown, close, ...) failed with each error that call can give (strace)
 
 A run under a fault either gives exactly what it gives without one, or stops with its own
-message and status (kemforge 1 with "Error reading input file" or "Error writing output file",
-kemcheck 4 with "out of memory" or its own message for a file it cannot read): the old output
-keeps its bytes, no temporary file is left, and standard output up to the message is what the
-run without a fault printed. A CREATE or JOIN that could not keep a comment line writes the
-lines gathered before it, as the program does when its heap is full.
+message and status: kemforge 1 with "Error reading input file", "Error writing output file" or,
+where standard input fails, "Error: unexpected end of input"; kemcheck 4 where memory ran out or
+its report or fix could not be written, 3 for a settings file it cannot read, 1 or 2 for a file
+it cannot open or read (--lsp: 1 where its input fails). The old output keeps its bytes (or, for
+--fix, holds the whole fix), no temporary file is left, and where memory ran out standard output
+is the beginning of the clean run's. A CREATE or JOIN that could not keep a comment line writes
+the lines gathered before it, as the program does when its heap is full; kemforge does not check
+what it prints, so a failed write to standard output loses only what it prints.
 """
 
 # What the loops, and the rest of the suite, leave unreached of the error branches of the writer
@@ -44,7 +47,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemtest  # noqa: E402
-from kemtest import ENV, Failure, Skip, expect, files_in, play, read, write  # noqa: E402
+from kemtest import ENV, Skip, expect, files_in, play, read, write  # noqa: E402
 
 TIMEOUT = 60
 ANSWERS = b"1\n\n\n1\n2\ncomment one\ncomment two\ncomment three\n\n"
@@ -132,12 +135,11 @@ def play_case(case, seed, rundir, env, wrapper=()):
 
 
 def fewer_comments(clean, written):
-    """Is written the clean file with some of its last comment lines left out?"""
-    if written == clean or not written.endswith(b"\r\n") and written:
-        return written == clean
-    head = clean.split(b'\r\n"', 1)[0]
-    return clean.startswith(written) and written.startswith(head) and (
-        written == head + b"\r\n" or clean[len(written):].startswith(b'"'))
+    """Is written the clean file, or the clean file with some of its last comment lines left
+    out?"""
+    fixed = clean.split(b'\r\n"', 1)[0] + b"\r\n"  # lines 1 to 11
+    return clean.startswith(written) and written.startswith(fixed) and (
+        len(written) == len(clean) or clean[len(written):len(written) + 1] == b'"')
 
 
 def judge(case, seed_files, clean, fault, what, target=""):
@@ -161,9 +163,10 @@ def judge(case, seed_files, clean, fault, what, target=""):
         return "fewer comment lines"
     # A refusal: nothing lost, nothing left; kemcheck may fail after its fix was written whole
     # (printing the report, checking the fixed file again).
-    expect(files == seed_files or case.checker and files == clean_files, "%s: files %r, the old ones %r, changed: %r" % (
-        what, sorted(files), sorted(seed_files),
-        [n for n in files if files.get(n) != seed_files.get(n)]))
+    expect(files == seed_files or case.checker and files == clean_files,
+           "%s: files %r, the old ones %r, changed: %r" % (
+               what, sorted(files), sorted(seed_files),
+               [n for n in files if files.get(n) != seed_files.get(n)]))
     if case.checker:
         expect(status == 4 and err == b"kemcheck: out of memory\n"
                or status == 4 and on_console and err.startswith(b"kemcheck: write error: ")
