@@ -291,6 +291,8 @@ def traced(case, seed, rundir, log, inject=None):
                 if re.match(r"/(proc|sys|lib|usr/lib)/", target) or target.endswith(".profraw"):
                     continue  # a sanitizer's, the loader's or the coverage counts', not the program's
                 if target.startswith("pipe:") or target.startswith("/dev/"):
+                    if match.group(2) not in ("0", "1", "2"):
+                        continue  # the program opens no pipe: a sanitizer's own
                     target = "stream %s" % match.group(2)
                 else:  # the file's name alone, the temporary file's random part left out
                     target = re.sub(r"\.(\w+\.KEM)\.\w{6}$", r".\1.XXXXXX", os.path.basename(target))
