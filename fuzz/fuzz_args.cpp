@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "time_oracle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (freopen("/dev/null", "w", stdout) == nullptr) abort();
@@ -29,6 +30,7 @@ void check_name(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const time_oracle oracle(size);
   // The bytes are the arguments, separated by NUL bytes; each gets a heap block of its own
   // size, so that reading past one is seen.
   std::vector<char*> argv;

@@ -4,7 +4,8 @@
 // For some inputs it also searches the answers, which must end, and which, when found, must
 // make the questionnaire write the file's lines again. The certain fixes, written into the
 // bytes, change only the lines they name, never make a file the reader takes one it refuses,
-// and mend the warnings they are made for.
+// and mend the warnings they are made for. The report for scripts (JSON) and the explaining one
+// (-v) name the same problems, in the same order, as the report in words.
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "file/kem_reader.h"
 #include "file/kem_writer.h"
 #include "platform/console.h"
+#include "time_oracle.h"
 
 namespace {
 
@@ -84,6 +87,86 @@ void expect_fixes_mend(const file_report& report, const uint8_t* data, size_t si
       if (q.line == p->line && strcmp(q.code, p->code) == 0 && q.side == p->side) abort();
 }
 
+// What print prints, to standard output and to the stream it is given, caught in memory.
+template <typename Print>
+std::string printed(Print print) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) abort();
+  FILE* saved = stdout;
+  stdout = memory;
+  print(memory);
+  stdout = saved;
+  fclose(memory);
+  std::string text(bytes, size);
+  free(bytes);
+  return text;
+}
+
+bool is_utf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_length(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+// A problem's line in the report in words, from the fields a JSON problem holds.
+std::string problem_line(const std::string& name, const nlohmann::json& p,
+                         const std::string& message) {
+  std::string place = shown_text(name) + ":";
+  if (!p["line"].is_null()) place += std::to_string(p["line"].get<int>()) + ":";
+  if (!p["line"].is_null() && !p["column"].is_null())
+    place += std::to_string(p["column"].get<int>()) + ":";
+  const std::string code = p["code"].get<std::string>();
+  return place + " " + p["severity"].get<std::string>() + ": " + shown_text(message) +
+         (code.empty() ? "" : " [" + code + "]");
+}
+
+// The text report, -v and --json of the same report agree on its problems.
+void expect_reports_agree(const file_report& report) {
+  report_style words;
+  words.quiet = true;  // the problems alone: their lines, and the quoted lines under them
+  const std::string text = printed([&](FILE* out) { print_report(report, words, out); });
+  report_style explained;
+  explained.explain = true;
+  const std::string verbose = printed([&](FILE* out) { print_report(report, explained, out); });
+  if (verbose.size() < text.size() ||
+      verbose.compare(verbose.size() - text.size(), text.size(), text) != 0)
+    abort();  // -v ends with the problems as the words give them
+
+  const std::string json_text = printed([&](FILE*) {
+    print_json_start();
+    print_json_report(report, true, false);
+    print_json_end(true);
+  });
+  const nlohmann::json doc = nlohmann::json::parse(json_text);
+  const nlohmann::json& problems = doc.at(0).at("problems");
+  if (problems.size() != report.problems.size()) abort();
+  std::vector<std::string> lines;  // the problems' own lines of the text: the others are quoted
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    if (text[start] != ' ') lines.push_back(text.substr(start, end - start));
+  if (lines.size() != problems.size()) abort();
+  for (size_t i = 0; i < problems.size(); ++i) {
+    const check_problem& p = report.problems[i];
+    const nlohmann::json& q = problems[i];
+    if (q["severity"] != severity_word(p) || q["code"] != p.code ||
+        q["line"] != (p.line > 0 ? nlohmann::json(p.line) : nlohmann::json(nullptr)) ||
+        q["column"] != (p.column > 0 ? nlohmann::json(p.column) : nlohmann::json(nullptr)) ||
+        q["side"] != (p.side != 0 ? nlohmann::json(std::string(1, p.side)) : nlohmann::json()))
+      abort();
+    // A message that is not UTF-8 reaches JSON with its faults replaced.
+    const bool exact = is_utf8(p.message);
+    if (exact && q["message"] != p.message) abort();
+    if (problem_line(report.name, q, exact ? q["message"].get<std::string>() : p.message) !=
+        lines[i])
+      abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -93,6 +176,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const time_oracle oracle(size);
   FILE* f = fopen(scratch_name(), "wb");
   if (f == nullptr || fwrite(data, 1, size, f) != size || fclose(f) != 0) abort();
 
@@ -112,9 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   report_style style;
   style.color = size > 0 && data[0] == 'F';  // the plain and the coloured forms both
   print_report(report, style, stdout);
-  print_json_start();
-  print_json_report(report, true, false);
-  print_json_end(true);
+  expect_reports_agree(report);
 
   expect_fixes_mend(report, data, size);
 

@@ -17,6 +17,7 @@
 #include "file/kem_reader.h"
 #include "platform/console.h"
 #include "round_trip.h"
+#include "time_oracle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char dir[] = "/tmp/fuzz-dialogue-XXXXXX";
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const time_oracle oracle(size);
   const char* answers = reinterpret_cast<const char*>(data);
   int sts = 0;
   {

@@ -11,6 +11,7 @@
 
 #include "file/kem_reader.h"
 #include "round_trip.h"
+#include "time_oracle.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ size_t chain_length(const text_block* block) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const time_oracle oracle(size);
   static char input[64] = "";
   if (input[0] == '\0') snprintf(input, sizeof input, "/tmp/fuzz-reader-%ld.kem", (long)getpid());
   round_trip::write_bytes(input, data, size);

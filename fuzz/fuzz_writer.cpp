@@ -10,6 +10,7 @@
 
 #include "commands/comment_entry.h"
 #include "round_trip.h"
+#include "time_oracle.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void check_line_lengths(const std::string& written) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const time_oracle oracle(size);
   if (size < FIXED_BYTES) return 0;
   kem_info info = {};
   info.hw_type = RTR_HW_MODULE;

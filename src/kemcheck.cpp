@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <new>
 #include <string>
@@ -617,9 +618,25 @@ int run(int argc, char** argv) {
   return check_files(jobs, form, fix);
 }
 
+// A library destructor that needs memory (the JSON values free their children through a
+// list of their own) cannot pass std::bad_alloc on and ends the program here instead: it
+// still says so and takes the status of memory running out.
+[[noreturn]] void memory_gone_in_cleanup() {
+  try {
+    if (std::current_exception()) std::rethrow_exception(std::current_exception());
+  } catch (const std::bad_alloc&) {
+    fflush(stdout);
+    fprintf(stderr, "kemcheck: out of memory\n");
+    _Exit(OUTPUT_FAILED);
+  } catch (...) {
+  }
+  abort();
+}
+
 }  // namespace
 
 int program_main(int argc, char** argv) {
+  std::set_terminate(memory_gone_in_cleanup);
   try {
     return finish(run(argc, argv));
   } catch (const std::bad_alloc&) {

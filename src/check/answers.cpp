@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "check/trials.h"
 #include "commands/comment_entry.h"
@@ -155,8 +156,7 @@ bool same_comment_lines(const kem_info& fixed, const line_map& map,
       text_block* block = text_block_new();
       if (block == nullptr) {
         free_text_chain(chain);
-        reasons.push_back("no memory for comparing the comment lines");
-        return false;
+        throw std::bad_alloc();
       }
       std::string_view text = map.line(n).substr(1);
       snprintf(block->text, sizeof block->text, "%.*s", static_cast<int>(text.size()), text.data());
@@ -213,7 +213,10 @@ bool comment_types_as_itself(const std::string& comment) {
   const std::string typed = "-\n" + comment + "\n\n";
   console_session session(console_source_bytes(typed), console_sink_discard());
   text_block* chain = nullptr;
-  get_new_kem_comment(&chain);
+  if (get_new_kem_comment(&chain) != 0) {  // the heap, not the comment, gave out
+    free_text_chain(chain);
+    throw std::bad_alloc();
+  }
   const text_block* second = chain != nullptr ? chain->next_p : nullptr;
   bool same = second != nullptr && second->next_p == nullptr && comment == second->text;
   free_text_chain(chain);

@@ -99,8 +99,16 @@ void check_stream(file_report& report, text_stream& in) {
   read_rest(in, report.map, report.accepted ? SIZE_MAX : READ_BEHIND_REFUSAL);
   report.map.ctrl_z = in.ctrl_z;
   report.map.crs_dropped = in.crs_dropped;
+  const int read_error = in.read_error;
   text_stream_close(in);
   report.version = version;
+  if (read_error != 0) {  // what was read says nothing of the lines that were not
+    report.accepted = false;
+    report.stop.failure = KEM_READ_CANNOT_READ;
+    report.problems.push_back(
+        {true, 0, 0, std::string("cannot read: ") + strerror(read_error), "cannot-open"});
+    return;
+  }
   if (report.accepted) report.comment_count = report.stop.line - 11;
   if (report.map.cut_short && report.accepted)
     report.problems.push_back({false, 0, 0,

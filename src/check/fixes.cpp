@@ -206,7 +206,12 @@ bool read_file_bytes(const std::string& name, std::string& bytes) {
     if (errno == 0) errno = EIO;
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read
+    if (errno == 0) errno = EIO;
+    return false;
+  }
   if (in.bad()) {
     errno = EIO;
     return false;

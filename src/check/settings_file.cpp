@@ -61,10 +61,11 @@ std::string find_settings_file(const std::string& argument, const std::string& h
   return "";
 }
 
-std::string read_settings_file(const std::string& path, check_settings& settings) {
-  settings.path = path;
-  std::ifstream in(fs::u8path(path), std::ios::binary);
-  if (!in) return path + ": cannot read it: " + strerror(errno != 0 ? errno : EIO);
+namespace {
+
+// The settings of an open file, or the refusal of its first wrong line.
+std::string read_settings_lines(std::ifstream& in, const std::string& path,
+                                check_settings& settings) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = path + ":" + std::to_string(number) + ": ";
@@ -96,4 +97,17 @@ std::string read_settings_file(const std::string& path, check_settings& settings
   }
   if (in.bad()) return path + ": cannot read it: " + strerror(EIO);
   return "";
+}
+
+}  // namespace
+
+std::string read_settings_file(const std::string& path, check_settings& settings) {
+  settings.path = path;
+  std::ifstream in(fs::u8path(path), std::ios::binary);
+  if (!in) return path + ": cannot read it: " + strerror(errno != 0 ? errno : EIO);
+  try {
+    return read_settings_lines(in, path, settings);
+  } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read
+    return path + ": cannot read it: " + strerror(errno != 0 ? errno : EIO);
+  }
 }

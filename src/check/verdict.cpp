@@ -390,6 +390,7 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
       problem.message = "no memory for this comment line";
       break;
     case KEM_READ_CANNOT_OPEN:
+    case KEM_READ_CANNOT_READ:  // check_stream reports it in its own words
     case KEM_READ_ACCEPTED:
       problem.message = "the file is refused";
       break;

@@ -208,6 +208,7 @@ int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop
   char line[TEXT_LINE_SIZE];
   int header_version = 0;
   if (next_line(r, line)) r.stop.failure = parse_header(line, header_version);
+  if (in.read_error != 0) r.stop.failure = KEM_READ_CANNOT_READ;
   if (r.stop.failure != KEM_READ_ACCEPTED) {
     stop = r.stop;
     return 1;
@@ -217,6 +218,11 @@ int read_kem_stream(kem_info& info, text_stream& in, int& version, kem_read_stop
   bool accepted = read_fixed_lines(r, info);
   info.comment_p = nullptr;
   if (accepted) accepted = read_comments(r, keep_comments ? &info.comment_p : nullptr);
+  // A failed read ends the stream as its end would, but what was not read may hold anything.
+  if (in.read_error != 0) {
+    r.stop.failure = KEM_READ_CANNOT_READ;
+    accepted = false;
+  }
   stop = r.stop;
   return accepted ? 0 : 1;
 }

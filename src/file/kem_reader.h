@@ -17,6 +17,7 @@ enum kem_read_failure {
   KEM_READ_VALUE_OUT_OF_RANGE,  // an integer outside what its 16 bits hold
   KEM_READ_SIXTEENTH_VALUE,     // a buffer line with an integer behind the fifteenth
   KEM_READ_NO_MEMORY,           // no heap block for a comment line
+  KEM_READ_CANNOT_READ,         // a read of the file failed; the stream's read_error tells why
 };
 
 struct kem_read_stop {

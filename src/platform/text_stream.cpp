@@ -3,6 +3,7 @@
 
 #include "platform/text_stream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/system.h"
@@ -24,7 +25,8 @@ bool fill(text_stream& stream) {
     stream.len = static_cast<size_t>(n);
     return true;
   }
-  stream.ended = true;  // end of file, and a read error counts as one
+  if (n < 0) stream.read_error = errno != 0 ? errno : EIO;
+  stream.ended = true;  // nothing more is read after an error either
   return false;
 }
 
@@ -33,6 +35,7 @@ bool fill(text_stream& stream) {
 void text_stream_attach(text_stream& stream, int fd) {
   stream.fd = fd;
   stream.ended = false;
+  stream.read_error = 0;
   stream.ctrl_z = false;
   stream.crs_dropped = 0;
   stream.cut_line = false;
@@ -114,6 +117,7 @@ bool text_stream_starts_with(text_stream& stream, const char* prefix, size_t len
     stream.pos = 0;
     long n = system_read(stream.fd, stream.buf + stream.len, sizeof stream.buf - stream.len);
     if (n <= 0) {
+      if (n < 0) stream.read_error = errno != 0 ? errno : EIO;
       stream.ended = true;  // as fill() takes it; the bytes held are still read
       break;
     }

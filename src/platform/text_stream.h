@@ -14,6 +14,7 @@ using text_piece_observer = void (*)(void* context, const char* piece, int lengt
 struct text_stream {
   int fd;                        // -1 when closed
   bool ended;                    // end of file, Ctrl-Z or a read error seen: nothing more comes
+  int read_error;                // the errno of a read that failed, 0 when none did
   bool ctrl_z;                   // a Ctrl-Z byte ended it
   bool cut_line;                 // the last piece stopped at the length limit, before its line end
   size_t crs_dropped;            // the CR bytes dropped so far
