@@ -77,6 +77,9 @@ MinimumOSVersion: 10.0.0.0
 InstallerType: msi
 Scope: machine
 UpgradeBehavior: install
+Commands:
+  - kemforge
+  - kemcheck
 Installers:
   - Architecture: x64
     InstallerUrl: {url}/{msi}
@@ -96,9 +99,6 @@ PackageName: kemforge
 PackageUrl: {homepage}
 License: MIT
 ShortDescription: {description}
-Commands:
-  - kemforge
-  - kemcheck
 ManifestType: defaultLocale
 ManifestVersion: {schema}
 """.format(id=WINGET_ID, version=version, publisher=PUBLISHER, description=DESCRIPTION,

@@ -5,8 +5,9 @@ release):
     check_release.py BUILD_FOLDER VERSION
 
 SHA256SUMS names the ZIP and the installer with their true sums; the scoop manifest and the
-three winget manifests give the version, those sums and the fields each package manager
-requires, of the kinds their schemas give (the schemas themselves are not at hand offline)."""
+three winget manifests are valid against the schemas those package managers publish (kept in
+schemas/ beside this script, see its README.md), name no field their schema lacks, and give the
+version, those sums and the addresses of the files."""
 
 import glob
 import hashlib
@@ -16,7 +17,16 @@ import re
 import subprocess
 import sys
 
+import jsonschema
 import yaml
+
+SCHEMAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "schemas")
+# The schema of each winget manifest, by the ManifestType it gives.
+WINGET_SCHEMAS = {
+    "version": "manifest.version.1.6.0.json",
+    "defaultLocale": "manifest.defaultLocale.1.6.0.json",
+    "installer": "manifest.installer.1.6.0.json",
+}
 
 failures = []
 
@@ -24,6 +34,39 @@ failures = []
 def expect(condition, message):
     if not condition:
         failures.append(message)
+
+
+def load_schema(name):
+    with open(os.path.join(SCHEMAS, name), encoding="utf-8") as text:
+        return json.load(text)
+
+
+def validate(label, document, schema):
+    """Every way DOCUMENT breaks SCHEMA, each as a failure naming where in the document."""
+    # The draft by the schema's own $schema line; its spelling varies ("http:", a trailing '#'),
+    # so look for the draft's name in it.
+    drafts = {"draft-07": jsonschema.Draft7Validator, "2020-12": jsonschema.Draft202012Validator}
+    kinds = [kind for draft, kind in drafts.items() if draft in schema.get("$schema", "")]
+    expect(len(kinds) == 1, "%s: a schema of the draft %r" % (label, schema.get("$schema")))
+    if len(kinds) != 1:
+        return
+    kinds[0].check_schema(schema)
+    validator = kinds[0](schema, format_checker=jsonschema.FormatChecker())
+    for error in sorted(validator.iter_errors(document), key=lambda error: list(error.absolute_path)):
+        where = "/".join(str(step) for step in error.absolute_path) or "the top"
+        failures.append("%s: at %s, %s" % (label, where, error.message))
+
+
+def known_fields(label, document, schema, definitions):
+    """The winget schemas let any field through, but winget reads only those they name."""
+    fields = schema.get("properties", {})
+    expect(set(document) <= set(fields), "%s: fields its schema does not name: %s"
+           % (label, sorted(set(document) - set(fields))))
+    if "Installers" in fields:
+        entry = schema[definitions]["Installer"]["properties"]
+        for number, installer in enumerate(document.get("Installers") or []):
+            expect(set(installer) <= set(entry), "%s: installer %d names fields its schema does not: %s"
+                   % (label, number, sorted(set(installer) - set(entry))))
 
 
 def main():
@@ -44,36 +87,38 @@ def main():
 
     with open(os.path.join(build, "packaging", "scoop", "kemforge.json"), encoding="utf-8") as text:
         scoop = json.load(text)
-    for field, kind in (("version", str), ("description", str), ("homepage", str), ("license", str),
-                        ("url", str), ("hash", str), ("bin", list), ("extract_dir", str)):
-        expect(isinstance(scoop.get(field), kind), "scoop: %s is not a %s" % (field, kind.__name__))
+    validate("scoop", scoop, load_schema("schema.json"))
     expect(scoop.get("version") == version, "scoop: version %r" % scoop.get("version"))
     expect(scoop.get("hash") == sums.get(zip_name), "scoop: the hash is not the ZIP's")
     expect(str(scoop.get("url")).startswith("https://") and scoop["url"].endswith("/" + zip_name),
            "scoop: url %r" % scoop.get("url"))
     expect(scoop.get("extract_dir") == zip_name[:-4], "scoop: extract_dir %r" % scoop.get("extract_dir"))
     expect(scoop.get("bin") == ["kemforge.exe", "kemcheck.exe"], "scoop: bin %r" % scoop.get("bin"))
-    expect(set(scoop) <= {"version", "description", "homepage", "license", "url", "hash", "bin",
-                          "extract_dir", "checkver", "autoupdate", "notes", "architecture"},
-           "scoop: fields it does not know: %s" % sorted(scoop))
 
     manifests = {}
     for path in glob.glob(os.path.join(build, "packaging", "winget", version, "*.yaml")):
         with open(path, encoding="utf-8") as text:
             first = text.readline()
-            expect(first.startswith("# yaml-language-server: $schema="), "%s: no schema line" % path)
             text.seek(0)
             manifest = yaml.safe_load(text)
         manifests[manifest.get("ManifestType")] = manifest
+        name = WINGET_SCHEMAS.get(manifest.get("ManifestType"))
+        expect(name is not None, "%s: ManifestType %r" % (path, manifest.get("ManifestType")))
+        if name is None:
+            continue
+        schema = load_schema(name)
+        validate(path, manifest, schema)
+        known_fields(path, manifest, schema, "$defs" if "$defs" in schema else "definitions")
+        # The first line, which editors follow to the schema, names it (aka.ms ignores case).
+        expect(first.rstrip("\n").lower() == ("# yaml-language-server: $schema=" + schema["$id"]).lower(),
+               "%s: the schema line %r" % (path, first))
+        expect(manifest.get("ManifestVersion") == schema["properties"]["ManifestVersion"]["default"],
+               "%s: ManifestVersion %r, not that of the schema held" % (path, manifest.get("ManifestVersion")))
         expect(manifest.get("PackageIdentifier") == "kemforge.kemforge", "%s: identifier" % path)
         expect(manifest.get("PackageVersion") == version, "%s: version %r" % (path, manifest.get("PackageVersion")))
-        expect(re.fullmatch(r"1\.\d+\.0", str(manifest.get("ManifestVersion"))) is not None,
-               "%s: ManifestVersion" % path)
     expect(sorted(manifests) == ["defaultLocale", "installer", "version"],
            "winget: manifests of the types %s" % sorted(manifests))
     locale = manifests.get("defaultLocale", {})
-    for field in ("PackageLocale", "Publisher", "PackageName", "License", "ShortDescription"):
-        expect(isinstance(locale.get(field), str) and locale[field], "winget: no %s" % field)
     expect(manifests.get("version", {}).get("DefaultLocale") == locale.get("PackageLocale"),
            "winget: the default locale is not the locale manifest's")
     installer = manifests.get("installer", {})
@@ -90,6 +135,7 @@ def main():
                                capture_output=True, text=True, check=True).stdout
         expect("ProductCode\t%s\n" % entry.get("ProductCode") in table, "winget: ProductCode")
     expect(installer.get("InstallerType") == "msi", "winget: InstallerType")
+    expect(installer.get("Commands") == ["kemforge", "kemcheck"], "winget: Commands %r" % installer.get("Commands"))
     for message in failures:
         print("release: " + message)
     if not failures:
