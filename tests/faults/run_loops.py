@@ -269,13 +269,13 @@ def traced(case, seed, rundir, log, inject=None):
     """Plays the case under strace, the N-th call of one kind failed where inject says so
     ((call, error, N)); returns the result, the files, and the program's own calls (those after
     the loader's) as (call, N among the calls of its kind, what it works on)."""
-    spec = ["-e", "trace=" + ",".join(list(CALLS) + ["set_tid_address"])]
+    trace_args = ["-e", "trace=" + ",".join(list(CALLS) + ["set_tid_address"])]
     if inject:
-        spec += ["-e", "inject=%s:error=%s:when=%d" % inject]
+        trace_args += ["-e", "inject=%s:error=%s:when=%d" % inject]
     # LeakSanitizer cannot work under a tracer.
     env = dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     result, files = play_case(case, seed, rundir, env,
-                              wrapper=["strace", "-qq", "-y", "-o", log] + spec)
+                              wrapper=["strace", "-qq", "-y", "-o", log] + trace_args)
     calls, seen, started = [], {}, False
     with open(log, errors="replace") as f:
         for line in f:
