@@ -659,11 +659,22 @@ def check_phone(page, source_dir, build_dir):
 
 # ---- an accessibility audit ----
 
-def check_accessibility(page, source_dir, build_dir):
+def axe_source():
+    """axe-core's script, or None where .ci/run said the npm registry cannot be reached
+    (KEMFORGE_AXE_UNREACHABLE=1): the audit is then left out, and said to be."""
     axe = os.environ.get("KEMFORGE_AXE", "")
+    if not os.path.isfile(axe) and os.environ.get("KEMFORGE_AXE_UNREACHABLE") == "1":
+        print("SKIPPED: the accessibility audit: npm's registry could not be reached for axe-core")
+        return None
     expect(os.path.isfile(axe), "axe-core's axe.min.js is not at KEMFORGE_AXE=%r: install it with "
            "npm install --no-save --prefix build/web/npm axe-core" % axe)
-    source = read(axe).decode("utf-8")
+    return read(axe).decode("utf-8")
+
+
+def check_accessibility(page, source_dir, build_dir):
+    source = axe_source()
+    if source is None:
+        return
     kemforge = native(build_dir, "kemforge")
     work = tempfile.mkdtemp(prefix="kemforge-web-axe-")
     failures = []
@@ -934,6 +945,8 @@ def check_create_state(page, source_dir, build_dir):
 # ---- dark mode and print ----
 
 def axe_violations(browser, source):
+    if source is None:
+        return []
     if not browser.driver.execute_script("return typeof axe !== 'undefined';"):
         browser.driver.execute_script(source)
     return browser.call("const r = await axe.run(document, {resultTypes: ['violations']});"
@@ -943,9 +956,7 @@ def axe_violations(browser, source):
 
 
 def check_dark_print(page, source_dir, build_dir):
-    axe = os.environ.get("KEMFORGE_AXE", "")
-    expect(os.path.isfile(axe), "axe-core's axe.min.js is not at KEMFORGE_AXE=%r" % axe)
-    source = read(axe).decode("utf-8")
+    source = axe_source()
     kemforge = native(build_dir, "kemforge")
     work = tempfile.mkdtemp(prefix="kemforge-web-dark-")
     run_native(kemforge, ["lab1"], work, read(os.path.join(source_dir, "examples", "lab1.answers")))
