@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "command_line.h"
-#include "commands/comment_entry.h"
 #include "commands/question.h"
-#include "commands/questionnaire.h"
+#include "commands/questionnaire_run.h"
 #include "file/kem_names.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -42,54 +40,47 @@ const char* kind_name(question_kind kind) {
   return "unknown";
 }
 
-// The questionnaire as it ran: each question with the read that answers it and whether it
-// rejected that answer, each line told.
-struct transcript {
-  const console_session* session = nullptr;
+// The questionnaire's events as the page reads them: each question with the read that answers
+// it and whether it rejected that answer (and so is asked again), and each line told.
+json events_of(const questionnaire_run& run) {
   json events = json::array();
-  int first_unanswered = -1;  // the first question whose read found no line given
-  int lines_given = 0;
-  int question_count = 0;
-};
-
-json side_of(const question& q) {
-  return q.side != 0 ? json(std::string(1, q.side)) : json(nullptr);
-}
-
-void record_question(void* context, const question& q) {
-  transcript& t = *static_cast<transcript*>(context);
-  const int read = t.session->reads;
-  if (read >= t.lines_given && t.first_unanswered < 0) t.first_unanswered = t.question_count;
-  ++t.question_count;
-  json choices = json::array();
-  for (int k = 0; k < q.choice_count; ++k)
-    choices.push_back({{"number", q.choices[k].number}, {"text", q.choices[k].text}});
-  t.events.push_back({{"question",
+  for (const questionnaire_event& e : run.events) {
+    if (e.what == questionnaire_event::TOLD) {
+      events.push_back({{"statement", e.told}});
+      continue;
+    }
+    if (e.what == questionnaire_event::REJECTED) {
+      // Told after the question that read the answer, the last one asked.
+      for (size_t i = events.size(); i-- > 0;) {
+        if (events[i].contains("question")) {
+          events[i]["question"]["rejected"] = true;
+          break;
+        }
+      }
+      continue;
+    }
+    const question& q = e.asked;
+    json choices = json::array();
+    for (int k = 0; k < q.choice_count; ++k)
+      choices.push_back({{"number", q.choices[k].number}, {"text", q.choices[k].text}});
+    events.push_back({{"question",
                        {{"kind", kind_name(q.kind)},
-                        {"side", side_of(q)},
+                        {"side", q.side != 0 ? json(std::string(1, q.side)) : json(nullptr)},
                         {"text", std::string(q.text, q.text_length)},
                         {"choices", choices},
                         {"default", q.has_default ? json(q.default_value) : json(nullptr)},
                         {"lowest", q.lowest},
                         {"highest", q.highest},
-                        {"read", read},
+                        {"read", e.reads},
                         {"rejected", false}}}});
-}
-
-void record_statement(void* context, const char* text) {
-  static_cast<transcript*>(context)->events.push_back({{"statement", text}});
-}
-
-// The answer just read was rejected, and the question is asked again: told on the question
-// that read it, the last one asked.
-void record_rejection(void* context, const question&) {
-  json& events = static_cast<transcript*>(context)->events;
-  for (size_t i = events.size(); i-- > 0;) {
-    if (events[i].contains("question")) {
-      events[i]["question"]["rejected"] = true;
-      return;
-    }
   }
+  return events;
+}
+
+int line_count(const std::string& typed) {
+  int count = 0;
+  for (char c : typed) count += c == '\n';
+  return count;
 }
 
 // The lines of a JSON array of strings, as a user types them at the console: each line and its
@@ -101,17 +92,6 @@ std::string typed_text(const char* lines_json) {
   for (const json& line : lines)
     if (line.is_string()) text += line.get<std::string>() + "\n";
   return text;
-}
-
-// What the program says about its command line for these arguments, the program's name first.
-std::string said_for_arguments(std::vector<std::string> args) {
-  std::string said;
-  console_session session(console_source_bytes(""), console_sink_string(said));
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  kemforge_cmd cmd = CREATE;
-  process_args(static_cast<int>(argv.size()), argv.data(), cmd);
-  return said;
 }
 
 // The lines of a text ended by LF or CR LF; a last line end adds no line.
@@ -134,15 +114,9 @@ std::vector<std::string> text_lines(const char* text) {
   return lines;
 }
 
-// How many comment blocks the comment entry chains for what is typed.
+// How many comment lines the comment entry chains for what is typed.
 int comment_blocks(const std::string& typed) {
-  console_session session(console_source_bytes(typed), console_sink_discard());
-  text_block* chain = nullptr;
-  get_new_kem_comment(&chain);
-  int count = 0;
-  for (const text_block* b = chain; b != nullptr; b = b->next_p) ++count;
-  free_text_chain(chain);
-  return count;
+  return static_cast<int>(run_comment_entry(typed).lines.size());
 }
 
 // Whether the comment entry ends at this line: asked after a line it keeps (or as the first
@@ -205,11 +179,16 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
 // usage), else an empty text. The page says so while the name is typed.
 EMSCRIPTEN_KEEPALIVE const char* kemforge_output_refusal(const char* argument) {
   static std::string result;
-  const std::string taken = said_for_arguments({"kemforge", "x"});
-  const std::string said = said_for_arguments({"kemforge", argument});
+  char program[] = "kemforge";
+  std::string output = argument;
+  char* argv[] = {program, output.data()};
   std::string refusal;
-  if (said != taken)
-    refusal = said.compare(0, taken.size(), taken) == 0 ? said.substr(taken.size()) : said;
+  write_refusal(
+      judge_args(2, argv),
+      [](void* context, const char* text, size_t length) {
+        static_cast<std::string*>(context)->append(text, length);
+      },
+      &refusal);
   while (!refusal.empty() && refusal.front() == '\n') refusal.erase(0, 1);
   while (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
   result = json{{"refusal", refusal}}.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -272,32 +251,29 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_clock() {
 EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   static std::string result;
   const std::string answers = typed_text(answers_json);
-  std::string said;
-  console_session session(console_source_bytes(answers), console_sink_string(said));
-  transcript t;
-  t.session = &session;
-  for (char c : answers) t.lines_given += c == '\n';
-  const question_observer observer = {record_question, record_statement, record_rejection, &t};
-  observe_questions(&observer);
-  kem_info info = {};
-  fill_kem_defaults(info);
-  const int sts = get_new_kem_info(info);
-  observe_questions(nullptr);
-  const char* phase = "ended";
-  if (t.first_unanswered >= 0) {
-    phase = "questions";
-  } else if (sts == 0) {
-    // The comment entry's prompt, told as the console tells it.
-    const size_t before = said.size();
-    get_new_kem_comment(&info.comment_p);
-    free_text_chain(info.comment_p);
-    t.events.push_back({{"statement", said.substr(before)}});
-    phase = session.reads > t.lines_given ? "comments" : "done";
+  const int lines_given = line_count(answers);
+  const questionnaire_run run = run_questionnaire(answers, true);
+  json events = events_of(run);
+  int pending = -1;  // the first question whose read found no line given
+  int asked = 0;
+  for (const questionnaire_event& e : run.events) {
+    if (e.what != questionnaire_event::ASKED) continue;
+    if (pending < 0 && e.reads >= lines_given) pending = asked;
+    ++asked;
   }
-  result = json{{"phase", phase},
-                {"pending", t.first_unanswered >= 0 ? json(t.first_unanswered) : json(nullptr)},
-                {"events", t.events}}
-               .dump(-1, ' ', false, json::error_handler_t::replace);
+  const char* phase = "ended";
+  if (pending >= 0) {
+    phase = "questions";
+  } else if (run.comments_asked) {
+    // The comment entry's prompt, told as the console tells it.
+    events.push_back({{"statement", run.said.substr(run.comment_said_at)}});
+    phase = run.comment_reads > lines_given ? "comments" : "done";
+  }
+  result = json{
+      {"phase", phase},
+      {"pending", pending >= 0 ? json(pending) : json(nullptr)},
+      {"events",
+       events}}.dump(-1, ' ', false, json::error_handler_t::replace);
   return result.c_str();
 }
 
@@ -308,36 +284,29 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
 EMSCRIPTEN_KEEPALIVE const char* kemforge_question_count(const char* answers_json) {
   static std::string result;
   const std::string given = typed_text(answers_json);
-  int given_lines = 0;
-  for (char c : given) given_lines += c == '\n';
+  const int given_lines = line_count(given);
   std::vector<std::string> later;  // the answers after the given ones, "" for Enter alone
   int count = 0;
   for (int round = 0; round < 16; ++round) {
     std::string answers = given;
     for (const std::string& line : later) answers += line + "\n";
     for (int k = 0; k < 32; ++k) answers += "\n";
-    std::string said;
-    console_session session(console_source_bytes(answers), console_sink_string(said));
-    transcript t;
-    t.session = &session;
-    t.lines_given = 1 << 30;
-    const question_observer observer = {record_question, record_statement, record_rejection, &t};
-    observe_questions(&observer);
-    kem_info info = {};
-    fill_kem_defaults(info);
-    get_new_kem_info(info);
-    observe_questions(nullptr);
+    const questionnaire_run run = run_questionnaire(answers);
     count = 0;
     int stuck = -1;  // the read of a later question that rejects Enter alone
     int lowest = 0;
-    for (const json& event : t.events) {
-      if (!event.contains("question")) continue;
-      const json& q = event["question"];
-      if (!q["rejected"].get<bool>()) {
+    const questionnaire_event* last_asked = nullptr;
+    for (const questionnaire_event& e : run.events) {
+      if (e.what == questionnaire_event::ASKED) {
         ++count;
-      } else if (stuck < 0 && q["read"].get<int>() >= given_lines) {
-        stuck = q["read"].get<int>();
-        lowest = q["lowest"].get<int>();
+        last_asked = &e;
+      } else if (e.what == questionnaire_event::REJECTED && last_asked != nullptr) {
+        --count;  // asked again: counted once
+        if (stuck < 0 && last_asked->reads >= given_lines) {
+          stuck = last_asked->reads;
+          lowest = last_asked->asked.lowest;
+        }
+        last_asked = nullptr;
       }
     }
     if (stuck < 0) break;

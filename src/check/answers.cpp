@@ -10,10 +10,10 @@
 
 #include "check/trials.h"
 #include "commands/comment_entry.h"
+#include "commands/questionnaire_run.h"
 #include "file/kem_writer.h"
 #include "model/code_names.h"
 #include "model/program_identity.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -210,17 +210,9 @@ void check_typed_comments(const line_map& map, std::vector<std::string>& reasons
 // answers the questionnaire's answers always come before the comments, so the comment is typed
 // here behind another line, where a byte order mark that opens it is kept as kemforge keeps it.
 bool comment_types_as_itself(const std::string& comment) {
-  const std::string typed = "-\n" + comment + "\n\n";
-  console_session session(console_source_bytes(typed), console_sink_discard());
-  text_block* chain = nullptr;
-  if (get_new_kem_comment(&chain) != 0) {  // the heap, not the comment, gave out
-    free_text_chain(chain);
-    throw std::bad_alloc();
-  }
-  const text_block* second = chain != nullptr ? chain->next_p : nullptr;
-  bool same = second != nullptr && second->next_p == nullptr && comment == second->text;
-  free_text_chain(chain);
-  return same;
+  const comment_run run = run_comment_entry("-\n" + comment + "\n\n");
+  if (run.sts != 0) throw std::bad_alloc();  // the heap, not the comment, gave out
+  return run.lines.size() == 2 && run.lines[1] == comment;
 }
 
 answers_result find_answers(const file_report& report, bool normalize) {

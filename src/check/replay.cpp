@@ -1,6 +1,6 @@
-// The questionnaire tells, through its observer, each question it poses and each answer it
-// rejects; the session counts the reads. Which line met which question follows from the two;
-// what a line gives is read from it as the question reads a number, in the question's range.
+// The questionnaire's run tells each question it posed, each answer it rejected and the reads
+// before each. Which line met which question follows from them; what a line gives is read from
+// it as the question reads a number, in the question's range.
 
 #include "check/replay.h"
 
@@ -11,40 +11,11 @@
 #include "commands/comment_entry.h"
 #include "commands/question.h"
 #include "commands/questionnaire.h"
-#include "model/kem_info.h"
-#include "model/xcvr_catalogue.h"
-#include "platform/console.h"
+#include "commands/questionnaire_run.h"
 #include "platform/number_scan.h"
 #include "platform/text_stream.h"
 
 namespace {
-
-struct replay_event {
-  enum { ASKED, TOLD, REJECTED } what;
-  question q;        // for ASKED and REJECTED
-  std::string told;  // for TOLD
-  int reads;         // the session's reads when it came
-};
-
-struct replay_log {
-  const console_session* session;
-  std::vector<replay_event> events;
-};
-
-void on_asked(void* context, const question& q) {
-  replay_log& log = *static_cast<replay_log*>(context);
-  log.events.push_back({replay_event::ASKED, q, "", log.session->reads});
-}
-
-void on_told(void* context, const char* text) {
-  replay_log& log = *static_cast<replay_log*>(context);
-  log.events.push_back({replay_event::TOLD, {}, text, log.session->reads});
-}
-
-void on_rejected(void* context, const question& q) {
-  replay_log& log = *static_cast<replay_log*>(context);
-  log.events.push_back({replay_event::REJECTED, q, "", log.session->reads});
-}
 
 // The answers' lines as typed: line ends and the CR before them dropped, a UTF-8 byte order mark
 // that opens the first left out.
@@ -92,20 +63,13 @@ replay_result replay_answers(const std::string& bytes) {
     if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
   };
 
-  xcvr_restore_custom_row();  // as the program starts
-  console_session session(console_source_bytes(bytes), console_sink_discard());
-  replay_log log = {&session, {}};
-  const question_observer observer = {on_asked, on_told, on_rejected, &log};
-  observe_questions(&observer);
-  kem_info info = {};
-  fill_kem_defaults(info);
-  const int sts = get_new_kem_info(info);
-  observe_questions(nullptr);
-  const int question_reads = session.reads;
+  const questionnaire_run run = run_questionnaire(bytes, true);
+  const std::vector<questionnaire_event>& events = run.events;
+  const int question_reads = run.reads;
 
-  for (size_t i = 0; i < log.events.size(); ++i) {
-    const replay_event& e = log.events[i];
-    if (e.what == replay_event::TOLD) {
+  for (size_t i = 0; i < events.size(); ++i) {
+    const questionnaire_event& e = events[i];
+    if (e.what == questionnaire_event::TOLD) {
       std::string told = e.told;
       while (!told.empty() && told.front() == '\n') told.erase(0, 1);
       while (!told.empty() && told.back() == '\n') told.pop_back();
@@ -113,11 +77,11 @@ replay_result replay_answers(const std::string& bytes) {
       result.lines.push_back({0, "kemforge says: " + told});
       continue;
     }
-    if (e.what == replay_event::REJECTED) continue;
-    const question& q = e.q;
+    if (e.what == questionnaire_event::REJECTED) continue;
+    const question& q = e.asked;
     const int n = e.reads + 1;  // the line that answers it
     const bool rejected =
-        i + 1 < log.events.size() && log.events[i + 1].what == replay_event::REJECTED;
+        i + 1 < events.size() && events[i + 1].what == questionnaire_event::REJECTED;
     const std::string meets = "meets \"" + question_words(q) + "\"";
     if (n > line_count) {
       // At the end of the input a question ends with its default, if it has one.
@@ -154,31 +118,30 @@ replay_result replay_answers(const std::string& bytes) {
     result.lines.push_back({n, said});
   }
 
-  if (sts == QUESTIONNAIRE_INPUT_ENDED) {
-    if (session.input_utf16)
+  if (run.sts == QUESTIONNAIRE_INPUT_ENDED) {
+    if (run.input_utf16)
       result.lines.push_back({1, "the answers are UTF-16 text: kemforge refuses them"});
     worse(REPLAY_UNEVEN);
     return result;
   }
-  if (sts != 0) {
+  if (run.sts != 0) {
     result.lines.push_back({0, "the questionnaire refuses these answers: kemforge writes nothing"});
     worse(REPLAY_UNEVEN);
     return result;
   }
 
   // The comment entry, on the same input.
-  text_block* chain = nullptr;
-  const int entry = get_new_kem_comment(&chain);
   int n = question_reads + 1;  // the next line to read
   bool first = true;
-  for (const text_block* block = chain; block != nullptr && n <= line_count; ++n) {
+  size_t block = 0;
+  for (; block < run.comments.size() && n <= line_count; ++n) {
     // A line longer than a comment is several comments, in order.
     const std::string& line = lines[static_cast<size_t>(n - 1)];
     size_t taken = 0;
     int pieces = 0;
-    while (block != nullptr && taken < line.size()) {
-      taken += strlen(block->text);
-      block = block->next_p;
+    while (block < run.comments.size() && taken < line.size()) {
+      taken += run.comments[block].size();
+      ++block;
       ++pieces;
     }
     result.lines.push_back(
@@ -186,8 +149,7 @@ replay_result replay_answers(const std::string& bytes) {
                 (pieces > 1 ? ", written as " + std::to_string(pieces) + " lines" : "")});
     first = false;
   }
-  free_text_chain(chain);
-  if (entry == COMMENT_INPUT_REFUSED) {
+  if (run.comment_sts == COMMENT_INPUT_REFUSED) {
     result.lines.push_back({0, "the comment entry refuses the answers: kemforge writes nothing"});
     worse(REPLAY_UNEVEN);
     return result;

@@ -5,8 +5,8 @@
 
 #include "commands/question.h"
 #include "commands/questionnaire.h"
+#include "commands/questionnaire_run.h"
 #include "model/xcvr_catalogue.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -26,32 +26,13 @@ struct trial_result {
   bool last_rejected;
 };
 
-// The questionnaire tells a trial of each rejected answer, after reading it.
-struct trial_watch {
-  const console_session* session;
-  int rejected_read;  // the last read whose answer a question rejected, or 0
-};
-
-void note_rejection(void* context, const question&) {
-  trial_watch& watch = *static_cast<trial_watch*>(context);
-  watch.rejected_read = watch.session->reads;
-}
-
 trial_result run(const answer_list& answers) {
-  xcvr_restore_custom_row();  // each trial starts as the program does
-  const std::string text = answers_text(answers);
-  console_session session(console_source_bytes(text), console_sink_discard());
-  trial_watch watch = {&session, 0};
-  const question_observer observer = {nullptr, nullptr, note_rejection, &watch};
-  observe_questions(&observer);
-  trial_result result;
-  memset(&result.outcome.info, FILL, sizeof result.outcome.info);
-  fill_kem_defaults(result.outcome.info);
-  result.outcome.sts = get_new_kem_info(result.outcome.info);
-  observe_questions(nullptr);
-  result.outcome.reads = session.reads;
-  result.last_rejected =
-      !answers.empty() && watch.rejected_read == static_cast<int>(answers.size());
+  const questionnaire_run ran = run_questionnaire(answers_text(answers), false, FILL);
+  trial_result result = {{ran.sts, ran.reads, ran.info}, false};
+  // The last answer was rejected when a rejection came after the read of it.
+  for (const questionnaire_event& e : ran.events)
+    if (e.what == questionnaire_event::REJECTED)
+      result.last_rejected = !answers.empty() && e.reads == static_cast<int>(answers.size());
   return result;
 }
 
@@ -135,33 +116,15 @@ answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_ve
   return {};
 }
 
-namespace {
-
-struct question_log {
-  const console_session* session;
-  std::vector<question_met>* met;
-};
-
-void note_question(void* context, const question& q) {
-  question_log& log = *static_cast<question_log*>(context);
-  // The next read is the answer: reads counts those before it.
-  log.met->push_back({q.kind, q.side, q.has_default, q.default_value, log.session->reads});
-}
-
-}  // namespace
-
 std::vector<question_met> questions_met(const answer_list& answers, int& sts) {
-  xcvr_restore_custom_row();
-  const std::string text = answers_text(answers);
+  const questionnaire_run ran = run_questionnaire(answers_text(answers), false, FILL);
+  sts = ran.sts;
   std::vector<question_met> met;
-  console_session session(console_source_bytes(text), console_sink_discard());
-  question_log log = {&session, &met};
-  const question_observer observer = {note_question, nullptr, nullptr, &log};
-  observe_questions(&observer);
-  kem_info info;
-  memset(&info, FILL, sizeof info);
-  fill_kem_defaults(info);
-  sts = get_new_kem_info(info);
-  observe_questions(nullptr);
+  for (const questionnaire_event& e : ran.events) {
+    const question& q = e.asked;
+    // The next read is the answer: reads counts those before it.
+    if (e.what == questionnaire_event::ASKED)
+      met.push_back({q.kind, q.side, q.has_default, q.default_value, e.reads});
+  }
   return met;
 }

@@ -3,9 +3,11 @@
 check/ -> commands/ -> file/ -> model/ -> platform/. Fails, naming the file and the line, where
 a file includes a header of a layer above its own, where a file outside platform/ includes a
 system header (those belong behind the platform layer), or where a main holds code for one
-system (an #if on the system).
+system (an #if on the system). And the faces (the mains, check/, the page's calls in FACE_DIR)
+run the questionnaire through commands/questionnaire_run.h: only platform/ and commands/ install
+a console session of their own (answers in memory, a sink that keeps or mutes what is said).
 
-    check_layers.py SOURCE_DIR
+    check_layers.py SOURCE_DIR [FACE_DIR...]
 """
 
 import os
@@ -21,12 +23,26 @@ ALLOWED_SYSTEM = re.compile(
 SYSTEM_HEADERS = re.compile(
     r"^(unistd|windows|io|fcntl|dirent|strings|direct|process|signal|emscripten|wchar)\.h$|^sys/")
 MAINS = {"kemforge.cpp", "kemcheck.cpp"}
+PLUMBING = re.compile(r"\b(console_session|console_source_bytes|console_source_descriptor|"
+                      r"console_sink_\w+)\b")
+PLUMBING_LAYERS = ("platform/", "commands/")
 
 
 def layer_of(path):
     """The layer's rank of a file under src/ (the top for the mains and the front end)."""
     first = path.split("/")[0]
     return LAYERS.index(first) if first in LAYERS and "/" in path else len(LAYERS)
+
+
+def plumbing_faults(full, shown):
+    """Where a face's file drives the console's plumbing itself."""
+    if not full.endswith((".cpp", ".h")):
+        return []
+    with open(full, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    return ["%s:%d: drives the console itself (%s): run the questionnaire through "
+            "commands/questionnaire_run.h" % (shown, number, found.group(1))
+            for number, line in enumerate(lines, 1) for found in [PLUMBING.search(line)] if found]
 
 
 def main():
@@ -56,6 +72,15 @@ def main():
                     if SYSTEM_HEADERS.search(header) or not ALLOWED_SYSTEM.match(header):
                         faults.append("%s: includes the system header <%s>, which belongs "
                                       "behind platform/" % (where, header))
+    for folder in [src] + sys.argv[2:]:
+        for name in sorted(os.listdir(folder) if folder != src else []):
+            faults += plumbing_faults(os.path.join(folder, name), name)
+        if folder == src:
+            for sub, _, names in os.walk(src):
+                for name in sorted(names):
+                    path = os.path.relpath(os.path.join(sub, name), src).replace(os.sep, "/")
+                    if not path.startswith(PLUMBING_LAYERS):
+                        faults += plumbing_faults(os.path.join(sub, name), path)
     for fault in faults:
         print("FAIL: " + fault)
     if not faults:

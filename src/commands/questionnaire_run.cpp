@@ -1,0 +1,95 @@
+// A run installs a console session of its own (answers in memory, what is said kept) and the
+// questionnaire's observer for its length; both are put back however the run ends, an
+// allocation that fails included.
+
+#include "commands/questionnaire_run.h"
+
+#include <cstring>
+
+#include "commands/comment_entry.h"
+#include "commands/questionnaire.h"
+#include "model/xcvr_catalogue.h"
+#include "platform/console.h"
+
+namespace {
+
+struct run_log {
+  const console_session* session;
+  std::vector<questionnaire_event>* events;
+};
+
+void on_asked(void* context, const question& q) {
+  run_log& log = *static_cast<run_log*>(context);
+  log.events->push_back({questionnaire_event::ASKED, q, "", log.session->reads});
+}
+
+void on_told(void* context, const char* text) {
+  run_log& log = *static_cast<run_log*>(context);
+  log.events->push_back({questionnaire_event::TOLD, {}, text, log.session->reads});
+}
+
+void on_rejected(void* context, const question& q) {
+  run_log& log = *static_cast<run_log*>(context);
+  log.events->push_back({questionnaire_event::REJECTED, q, "", log.session->reads});
+}
+
+struct observing {
+  explicit observing(const question_observer* observer) { observe_questions(observer); }
+  ~observing() { observe_questions(nullptr); }
+  observing(const observing&) = delete;
+  observing& operator=(const observing&) = delete;
+};
+
+// The chain of comment lines, freed however the copy of its lines ends.
+struct comment_chain {
+  text_block* first = nullptr;
+  comment_chain() = default;
+  ~comment_chain() { free_text_chain(first); }
+  comment_chain(const comment_chain&) = delete;
+  comment_chain& operator=(const comment_chain&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> taken;
+    for (const text_block* b = first; b != nullptr; b = b->next_p) taken.emplace_back(b->text);
+    return taken;
+  }
+};
+
+}  // namespace
+
+questionnaire_run run_questionnaire(const std::string& typed, bool with_comments,
+                                    unsigned char fill) {
+  questionnaire_run run = {};
+  xcvr_restore_custom_row();
+  console_session session(console_source_bytes(typed), console_sink_string(run.said));
+  run_log log = {&session, &run.events};
+  {
+    const question_observer observer = {on_asked, on_told, on_rejected, &log};
+    const observing watched(&observer);
+    memset(&run.info, fill, sizeof run.info);
+    fill_kem_defaults(run.info);
+    run.sts = get_new_kem_info(run.info);
+  }
+  run.reads = session.reads;
+  run.input_utf16 = session.input_utf16;
+  run.comment_reads = session.reads;
+  if (with_comments && run.sts == 0) {
+    run.comments_asked = true;
+    run.comment_said_at = run.said.size();
+    comment_chain chain;
+    run.comment_sts = get_new_kem_comment(&chain.first);
+    run.comments = chain.lines();
+    run.comment_reads = session.reads;
+  }
+  return run;
+}
+
+comment_run run_comment_entry(const std::string& typed) {
+  comment_run run = {};
+  console_session session(console_source_bytes(typed), console_sink_discard());
+  comment_chain chain;
+  run.sts = get_new_kem_comment(&chain.first);
+  run.lines = chain.lines();
+  run.reads = session.reads;
+  return run;
+}

@@ -1,0 +1,53 @@
+// CREATE's questionnaire and comment entry run on answers given as text, as a user would type
+// them at the console, for the faces that show or judge a run instead of holding a console
+// (kemcheck's trials and replays, the page). Nothing is read from standard input or written to
+// standard output: what the console would show is handed back with what the run asked, told and
+// filled in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "commands/question.h"
+#include "model/kem_info.h"
+
+// What the questionnaire did, in order.
+struct questionnaire_event {
+  enum kind_t { ASKED, TOLD, REJECTED } what;
+  question asked;    // for ASKED and REJECTED: the question
+  std::string told;  // for TOLD: the line told without asking
+  int reads;         // answer lines read before it came: for ASKED, the next one answers it
+};
+
+struct questionnaire_run {
+  int sts;           // what get_new_kem_info returned
+  int reads;         // its reads, the one that found the answers ended included
+  bool input_utf16;  // the answers were refused as UTF-16 text
+  kem_info info;     // the record it filled (no comment lines: see below)
+  std::string said;  // everything the console would have shown, in order
+  std::vector<questionnaire_event> events;
+  // With the comment entry asked for and the questions accepted (sts 0): the entry's result,
+  // the comment lines it took, where its words begin in said, and the reads of the whole run.
+  bool comments_asked;
+  int comment_sts;
+  std::vector<std::string> comments;
+  size_t comment_said_at;
+  int comment_reads;
+};
+
+// Runs the questionnaire on typed (lines and their line ends), starting as the program starts:
+// the catalogue's custom row put back, every byte of the record set to fill before the
+// questionnaire's defaults (so that a caller can tell the fields no question set). With
+// with_comments, the comment entry follows accepted questions on the same answers.
+questionnaire_run run_questionnaire(const std::string& typed, bool with_comments = false,
+                                    unsigned char fill = 0);
+
+struct comment_run {
+  int sts;                         // what get_new_kem_comment returned
+  int reads;                       // the lines it read, the one that ended the entry included
+  std::vector<std::string> lines;  // the comment lines it chained, in order
+};
+
+// Runs the comment entry alone on typed.
+comment_run run_comment_entry(const std::string& typed);

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "commands/comment_entry.h"
+#include "commands/questionnaire_run.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string BANNER =
+    "KEMFORGE - Kemsheet Utility, Version 1.7\n"
+    "Creates and joins router description files for two-channel routers.\n\n";
+
+std::string dialogue_file(const char* folder, const char* name) {
+  return read_file(std::string(KEMFORGE_DIALOGUE_CASES) + "/" + folder + "/" + name);
+}
+
+}  // namespace
+
+// What a run hands back is what the console program shows for the same answers: the questions,
+// the lines told, the comment entry's words, up to where the file is written.
+TEST(QuestionnaireRun, SaysWhatTheConsoleShowsForTheSameAnswers) {
+  const char* cases[] = {"create_custom_on_both_sides",
+                         "restart_sides_shows_rejected_number",
+                         "answer_forms",
+                         "end_of_input_after_rejected_version",
+                         "stdin_utf16_byte_order_mark_refused",
+                         "comment_blank_lines"};
+  for (const char* folder : cases) {
+    SCOPED_TRACE(folder);
+    const std::string shown = dialogue_file(folder, "stdout.golden");
+    ASSERT_EQ(0, shown.compare(0, BANNER.size(), BANNER));
+    testing::internal::CaptureStdout();
+    const questionnaire_run run = run_questionnaire(dialogue_file(folder, "stdin"), true);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(shown.substr(BANNER.size(), run.said.size()), run.said);
+    if (run.sts != 0) {
+      EXPECT_EQ(shown.size(), BANNER.size() + run.said.size());
+    }
+  }
+}
+
+TEST(QuestionnaireRun, TellsEachQuestionItsReadAndEachRejection) {
+  // The sides question rejects 0 and 3 and takes 1; side A's transceiver 1 fixes its bit rate
+  // and its clock, told without asking.
+  const questionnaire_run run = run_questionnaire("4\n\n0\n3\n1\n1\nfirst\nsecond\n\n", true);
+  EXPECT_EQ(0, run.sts);
+  std::vector<std::string> seen;
+  for (const questionnaire_event& e : run.events) {
+    const std::string what = e.what == questionnaire_event::ASKED      ? "asked"
+                             : e.what == questionnaire_event::REJECTED ? "rejected"
+                                                                       : "told";
+    seen.push_back(what + " " + std::to_string(e.reads) +
+                   (e.what == questionnaire_event::TOLD ? "" : " " + std::to_string(e.asked.kind)));
+  }
+  const std::vector<std::string> expected = {"asked 0 " + std::to_string(ASK_PLATFORM),
+                                             "asked 1 " + std::to_string(ASK_FIRMWARE_VERSION),
+                                             "asked 2 " + std::to_string(ASK_SIDES),
+                                             "rejected 3 " + std::to_string(ASK_SIDES),
+                                             "asked 3 " + std::to_string(ASK_SIDES),
+                                             "rejected 4 " + std::to_string(ASK_SIDES),
+                                             "asked 4 " + std::to_string(ASK_SIDES),
+                                             "asked 5 " + std::to_string(ASK_TRANSCEIVER),
+                                             "told 6",
+                                             "told 6"};
+  EXPECT_EQ(expected, seen);
+  EXPECT_EQ(6, run.reads);
+  ASSERT_TRUE(run.comments_asked);
+  EXPECT_EQ((std::vector<std::string>{"first", "second"}), run.comments);
+  EXPECT_EQ(9, run.comment_reads);
+  EXPECT_EQ("Enter comment lines. A blank line terminates.\n",
+            run.said.substr(run.comment_said_at));
+}
+
+TEST(QuestionnaireRun, FillsWhatNoQuestionSetWithTheFillByte) {
+  const questionnaire_run run = run_questionnaire("2\n2\n3\n1\n", false, 0x5A);
+  EXPECT_NE(0, run.sts);  // the answers end at side A's transceiver, which has no default
+  EXPECT_EQ(0x5A, static_cast<unsigned char>(run.info.side_info[0].progid[7]));
+  EXPECT_FALSE(run.comments_asked);
+}
+
+TEST(CommentEntryRun, TakesTheLinesUpToTheEmptyOne) {
+  const comment_run run = run_comment_entry("one\n" + std::string(100, 'x') + "\n\nlost\n");
+  EXPECT_EQ(0, run.sts);
+  EXPECT_EQ((std::vector<std::string>{"one", std::string(97, 'x'), "xxx"}), run.lines);
+  EXPECT_EQ(4, run.reads);  // the long line is read in two pieces
+  EXPECT_EQ(COMMENT_INPUT_REFUSED, run_comment_entry(std::string("\xFF\xFE"
+                                                                 "a\0\n\0",
+                                                                 6))
+                                       .sts);
+}
+
+// The judgement of the arguments is what process_args acts on, and its words are the ones
+// process_args prints after the banner.
+TEST(JudgeArgs, DecidesAndSaysWhatProcessArgsDoes) {
+  const std::string long_name(80, 'n');
+  struct judged {
+    std::vector<std::string> args;
+    args_request request;
+    const char* refusal_start;  // null: no words
+  };
+  const judged cases[] = {
+      {{"lab1"}, ARGS_CREATE, nullptr},
+      {{"a", "b", "both"}, ARGS_JOIN, nullptr},
+      {{}, ARGS_USAGE, "Usage: KEMFORGE <output file>\n"},
+      {{"a", "b"}, ARGS_USAGE, "Usage: "},
+      {{"?lab1"}, ARGS_USAGE, "Usage: "},
+      {{"/?"}, ARGS_USAGE, "Usage: "},
+      {{long_name}, ARGS_TOO_LONG, "Error: file name too long: nnnn"},
+      {{std::string(76, 'a'), "b", "c"}, ARGS_TOO_LONG, "Error: file name too long: aaaa"},
+  };
+  for (const judged& c : cases) {
+    std::vector<std::string> storage = {"kemforge"};
+    storage.insert(storage.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(storage.size() > 1 ? storage[1] : "(none)");
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+    const args_verdict verdict = judge_args(argc, argv.data());
+    EXPECT_EQ(c.request, verdict.request);
+    std::string words;
+    write_refusal(
+        verdict,
+        [](void* context, const char* text, size_t length) {
+          static_cast<std::string*>(context)->append(text, length);
+        },
+        &words);
+    EXPECT_EQ(0, words.compare(0, strlen(c.refusal_start ? c.refusal_start : ""),
+                               c.refusal_start ? c.refusal_start : ""));
+    if (c.refusal_start == nullptr) {
+      EXPECT_EQ("", words);
+    }
+    kemforge_cmd cmd = CREATE;
+    testing::internal::CaptureStdout();
+    const int result = process_args(argc, argv.data(), cmd);
+    EXPECT_EQ(BANNER + words, testing::internal::GetCapturedStdout());
+    EXPECT_EQ(c.refusal_start == nullptr ? 0 : 1, result);
+  }
+}
