@@ -33,6 +33,7 @@
 #include "platform/entry.h"
 #include "platform/host_system.h"
 #include "platform/name_patterns.h"
+#include "platform/report_stream.h"
 
 namespace {
 
@@ -45,78 +46,79 @@ enum exit_status {
 };
 
 void print_help() {
-  printf(
-      "Usage: kemcheck [OPTION]... FILE...\n"
-      "Explain and check router description (.KEM) files: what each describes, whether\n"
-      "kemforge can join it, and what it holds that kemforge never writes.\n"
-      "A FILE without any '.' gets \".KEM\" added; letter case does not matter in the\n"
-      "file's own name (the folders before it are spelled as they are). A FILE of -\n"
-      "is standard input.\n"
-      "\n"
-      "  -q, --quiet    print only the problems\n"
-      "  -v, --explain  decode every line and field: raw values and what they mean\n"
-      "      --severity=error  print only the errors (the exit status stays as it is)\n"
-      "      --color=WHEN  colour the problems: never, always, or auto (the default:\n"
-      "                 when standard output is a terminal)\n"
-      "      --exclude=CODE,...  leave out the warnings and notes of these codes: they\n"
-      "                 are not shown and do not count for the exit status (errors\n"
-      "                 always are); repeated, the lists add up\n"
-      "      --include=CODE,...  show only the warnings and notes of these codes (and\n"
-      "                 every error); repeated, the lists add up\n"
-      "      --no-config  read no settings file (.kemcheckrc)\n"
-      "      --max-problems=N  show at most N errors and warnings a file, then count\n"
-      "                 the rest in one line (0, the default: all; JSON keeps them\n"
-      "                 all)\n"
-      "      --format=FORM  text (the default), gcc (a line a problem, as\n"
-      "                 FILE:LINE:COLUMN: severity: message [code], nothing else),\n"
-      "                 json (as --json), json-lines (as --json-lines), sarif (one\n"
-      "                 SARIF 2.1.0 log), checkstyle (checkstyle XML) or diff (the\n"
-      "                 fixes --fix would write, as a unified diff for patch)\n"
-      "      --fix      write into each FILE the fixes kemcheck is sure of (a byte to\n"
-      "                 set, text the reader ignores), each said as it is made, then\n"
-      "                 report the file as it now is; the file is replaced only once\n"
-      "                 the new one is whole, and never for a fix that rests on a\n"
-      "                 guess\n"
-      "      --json     print one JSON document, an object for each file\n"
-      "      --json-lines  print each file's JSON object on a line of its own\n"
-      "      --lsp      serve editors as a language server on standard input and\n"
-      "                 output (problems as they type, the names of the figures, quick\n"
-      "                 fixes)\n"
-      "      --answers  for one FILE, print the answers that make 'kemforge NAME'\n"
-      "                 write its lines again (kemcheck --answers X.KEM | kemforge X);\n"
-      "                 a FILE ending in .json holds a description as --json prints it\n"
-      "                 (fields left out take the questionnaire's defaults)\n"
-      "      --replay   for one FILE of answers, show the question each line meets and\n"
-      "                 what it gives, writing nothing; exit 0 only when kemforge\n"
-      "                 reads exactly these lines\n"
-      "      --normalize  with --answers: also for a file whose lines 4 to 11 differ\n"
-      "                 from kemforge's only in form; each such line is named on\n"
-      "                 standard error\n"
-      "      --help     print this help and exit\n"
-      "      --version  print the version and exit\n"
-      "\n"
-      "Problems are printed as FILE:LINE:COLUMN: error: ... when kemforge cannot read\n"
-      "the file, and as FILE:LINE:COLUMN: warning: ... for what the questionnaire\n"
-      "never writes (the column only where it is known), each ending with its code in\n"
-      "brackets (kemcheck(1) lists them) and followed by the line and a caret under\n"
-      "the column.\n"
-      "Each code has a page, with an example and what to change in the file:\n"
-      "  %s\n"
-      "\n"
-      "Settings for the files of a folder and those below it: a file .kemcheckrc in it\n"
-      "or a folder above (else in the home folder), of lines NAME=VALUE for exclude,\n"
-      "include, severity and max-problems, as their options; '#' begins a comment.\n"
-      "The command line's options count over them, and its lists add to theirs.\n"
-      "\n"
-      "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
-      "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
-      "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
-      "runs out.\n",
-      system_code_pages());
+  stream_print(stdout,
+               "Usage: kemcheck [OPTION]... FILE...\n"
+               "Explain and check router description (.KEM) files: what each describes, whether\n"
+               "kemforge can join it, and what it holds that kemforge never writes.\n"
+               "A FILE without any '.' gets \".KEM\" added; letter case does not matter in the\n"
+               "file's own name (the folders before it are spelled as they are). A FILE of -\n"
+               "is standard input.\n"
+               "\n"
+               "  -q, --quiet    print only the problems\n"
+               "  -v, --explain  decode every line and field: raw values and what they mean\n"
+               "      --severity=error  print only the errors (the exit status stays as it is)\n"
+               "      --color=WHEN  colour the problems: never, always, or auto (the default:\n"
+               "                 when standard output is a terminal)\n"
+               "      --exclude=CODE,...  leave out the warnings and notes of these codes: they\n"
+               "                 are not shown and do not count for the exit status (errors\n"
+               "                 always are); repeated, the lists add up\n"
+               "      --include=CODE,...  show only the warnings and notes of these codes (and\n"
+               "                 every error); repeated, the lists add up\n"
+               "      --no-config  read no settings file (.kemcheckrc)\n"
+               "      --max-problems=N  show at most N errors and warnings a file, then count\n"
+               "                 the rest in one line (0, the default: all; JSON keeps them\n"
+               "                 all)\n"
+               "      --format=FORM  text (the default), gcc (a line a problem, as\n"
+               "                 FILE:LINE:COLUMN: severity: message [code], nothing else),\n"
+               "                 json (as --json), json-lines (as --json-lines), sarif (one\n"
+               "                 SARIF 2.1.0 log), checkstyle (checkstyle XML) or diff (the\n"
+               "                 fixes --fix would write, as a unified diff for patch)\n"
+               "      --fix      write into each FILE the fixes kemcheck is sure of (a byte to\n"
+               "                 set, text the reader ignores), each said as it is made, then\n"
+               "                 report the file as it now is; the file is replaced only once\n"
+               "                 the new one is whole, and never for a fix that rests on a\n"
+               "                 guess\n"
+               "      --json     print one JSON document, an object for each file\n"
+               "      --json-lines  print each file's JSON object on a line of its own\n"
+               "      --lsp      serve editors as a language server on standard input and\n"
+               "                 output (problems as they type, the names of the figures, quick\n"
+               "                 fixes)\n"
+               "      --answers  for one FILE, print the answers that make 'kemforge NAME'\n"
+               "                 write its lines again (kemcheck --answers X.KEM | kemforge X);\n"
+               "                 a FILE ending in .json holds a description as --json prints it\n"
+               "                 (fields left out take the questionnaire's defaults)\n"
+               "      --replay   for one FILE of answers, show the question each line meets and\n"
+               "                 what it gives, writing nothing; exit 0 only when kemforge\n"
+               "                 reads exactly these lines\n"
+               "      --normalize  with --answers: also for a file whose lines 4 to 11 differ\n"
+               "                 from kemforge's only in form; each such line is named on\n"
+               "                 standard error\n"
+               "      --help     print this help and exit\n"
+               "      --version  print the version and exit\n"
+               "\n"
+               "Problems are printed as FILE:LINE:COLUMN: error: ... when kemforge cannot read\n"
+               "the file, and as FILE:LINE:COLUMN: warning: ... for what the questionnaire\n"
+               "never writes (the column only where it is known), each ending with its code in\n"
+               "brackets (kemcheck(1) lists them) and followed by the line and a caret under\n"
+               "the column.\n"
+               "Each code has a page, with an example and what to change in the file:\n"
+               "  %s\n"
+               "\n"
+               "Settings for the files of a folder and those below it: a file .kemcheckrc in it\n"
+               "or a folder above (else in the home folder), of lines NAME=VALUE for exclude,\n"
+               "include, severity and max-problems, as their options; '#' begins a comment.\n"
+               "The command line's options count over them, and its lists add to theirs.\n"
+               "\n"
+               "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
+               "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
+               "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
+               "runs out.\n",
+               system_code_pages());
 }
 
 int usage_error(const std::string& message) {
-  fprintf(stderr, "kemcheck: %s\nTry 'kemcheck --help' for more information.\n", message.c_str());
+  stream_print(stderr, "kemcheck: %s\nTry 'kemcheck --help' for more information.\n",
+               message.c_str());
   return USAGE_ERROR;
 }
 
@@ -133,13 +135,13 @@ int print_answers(const char* argument, bool normalize) {
   answers_result result = find_answers(report, normalize);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
-      fprintf(stderr, "%s: no answers recreate it: %s\n", shown_text(report.name).c_str(),
-              shown_text(reason).c_str());
+      stream_print(stderr, "%s: no answers recreate it: %s\n", shown_text(report.name).c_str(),
+                   shown_text(reason).c_str());
     return SOME_REFUSED;
   }
   for (const std::string& change : result.changed)
-    fprintf(stderr, "%s:%s\n", shown_text(report.name).c_str(), shown_text(change).c_str());
-  fwrite(result.answers.data(), 1, result.answers.size(), stdout);
+    stream_print(stderr, "%s:%s\n", shown_text(report.name).c_str(), shown_text(change).c_str());
+  stream_write(stdout, result.answers);
   return ALL_CLEAN;
 }
 
@@ -158,14 +160,14 @@ bool names_json(const std::string& name) {
 bool read_named_file(const std::string& name, std::string& bytes) {
   if (name != "-") {
     if (read_file_bytes(name, bytes)) return true;
-    fprintf(stderr, "kemcheck: %s: %s\n", shown_text(name).c_str(), strerror(errno));
+    stream_print(stderr, "kemcheck: %s: %s\n", shown_text(name).c_str(), strerror(errno));
     return false;
   }
   char buffer[4096];
   size_t got;
   while ((got = fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
   if (ferror(stdin) == 0) return true;
-  fprintf(stderr, "kemcheck: standard input cannot be read\n");
+  stream_print(stderr, "kemcheck: standard input cannot be read\n");
   return false;
 }
 
@@ -176,11 +178,11 @@ int print_description_answers(const std::string& name) {
   description_answers result = answers_for_description(text);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
-      fprintf(stderr, "%s: no answers give it: %s\n", shown_text(name).c_str(),
-              shown_text(reason).c_str());
+      stream_print(stderr, "%s: no answers give it: %s\n", shown_text(name).c_str(),
+                   shown_text(reason).c_str());
     return SOME_REFUSED;
   }
-  fwrite(result.answers.data(), 1, result.answers.size(), stdout);
+  stream_write(stdout, result.answers);
   return ALL_CLEAN;
 }
 
@@ -191,9 +193,9 @@ int print_replay(const std::string& name) {
   const replay_result result = replay_answers(bytes);
   for (const replay_line& line : result.lines)
     if (line.line > 0)
-      printf("%s:%d: %s\n", shown_text(name).c_str(), line.line, line.text.c_str());
+      stream_print(stdout, "%s:%d: %s\n", shown_text(name).c_str(), line.line, line.text.c_str());
     else
-      printf("%s: %s\n", shown_text(name).c_str(), line.text.c_str());
+      stream_print(stdout, "%s: %s\n", shown_text(name).c_str(), line.text.c_str());
   return result.verdict == REPLAY_EXACT    ? ALL_CLEAN
          : result.verdict == REPLAY_UNEVEN ? SOME_REFUSED
                                            : SOME_WARNED;
@@ -259,14 +261,14 @@ void print_fix_diff(const file_report& report, bool errors_only) {
   if (fixes_to_apply(report, errors_only).empty()) return;
   std::string bytes;
   if (!read_file_bytes(report.name, bytes)) {
-    fprintf(stderr, "kemcheck: %s: cannot read it again: %s\n", shown_text(report.name).c_str(),
-            strerror(errno));
+    stream_print(stderr, "kemcheck: %s: cannot read it again: %s\n",
+                 shown_text(report.name).c_str(), strerror(errno));
     return;
   }
   std::vector<const check_problem*> applied;
   const std::string fixed = apply_fixes(bytes, report, errors_only, applied);
   const std::string diff = unified_diff(report.name, bytes, fixed);
-  fwrite(diff.data(), 1, diff.size(), stdout);
+  stream_write(stdout, diff);
 }
 
 // --fix: the certain fixes written into the file, each said as it is made, then the file checked
@@ -282,22 +284,23 @@ int fix_file(const std::string& file, const report_style& style, output_form for
     std::string bytes;
     std::vector<const check_problem*> applied;
     if (!read_file_bytes(report.name, bytes)) {
-      fprintf(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
-              shown_text(report.name).c_str(), strerror(errno));
+      stream_print(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
+                   shown_text(report.name).c_str(), strerror(errno));
       status = OUTPUT_FAILED;
     } else {
       const std::string fixed = apply_fixes(bytes, report, style.errors_only, applied);
       if (!applied.empty() && !replace_file_bytes(report.name, fixed)) {
-        fprintf(stderr, "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
-                shown_text(report.name).c_str(), errno != 0 ? ": " : "",
-                errno != 0 ? strerror(errno) : "");
+        stream_print(stderr,
+                     "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
+                     shown_text(report.name).c_str(), errno != 0 ? ": " : "",
+                     errno != 0 ? strerror(errno) : "");
         applied.clear();
         status = OUTPUT_FAILED;
       }
     }
     for (const check_problem* p : applied)
-      fprintf(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
-              p->fix.column, p->fix.what.c_str(), p->code);
+      stream_print(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
+                   p->fix.column, p->fix.what.c_str(), p->code);
     if (!applied.empty()) {
       report = check_file(report.name.c_str());
       leave_out_codes(report, selection);
@@ -360,11 +363,11 @@ file_job job_for(const std::string& file, const check_settings& settings, report
 int finish(int status) {
   if (status != USAGE_ERROR && console_descriptor_was_closed(1)) {
     fclose(stdout);
-    fprintf(stderr, "kemcheck: write error: %s\n", strerror(EBADF));
+    stream_print(stderr, "kemcheck: write error: %s\n", strerror(EBADF));
     return OUTPUT_FAILED;
   }
   if (fflush(stdout) != 0 || ferror(stdout) != 0 || fclose(stdout) != 0) {
-    fprintf(stderr, "kemcheck: write error: %s\n", strerror(errno != 0 ? errno : EIO));
+    stream_print(stderr, "kemcheck: write error: %s\n", strerror(errno != 0 ? errno : EIO));
     return OUTPUT_FAILED;
   }
   return status;
@@ -557,7 +560,7 @@ int run(int argc, char** argv) {
         print_help();
         return ALL_CLEAN;
       case VERSION:
-        printf("kemcheck (kemforge) %d.%d\n", prog_ver_maj, prog_ver_min);
+        stream_print(stdout, "kemcheck (kemforge) %d.%d\n", prog_ver_maj, prog_ver_min);
         return ALL_CLEAN;
       default:
         return option_error(result, argc, argv);
@@ -631,7 +634,7 @@ int run(int argc, char** argv) {
     if (std::current_exception()) std::rethrow_exception(std::current_exception());
   } catch (const std::bad_alloc&) {
     fflush(stdout);
-    fprintf(stderr, "kemcheck: out of memory\n");
+    stream_print(stderr, "kemcheck: out of memory\n");
     _Exit(OUTPUT_FAILED);
   } catch (...) {
   }
@@ -646,7 +649,7 @@ int program_main(int argc, char** argv) {
     return finish(run(argc, argv));
   } catch (const std::bad_alloc&) {
     fflush(stdout);
-    fprintf(stderr, "kemcheck: out of memory\n");
+    stream_print(stderr, "kemcheck: out of memory\n");
     return OUTPUT_FAILED;
   }
 }

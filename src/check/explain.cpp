@@ -9,6 +9,7 @@
 
 #include "check/field_notes.h"
 #include "model/code_names.h"
+#include "platform/report_stream.h"
 
 namespace {
 
@@ -25,20 +26,21 @@ void print_identifier(const file_report& report, int index, FILE* out) {
   const kem_info& info = report.info;
   const uint8_t* id = info.side_info[index].progid;
   const char letter = index == 0 ? 'A' : 'B';
-  fprintf(out, "  line %-3d side %c identifier   %s\n", at(report, 6 + index), letter,
-          identifier_text(id).c_str());
+  stream_print(out, "  line %-3d side %c identifier   %s\n", at(report, 6 + index), letter,
+               identifier_text(id).c_str());
   const router_hw_type kind = hw_type_from_progid(id);
   if (kind == RTR_HW_PD301) {
-    fprintf(out, "             bytes 0-7         the identifier of every Protodeck 3.01 router\n");
+    stream_print(out,
+                 "             bytes 0-7         the identifier of every Protodeck 3.01 router\n");
     return;
   }
   if (kind == RTR_HW_PD300) {
-    fprintf(out, "             bytes 0-6         \"ROUTER_\", a Protodeck 3.00 router\n");
-    fprintf(out, "             byte 7     %02X     ", id[7]);
+    stream_print(out, "             bytes 0-6         \"ROUTER_\", a Protodeck 3.00 router\n");
+    stream_print(out, "             byte 7     %02X     ", id[7]);
     if (id[7] >= 0x20 && id[7] < 0x7F)
-      fprintf(out, "'%c', the side letter\n", id[7]);
+      stream_print(out, "'%c', the side letter\n", id[7]);
     else
-      fprintf(out, "the side letter (not a printable one)\n");
+      stream_print(out, "the side letter (not a printable one)\n");
     return;
   }
   // The prefix is named only where the bytes are the router module's own, and the file one of
@@ -48,32 +50,34 @@ void print_identifier(const file_report& report, int index, FILE* out) {
   const std::string start = identifier_text(id).substr(0, 14);
   const std::string prefix = identifier_text(defaults.side_info[0].progid).substr(0, 14);
   if (start != prefix)
-    fprintf(out, "             bytes 0-4         %s, not the router module's prefix %s\n",
-            start.c_str(), prefix.c_str());
+    stream_print(out, "             bytes 0-4         %s, not the router module's prefix %s\n",
+                 start.c_str(), prefix.c_str());
   else if (info.hw_type != RTR_HW_MODULE)
-    fprintf(out,
-            "             bytes 0-4         %s, a router module's prefix, in a file of another "
-            "platform\n",
-            start.c_str());
+    stream_print(
+        out,
+        "             bytes 0-4         %s, a router module's prefix, in a file of another "
+        "platform\n",
+        start.c_str());
   else
-    fprintf(out, "             bytes 0-4         %s, the router module's prefix\n", start.c_str());
+    stream_print(out, "             bytes 0-4         %s, the router module's prefix\n",
+                 start.c_str());
   for (int byte = 5; byte <= 7; ++byte)
-    fprintf(out, "             byte %d     %02X     %s\n", byte, id[byte],
-            identifier_byte_meaning(id, byte).c_str());
+    stream_print(out, "             byte %d     %02X     %s\n", byte, id[byte],
+                 identifier_byte_meaning(id, byte).c_str());
 }
 
 void print_buffer_values(const file_report& report, int index, FILE* out) {
   kem_info defaults = {};
   fill_kem_defaults(defaults);
   const kem_side_info& side = report.info.side_info[index];
-  fprintf(out,
-          "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
-          at(report, 8 + index), index == 0 ? 'A' : 'B');
+  stream_print(
+      out, "  line %-3d side %c buffer values, in their order (kemforge's default beside each)\n",
+      at(report, 8 + index), index == 0 ? 'A' : 'B');
   for (int k = 0; k < 15; ++k) {
     const int value = buffer_value_signed(side.buffer_vals[k]);
     const int usual = buffer_value_signed(defaults.side_info[0].buffer_vals[k]);
-    fprintf(out, "             value %-2d  %6d  (default %d%s)\n", k + 1, value, usual,
-            value == usual ? "" : ", changed");
+    stream_print(out, "             value %-2d  %6d  (default %d%s)\n", k + 1, value, usual,
+                 value == usual ? "" : ", changed");
   }
 }
 
@@ -88,12 +92,13 @@ void print_parameters(const file_report& report, int index, FILE* out) {
                                              nullptr,
                                              nullptr,
                                              nullptr};
-  fprintf(out, "  line %-3d side %c parameters\n", at(report, 10 + index), index == 0 ? 'A' : 'B');
+  stream_print(out, "  line %-3d side %c parameters\n", at(report, 10 + index),
+               index == 0 ? 'A' : 'B');
   for (int k = 0; k < PARAMETER_FIGURES; ++k) {
-    fprintf(out, "             figure %d  %-18s %6d", k + 1, parameter_names[k], figures[k]);
+    stream_print(out, "             figure %d  %-18s %6d", k + 1, parameter_names[k], figures[k]);
     if (k >= 1 && k <= 3)
-      fprintf(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
-    fprintf(out, "\n");
+      stream_print(out, "  %s", meanings[k] != nullptr ? meanings[k] : "(unknown code)");
+    stream_print(out, "\n");
   }
 }
 
@@ -103,37 +108,37 @@ void print_explanation(const file_report& report, FILE* out) {
   if (!report.accepted) return;
   const kem_info& info = report.info;
   const bool two = info.side_b_defined != 0;
-  fprintf(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(), report.version,
-          platform_name(info.hw_type));
-  fprintf(out, "  line %-3d header              %s: format number %d\n", at(report, 1),
-          quoted_line(report, 1).c_str(), report.version);
-  fprintf(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
-          quoted_line(report, 2).c_str());
-  fprintf(out, "  line %-3d time line           %s (not read)\n", at(report, 3),
-          quoted_line(report, 3).c_str());
-  fprintf(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
-          quoted_line(report, 4).c_str());
-  fprintf(out, "  line %-3d firmware            %s: %s\n", at(report, 5),
-          quoted_line(report, 5).c_str(), firmware_meaning(info.firmware_type));
+  stream_print(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(),
+               report.version, platform_name(info.hw_type));
+  stream_print(out, "  line %-3d header              %s: format number %d\n", at(report, 1),
+               quoted_line(report, 1).c_str(), report.version);
+  stream_print(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
+               quoted_line(report, 2).c_str());
+  stream_print(out, "  line %-3d time line           %s (not read)\n", at(report, 3),
+               quoted_line(report, 3).c_str());
+  stream_print(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
+               quoted_line(report, 4).c_str());
+  stream_print(out, "  line %-3d firmware            %s: %s\n", at(report, 5),
+               quoted_line(report, 5).c_str(), firmware_meaning(info.firmware_type));
   print_identifier(report, 0, out);
   if (two)
     print_identifier(report, 1, out);
   else
-    fprintf(out, "  line %-3d side B identifier   *: the file has one side\n", at(report, 7));
+    stream_print(out, "  line %-3d side B identifier   *: the file has one side\n", at(report, 7));
   print_buffer_values(report, 0, out);
   if (two)
     print_buffer_values(report, 1, out);
   else
-    fprintf(out, "  line %-3d side B buffer line  %s (not read: one side)\n", at(report, 9),
-            quoted_line(report, 9).c_str());
+    stream_print(out, "  line %-3d side B buffer line  %s (not read: one side)\n", at(report, 9),
+                 quoted_line(report, 9).c_str());
   print_parameters(report, 0, out);
   if (two)
     print_parameters(report, 1, out);
   else
-    fprintf(out, "  line %-3d side B parameters   %s (not read: one side)\n", at(report, 11),
-            quoted_line(report, 11).c_str());
+    stream_print(out, "  line %-3d side B parameters   %s (not read: one side)\n", at(report, 11),
+                 quoted_line(report, 11).c_str());
   for (int k = 0; k < report.comment_count; ++k)
-    fprintf(out, "  line %-3d comment %-11d \"%s\"\n", at(report, 12 + k), k + 1,
-            shown_text(comment_text(report, k)).c_str());
-  if (report.comment_count == 0) fprintf(out, "  (no comment lines)\n");
+    stream_print(out, "  line %-3d comment %-11d \"%s\"\n", at(report, 12 + k), k + 1,
+                 shown_text(comment_text(report, k)).c_str());
+  if (report.comment_count == 0) stream_print(out, "  (no comment lines)\n");
 }

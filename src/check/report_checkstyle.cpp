@@ -4,6 +4,8 @@
 
 #include "check/report_checkstyle.h"
 
+#include "platform/report_stream.h"
+
 #include <cstdio>
 #include <string>
 
@@ -60,7 +62,7 @@ std::string attribute_text(std::string_view text) {
   return out;
 }
 
-void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
+void put(const std::string& text) { stream_write(stdout, text); }
 
 const char* severity_of(const check_problem& p) {
   return p.error ? "error" : p.note ? "info" : "warning";

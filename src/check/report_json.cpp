@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/code_names.h"
+#include "platform/report_stream.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ json fix_json(const check_problem& p) {
               {"description", p.fix.what}};
 }
 
-void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
+void put(const std::string& text) { stream_write(stdout, text); }
 
 }  // namespace
 

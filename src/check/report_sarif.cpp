@@ -12,6 +12,7 @@
 
 #include "check/problem_codes.h"
 #include "model/program_identity.h"
+#include "platform/report_stream.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ std::string dump(const json& value) {
   return value.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
-void put(const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); }
+void put(const std::string& text) { stream_write(stdout, text); }
 
 // The log around the results: its text before the results' first item and after their last.
 struct log_frame {

@@ -9,6 +9,7 @@
 
 #include "check/explain.h"
 #include "model/code_names.h"
+#include "platform/report_stream.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ void print_source(const line_map& map, const check_problem& problem, bool color,
   }
   if (from + part.size() < line.size()) text += "...";
   const std::string number = std::to_string(problem.line);
-  fprintf(out, " %s | %s\n", number.c_str(), text.c_str());
+  stream_print(out, " %s | %s\n", number.c_str(), text.c_str());
   if (problem.column > 0)
-    fprintf(out, " %s | %*s%s^%s\n", std::string(number.size(), ' ').c_str(),
-            static_cast<int>(caret), "", color ? GREEN : "", color ? RESET : "");
+    stream_print(out, " %s | %*s%s^%s\n", std::string(number.size(), ' ').c_str(),
+                 static_cast<int>(caret), "", color ? GREEN : "", color ? RESET : "");
 }
 
 // FILE:LINE:COLUMN: as compilers print it, so that editors jump to the place; the column is left
@@ -61,13 +62,13 @@ void print_problem(const file_report& report, const check_problem& problem, bool
   const std::string code = problem.code[0] != '\0' ? std::string(" [") + problem.code + "]" : "";
   const std::string message = shown_text(problem.message);  // it may quote the file
   if (color)
-    fprintf(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET,
-            problem.error  ? RED
-            : problem.note ? BOLD
-                           : MAGENTA,
-            severity, RESET, message.c_str(), code.c_str());
+    stream_print(out, "%s%s%s %s%s:%s %s%s\n", BOLD, place.c_str(), RESET,
+                 problem.error  ? RED
+                 : problem.note ? BOLD
+                                : MAGENTA,
+                 severity, RESET, message.c_str(), code.c_str());
   else
-    fprintf(out, "%s %s: %s%s\n", place.c_str(), severity, message.c_str(), code.c_str());
+    stream_print(out, "%s %s: %s%s\n", place.c_str(), severity, message.c_str(), code.c_str());
   if (!problem.note && !one_line)
     print_source(report.map, problem, color, out);  // a note: the line above
 }
@@ -77,25 +78,25 @@ void print_side(const kem_info& info, int index) {
   const char* rate = bit_rate_name(side.bit_rate);
   const char* clock = clock_name(side.clock_rate);
   const char* medium = medium_name(side.medium);
-  printf("  side %c:\n", index == 0 ? 'A' : 'B');
+  stream_print(stdout, "  side %c:\n", index == 0 ? 'A' : 'B');
   if (identifier_names_transceiver(info.hw_type)) {
     const char* xcvr = transceiver_name(side.progid[6]);
-    printf("    transceiver:        %s (id %d)\n", xcvr != nullptr ? xcvr : "unknown",
-           side.progid[6]);
+    stream_print(stdout, "    transceiver:        %s (id %d)\n", xcvr != nullptr ? xcvr : "unknown",
+                 side.progid[6]);
   } else {
-    printf("    transceiver:        not recorded (this identifier names none)\n");
+    stream_print(stdout, "    transceiver:        not recorded (this identifier names none)\n");
   }
-  printf("    bit rate:           %s (code %d)\n", rate != nullptr ? rate : "unknown",
-         side.bit_rate);
-  printf("    clock:              %s (code %d)\n", clock != nullptr ? clock : "unknown",
-         side.clock_rate);
-  printf("    medium:             %s (code %d)\n", medium != nullptr ? medium : "unknown",
-         side.medium);
-  printf("    processor model:    %d\n", side.tavic_model);
-  printf("    firmware revision:  %d\n", side.system_rev);
-  printf("    internal memory:    %d\n", side.internal_ram);
-  printf("    external memory:    %d\n", side.external_ram);
-  printf("    program identifier: %s\n", identifier_text(side.progid).c_str());
+  stream_print(stdout, "    bit rate:           %s (code %d)\n", rate != nullptr ? rate : "unknown",
+               side.bit_rate);
+  stream_print(stdout, "    clock:              %s (code %d)\n",
+               clock != nullptr ? clock : "unknown", side.clock_rate);
+  stream_print(stdout, "    medium:             %s (code %d)\n",
+               medium != nullptr ? medium : "unknown", side.medium);
+  stream_print(stdout, "    processor model:    %d\n", side.tavic_model);
+  stream_print(stdout, "    firmware revision:  %d\n", side.system_rev);
+  stream_print(stdout, "    internal memory:    %d\n", side.internal_ram);
+  stream_print(stdout, "    external memory:    %d\n", side.external_ram);
+  stream_print(stdout, "    program identifier: %s\n", identifier_text(side.progid).c_str());
 }
 
 }  // namespace
@@ -105,15 +106,16 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     print_explanation(report, stdout);
   } else if (!style.quiet && report.accepted) {
     const kem_info& info = report.info;
-    printf("%s: router description, KEM Version %d\n", shown_text(report.name).c_str(),
-           report.version);
-    printf("  platform:           %s\n", platform_name(info.hw_type));
-    printf("  firmware:           %s (%s)\n", firmware_word(info.firmware_type),
-           firmware_meaning(info.firmware_type));
-    printf("  sides:              %s\n", info.side_b_defined != 0 ? "two, A and B" : "one, A");
+    stream_print(stdout, "%s: router description, KEM Version %d\n",
+                 shown_text(report.name).c_str(), report.version);
+    stream_print(stdout, "  platform:           %s\n", platform_name(info.hw_type));
+    stream_print(stdout, "  firmware:           %s (%s)\n", firmware_word(info.firmware_type),
+                 firmware_meaning(info.firmware_type));
+    stream_print(stdout, "  sides:              %s\n",
+                 info.side_b_defined != 0 ? "two, A and B" : "one, A");
     print_side(info, 0);
     if (info.side_b_defined != 0) print_side(info, 1);
-    printf("  comment lines:      %d\n", report.comment_count);
+    stream_print(stdout, "  comment lines:      %d\n", report.comment_count);
   }
   int shown = 0, more = 0;
   bool previous_shown = true;
@@ -129,6 +131,6 @@ void print_report(const file_report& report, const report_style& style, FILE* ou
     if (previous_shown) print_problem(report, problem, style.color, style.one_line, out);
   }
   if (more > 0)
-    fprintf(out, "%s: and %d more problem%s\n", shown_text(report.name).c_str(), more,
-            more == 1 ? "" : "s");
+    stream_print(out, "%s: and %d more problem%s\n", shown_text(report.name).c_str(), more,
+                 more == 1 ? "" : "s");
 }

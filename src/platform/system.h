@@ -18,6 +18,9 @@ int system_open_input(const char* path, char* opened, size_t size);
 // that it shows every character as the UTF-8 bytes mean it.
 void system_write_standard_output(const char* bytes, size_t length);
 
+// The same for standard error.
+void system_write_standard_error(const char* bytes, size_t length);
+
 // Reads up to size bytes. Returns their number, 0 at the end, -1 on an error; an interrupted
 // read is tried again.
 long system_read(int fd, char* buffer, size_t size);

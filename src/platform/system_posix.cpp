@@ -92,6 +92,10 @@ void system_write_standard_output(const char* bytes, size_t length) {
   fwrite(bytes, 1, length, stdout);
 }
 
+void system_write_standard_error(const char* bytes, size_t length) {
+  fwrite(bytes, 1, length, stderr);
+}
+
 bool system_output_shows_colour() {
   const char* term = getenv("TERM");
   const char* no_color = getenv("NO_COLOR");

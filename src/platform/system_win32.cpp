@@ -103,6 +103,7 @@ namespace {
 // The console the program found on standard output, and what it changed there, given back on
 // every way out: the end of the program, Ctrl-C, Ctrl-Break and the closing of the window.
 HANDLE output_console = nullptr;  // null: standard output is a file, a pipe or nothing
+HANDLE error_console = nullptr;   // the same for standard error
 UINT console_output_cp = 0;       // the code pages found, set back where they changed
 UINT console_input_cp = 0;
 DWORD console_mode = 0;  // the output mode found
@@ -155,9 +156,14 @@ void take_console(HANDLE output) {
 
 constexpr size_t CONSOLE_PIECE = 2048;  // bytes converted at a time
 
-// A UTF-8 character cut at the end of one write, kept for the next.
-char cut_character[4];
-size_t cut_length = 0;
+// A console written to, and a UTF-8 character cut at the end of one write, kept for the next.
+struct console_writer {
+  HANDLE* console;
+  char cut_character[4];
+  size_t cut_length;
+};
+console_writer output_writer = {&output_console, {}, 0};
+console_writer error_writer = {&error_console, {}, 0};
 
 // The length of bytes without a character cut at its end.
 size_t whole_characters(const char* bytes, size_t length) {
@@ -171,7 +177,7 @@ size_t whole_characters(const char* bytes, size_t length) {
 
 // Writes whole UTF-8 characters to the console as UTF-16, each line end as CR LF, as the C
 // library's text mode writes it to a file.
-void write_console_text(const char* bytes, size_t length) {
+void write_console_text(HANDLE console, const char* bytes, size_t length) {
   if (length == 0) return;
   wchar_t wide[CONSOLE_PIECE + 4];  // a byte gives at most one UTF-16 unit
   int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(length), wide,
@@ -185,10 +191,27 @@ void write_console_text(const char* bytes, size_t length) {
   }
   for (DWORD done = 0; done < shown_length;) {
     DWORD written = 0;
-    if (!WriteConsoleW(output_console, shown + done, shown_length - done, &written, nullptr) ||
+    if (!WriteConsoleW(console, shown + done, shown_length - done, &written, nullptr) ||
         written == 0)
       return;
     done += written;
+  }
+}
+
+// Gives the console the bytes in whole characters, the cut one kept for the next write.
+void write_console(console_writer& writer, const char* bytes, size_t length) {
+  while (length > 0) {
+    char piece[CONSOLE_PIECE + sizeof writer.cut_character];
+    memcpy(piece, writer.cut_character, writer.cut_length);
+    const size_t taken = length < CONSOLE_PIECE ? length : CONSOLE_PIECE;
+    memcpy(piece + writer.cut_length, bytes, taken);
+    const size_t piece_length = writer.cut_length + taken;
+    bytes += taken;
+    length -= taken;
+    const size_t whole = whole_characters(piece, piece_length);
+    writer.cut_length = piece_length - whole;
+    memcpy(writer.cut_character, piece + whole, writer.cut_length);
+    write_console_text(*writer.console, piece, whole);
   }
 }
 
@@ -205,6 +228,9 @@ void console_guard_descriptors() {
     }
   }
   take_console(reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+  DWORD mode;
+  const HANDLE error = reinterpret_cast<HANDLE>(_get_osfhandle(2));
+  if (GetConsoleMode(error, &mode)) error_console = error;
   // The text rules of the console stream drop CRs and stop at Ctrl-Z themselves; the C
   // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
   // that every line end reaches a file or a pipe as CR LF.
@@ -217,19 +243,14 @@ void system_write_standard_output(const char* bytes, size_t length) {
     return;
   }
   fflush(stdout);  // what went there through the C library comes first
-  while (length > 0) {
-    char piece[CONSOLE_PIECE + sizeof cut_character];
-    memcpy(piece, cut_character, cut_length);
-    const size_t taken = length < CONSOLE_PIECE ? length : CONSOLE_PIECE;
-    memcpy(piece + cut_length, bytes, taken);
-    const size_t piece_length = cut_length + taken;
-    bytes += taken;
-    length -= taken;
-    const size_t whole = whole_characters(piece, piece_length);
-    cut_length = piece_length - whole;
-    memcpy(cut_character, piece + whole, cut_length);
-    write_console_text(piece, whole);
-  }
+  write_console(output_writer, bytes, length);
+}
+
+void system_write_standard_error(const char* bytes, size_t length) {
+  if (error_console == nullptr)
+    fwrite(bytes, 1, length, stderr);
+  else
+    write_console(error_writer, bytes, length);
 }
 
 bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descriptor_closed[fd]; }

@@ -339,6 +339,16 @@ def check_console_breaks(program, workdir):
         pane.type("%s 東京." % windows_path(program))
         screen = pane.wait_for("use another name")
         expect("made of 東京. ends in a dot" in screen, "the name is not shown as typed:\n" + screen)
+        # kemcheck's reports, on standard output and on standard error, show names as typed too.
+        make_description(program, workdir, "東京")
+        kemcheck = windows_path(os.path.join(os.path.dirname(program), "kemcheck.exe"))
+        pane.type("%s 東京.KEM" % kemcheck)
+        screen = pane.wait_for("comment lines:")
+        expect("東京.KEM: router description" in screen, "kemcheck's report:\n" + screen)
+        pane.type("%s --answers nothere東京.KEM" % kemcheck)
+        screen = pane.wait_for("No such file")
+        expect("nothere東京.KEM: error: cannot open" in screen, "kemcheck's refusal:\n" + screen)
+        os.remove(os.path.join(workdir, "東京.KEM"))
     finally:
         pane.close()
 
