@@ -3,7 +3,7 @@
 
     run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
 
-  dialogue_cases  every case of tests/dialogue/cases through kemforge.run in the page: the
+  dialogue_cases  every case of tests/dialogue/cases run in the page (the test hook's run): the
                   golden standard output, exit status and files, byte for byte
   create_view     the Create view driven by the keyboard alone over a table of answer sets: the
                   file it saves is the native program's for the same answers
@@ -98,7 +98,7 @@ class Page:
             const text = (b) => { let s = ""; for (const c of b) s += String.fromCharCode(c); return btoa(s); };
             const given = {};
             for (const [path, data] of Object.entries(files)) given[path] = bytes(data);
-            const r = await kemforge.run({args, stdin: bytes(stdin), files: given, env});
+            const r = await window.kemforgeTestHook.run({args, stdin: bytes(stdin), files: given, env});
             const out = {};
             for (const [path, data] of Object.entries(r.files)) out[path] = text(data);
             return {status: r.status, stdout: text(r.stdout), files: out};""",
@@ -153,7 +153,7 @@ def run_native(program, args, cwd, stdin=b""):
     return kemtest.run(program, args, cwd, stdin, wrapper=())
 
 
-# ---- every dialogue case through kemforge.run ----
+# ---- every dialogue case, run in the page ----
 
 def check_dialogue_cases(page, source_dir, build_dir):
     browser = Page(page, build_dir)
@@ -284,7 +284,7 @@ def check_create_view(page, source_dir, build_dir):
         # one after another, are what the console prints for the same answers; each question's
         # choices are the numbered lines of its text, and its default the number in brackets.
         for name, lines in sets:
-            result = browser.call("return await kemforge.questions(input);", lines)
+            result = browser.call("return await window.kemforgeTestHook.questions(input);", lines)
             texts = "".join(e["question"]["text"] if "question" in e else e["statement"]
                             for e in result["events"])
             console = run_native(kemforge, ["lab1"], work,
@@ -302,7 +302,7 @@ def check_create_view(page, source_dir, build_dir):
                 if q["default"] is not None and "[" in q["text"]:
                     expect(q["text"].endswith("[%d]: " % q["default"]), "%s: default of %r"
                            % (name, q["text"]))
-        waiting = browser.call("return await kemforge.questions(input);", ["3", "", ""])
+        waiting = browser.call("return await window.kemforgeTestHook.questions(input);", ["3", "", ""])
         expect(waiting["phase"] == "questions" and waiting["pending"] == 3 and
                [e["question"]["kind"] for e in waiting["events"] if "question" in e][3] ==
                "transceiver", "waiting at side A's transceiver: %r" % waiting)
@@ -311,7 +311,7 @@ def check_create_view(page, source_dir, build_dir):
         # the questions after it again.
         drive_create(browser, ["9"])
         shown = browser.driver.find_element(By.ID, "create-question").text
-        expect("9" not in browser.call("return create.answers.slice(1).join();") and
+        expect("9" not in ",".join(hook(browser)["answers"][1:]) and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
         label = first.accessible_name
@@ -321,7 +321,7 @@ def check_create_view(page, source_dir, build_dir):
         edit = browser.driver.find_element(By.ID, "create-edit")
         edit.send_keys(Keys.BACKSPACE + "1" + Keys.ENTER)
         browser.idle()
-        expect(browser.call("return create.answers;") == ["1"], "the answers after a change")
+        expect(hook(browser)["answers"] == ["1"], "the answers after a change")
         native_prompt = run_native(kemforge, ["lab1"], work, b"1\n").stdout.decode()
         expect(shown.strip() and browser.driver.find_element(By.ID, "create-question")
                .get_attribute("textContent").strip() in native_prompt,
@@ -332,7 +332,7 @@ def check_create_view(page, source_dir, build_dir):
         lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
         drive_create(browser, lines)
         for index, changed in ((5, "changed in place"), (4, "1"), (0, "1")):
-            before = browser.call("return create.answers.slice();")
+            before = hook(browser)["answers"]
             browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
             edit = browser.driver.find_element(By.ID, "create-edit")
             expect(edit.get_attribute("value") == before[index], "the answer to change is shown")
@@ -340,7 +340,7 @@ def check_create_view(page, source_dir, build_dir):
             edit.send_keys(changed + Keys.ENTER)
             browser.idle()
             wanted = before[:index] + [changed] + before[index + 1:]
-            got = browser.call("return create.answers;")
+            got = hook(browser)["answers"]
             expect(got == wanted, "after changing answer %d to %r: %r, wanted %r"
                    % (index, changed, got, wanted))
             expect(browser.active_id() == "create-name", "the questionnaire is not complete again")
@@ -353,10 +353,10 @@ def check_create_view(page, source_dir, build_dir):
         # Start again can be undone.
         browser.call("document.getElementById('create-restart').click(); return true;")
         browser.idle()
-        expect(browser.call("return create.answers;") == [], "Start again")
+        expect(hook(browser)["answers"] == [], "Start again")
         browser.driver.find_element(By.ID, "create-undo").click()
         browser.idle()
-        expect(browser.call("return create.answers;") == got, "Start again could not be undone")
+        expect(hook(browser)["answers"] == got, "Start again could not be undone")
 
         # The output name's 8.3 form is shown as it is typed.
         browser.call("document.getElementById('create-name').value = 'my router.txt';"
@@ -530,8 +530,8 @@ def check_create_keys(page, source_dir, build_dir):
             browser.driver.switch_to.active_element.send_keys("\n".join(lines) + "\n\n")
             browser.idle()
             got = browser.downloaded("LAB1.KEM")
-            expect(browser.call("return create.answers;") == lines,
-                   "%s in one burst: answers %r" % (answers, browser.call("return create.answers;")))
+            expect(hook(browser)["answers"] == lines,
+                   "%s in one burst: answers %r" % (answers, hook(browser)["answers"]))
             expect(got == native_file("lab1", lines), "%s in one burst: the file differs" % answers)
 
         # A name typed into the name field replaces the one there, whether the field got the
@@ -710,9 +710,9 @@ def check_accessibility(page, source_dir, build_dir):
             browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
             browser.downloaded("LAB1.KEM")
             audit(browser, viewport + ", create: saved")
-            browser.call("create.answers = ['1', '', '', '3', '8', '3', '1', '5']; await createStep();"
+            browser.call("await window.kemforgeTestHook.giveAnswers(['1', '', '', '3', '8', '3', '1', '5']);"
                          "return true;")
-            audit(browser, viewport + ", create: %s" % browser.call("return create.phase;"))
+            audit(browser, viewport + ", create: %s" % hook(browser)["phase"])
             browser.driver.find_element(By.ID, "tab-join").click()
             audit(browser, viewport + ", join: nothing picked")
             browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, "LAB1.KEM"))
