@@ -23,6 +23,9 @@
   create_state    progress, help, Back, Undo and Redo; the answers kept when the page is opened
                   again, a warning before leaving unsaved work; names of saved answers and reports
   dark_print      dark mode (the system's choice), audited with axe-core, and the print style
+  create_summary  the summary of the answers (each question's words, the choice's words), an
+                  answer changed from it; the preview of the file, the native program's bytes
+                  and what Save writes, kemcheck's explanation beside it; Copy to the clipboard
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
 Screenshots of the views go to BUILD_DIR/screenshots.
@@ -636,6 +639,14 @@ def check_phone(page, source_dir, build_dir):
                "at the transceiver question the focused field is %r, not within the screen" % field)
         browser.screenshot("phone-create")
         problems += ["create: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
+        # Complete, with the summary of the answers and the preview of the file.
+        for line in ("1", "2", "a comment line long enough to wrap on a phone's screen, and then some", ""):
+            browser.type(line)
+        hook(browser)
+        expect(browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "on a phone, no preview once the questionnaire is complete")
+        browser.screenshot("phone-create-preview")
+        problems += ["create, complete: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
         with open(os.path.join(work, "A.KEM"), "wb") as f:
             f.write(b"KEM Version 1\r\n")
         browser.driver.find_element(By.ID, "tab-join").click()
@@ -706,7 +717,15 @@ def check_accessibility(page, source_dir, build_dir):
             browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
             browser.driver.find_element(By.ID, "create-answer").send_keys(Keys.ENTER)
             browser.idle()
-            audit(browser, viewport + ", create: complete")
+            audit(browser, viewport + ", create: complete, with the summary and the preview")
+            browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li button.change")[3].click()
+            audit(browser, viewport + ", create: an answer being changed from the summary")
+            browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+            browser.driver.find_element(By.ID, "create-copy").click()
+            WebDriverWait(browser.driver, 30).until(
+                lambda d: d.find_element(By.ID, "create-copy-status").text != "")
+            audit(browser, viewport + ", create: the preview copied (or refused)")
+            browser.driver.find_element(By.ID, "create-name").click()
             browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
             browser.downloaded("LAB1.KEM")
             audit(browser, viewport + ", create: saved")
@@ -937,6 +956,149 @@ def check_create_state(page, source_dir, build_dir):
         browser.driver.find_element(By.ID, "check-save-json").click()
         report = json.loads(browser.downloaded("GOOD.KEM.json"))
         expect(report[0]["file"].endswith("GOOD.KEM"), "the report saved: %r" % report)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the summary of the answers, the preview of the file, Copy ----
+
+def summary_rows(browser):
+    return browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#create-summary li')).map((li) => "
+        "[li.querySelector('.question').textContent.trim(), li.querySelector('.value').textContent]);")
+
+
+def preview_text(browser):
+    """The preview's lines as the page shows them, with the file's line ends."""
+    lines = browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#create-preview-file li')).map((li) => li.textContent);")
+    return "".join(line + "\r\n" for line in lines)
+
+
+def check_create_summary(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-summary-")
+    browser = Page(page, build_dir)
+    try:
+        # Before the questionnaire is complete, the preview says what is missing: the question
+        # asked next, by its words.
+        hook(browser)
+        note = browser.driver.find_element(By.ID, "create-preview-note").text
+        expect("What is the router hardware platform?" in note and
+               not browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "the preview before any answer: %r" % note)
+
+        def native_file(lines):
+            for f in os.listdir(work):
+                os.remove(os.path.join(work, f))
+            run_native(kemforge, ["lab1"], work, b"".join(a.encode() + b"\n" for a in lines))
+            return read(os.path.join(work, "LAB1.KEM"))
+
+        def expect_summary(lines):
+            """Every question that took an answer, by its words, beside the value it took and
+            that value's choice, as the library's question data gives them."""
+            data = browser.call("return await window.kemforgeTestHook.questions(input);", lines)
+            asked = [e["question"] for e in data["events"]
+                     if "question" in e and e["question"]["read"] < len(lines) and not e["question"]["rejected"]]
+            rows = summary_rows(browser)
+            expect(len(rows) >= len(asked), "the summary has %d rows for %d questions: %r" % (len(rows), len(asked), rows))
+            for q, (words, value) in zip(asked, rows):
+                first = q["text"].lstrip().split("\n")[0]
+                expect(words and first.startswith(words), "the question %r is summed up as %r" % (first, words))
+                typed = lines[q["read"]]
+                number = int(typed) if typed.strip() else q["default"]
+                choice = [c["text"] for c in q["choices"] if c["number"] == number]
+                wanted = "%d (%s)" % (number, choice[0]) if choice else str(number)
+                expect(value.startswith(wanted), "%s answered %r: the summary says %r, not %r"
+                       % (words, typed, value, wanted))
+            return asked, rows
+
+        lines = read(os.path.join(source_dir, "examples", "lab2.answers")).decode().split("\n")[:-1]
+        for line in lines:
+            if browser.active_id() != "create-answer":
+                break
+            browser.type(line)
+        state = hook(browser)
+        expect(state["phase"] == "done", "lab2's answers: %r" % state)
+        asked, rows = expect_summary(state["answers"])
+        browser.screenshot("create-summary")
+
+        # The preview is the file Save writes, and the native program's for the same answers;
+        # kemcheck's explanation of it beside it.
+        expected = native_file(state["answers"])
+        expect(preview_text(browser).encode("utf-8") == expected,
+               "the preview differs from the native file:\n%r\n%r" % (preview_text(browser), expected))
+        explained = browser.driver.find_element(By.ID, "create-preview-explained").text
+        wanted = run_native(native(build_dir, "kemcheck"), ["--explain", "--", "LAB1.KEM"], work).stdout.decode()
+        expect(explained.strip() == wanted.strip(), "the explanation beside the preview: %r" % explained[:300])
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == expected, "Save wrote other bytes than the preview shows")
+
+        # Copy puts the preview's text on the clipboard, and says so.
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        browser.driver.find_element(By.ID, "create-copy").click()
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "create-copy-status").text != "")
+        status = browser.driver.find_element(By.ID, "create-copy-status").text
+        expect(status.startswith("Copied"), "Copy: %r" % status)
+        copied = browser.call("return await navigator.clipboard.readText();")
+        expect(copied.replace("\r\n", "\n") == expected.decode("utf-8").replace("\r\n", "\n"),
+               "the clipboard holds %r" % copied[:200])
+        # Where the browser refuses the clipboard, the status says the file was not copied.
+        browser.call("Object.defineProperty(navigator, 'clipboard', {value: {writeText: () => "
+                     "Promise.reject(new Error('refused by the test'))}, configurable: true}); return true;")
+        browser.driver.find_element(By.ID, "create-copy").click()
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: "not copied" in d.find_element(By.ID, "create-copy-status").text)
+
+        # An answer changed from the summary: side B's transceiver (or side A's where there is
+        # one side), in place; the later answers that still fit are kept, the summary, the
+        # preview and the saved file follow.
+        kinds = [q["kind"] + "/" + str(q["side"]) for q in asked]
+        at = kinds.index("transceiver/B") if "transceiver/B" in kinds else kinds.index("transceiver/A")
+        index = asked[at]["read"]
+        before = state["answers"]
+        changed = "1" if before[index] != "1" else "2"
+        previews = browser.call("return window.kemforgeTestHook.previews();")
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li button.change")[at].click()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        expect(edit.get_attribute("value") == before[index], "the answer to change is not shown")
+        label = browser.driver.find_element(By.CSS_SELECTOR, "label[for='create-edit']").text
+        expect(label == rows[at][0], "the field is labelled %r, not by the question %r" % (label, rows[at][0]))
+        edit.send_keys(Keys.CONTROL + "a")
+        edit.send_keys(changed + Keys.ENTER)
+        state = hook(browser)
+        for _ in range(10):  # what the new transceiver asks anew, by its default
+            if state["phase"] != "questions":
+                break
+            browser.type("")
+            state = hook(browser)
+        expect(state["phase"] == "done" and state["answers"][index] == changed and
+               state["answers"][:index] == before[:index] and state["answers"][-2:] == before[-2:],
+               "after changing %r from the summary: %r (before %r)" % (rows[at][0], state["answers"], before))
+        expect(browser.call("return window.kemforgeTestHook.previews();") > previews, "the preview was not made again")
+        expect_summary(state["answers"])
+        expected = native_file(state["answers"])
+        expect(preview_text(browser).encode("utf-8") == expected, "the preview after the change differs")
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == expected, "the file saved after the change differs")
+
+        # A UTF-8 comment is shown as the text it is.
+        browser.call("await window.kemforgeTestHook.giveAnswers(input); return true;",
+                     ["1", "", "", "1", "2", "Caf\u00e9 \u2192 r\u00e9seau", ""])
+        hook(browser)
+        shown = preview_text(browser)
+        expect("\r\n\"Caf\u00e9 \u2192 r\u00e9seau\r\n" in shown, "a UTF-8 comment in the preview: %r" % shown[-80:])
+        # Without a name kemforge takes, no file is shown, and the note says why.
+        name = browser.driver.find_element(By.ID, "create-name")
+        name.send_keys(Keys.CONTROL + "a")
+        name.send_keys(Keys.BACKSPACE)
+        hook(browser)
+        note = browser.driver.find_element(By.ID, "create-preview-note").text
+        expect("name" in note and not browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "the preview without a name: %r" % note)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
