@@ -670,6 +670,11 @@ const createView = (() => {
         note.textContent = "Every question is answered: give the file a name kemforge takes to see it.";
       } else {
         note.textContent = "Making the file\u2026";
+        copy.disabled = true;  // what it shows now is the file of earlier answers
+        // Made once the answers rest a moment, so that answers typed in a run do not wait
+        // behind a file for each of them.
+        await new Promise((resolve) => setTimeout(resolve, 120));
+        if (run !== previewing) return;
         const made = await fileFor(create.answers.slice(), name);
         if (run !== previewing) return;
         if (made.bytes === null) {
