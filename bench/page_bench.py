@@ -7,7 +7,7 @@
 Prints the median of several repetitions for each goal:
   1. the page ready (first question shown, focus in its answer) after it starts loading: 500 ms;
   2. each answer of the Create view (the library run on the answers, the question shown): 50 ms;
-  3. a JOIN of two files of 100,000 comment lines through kemforge.run: 3x the native time;
+  3. a JOIN of two files of 100,000 comment lines through the programs' run in the page: 3x the native time;
   4. the Check view's work on a file of 5 MB (kemcheck's report in words and in JSON, as the
      view runs both): well under a second, 500 ms;
   5. the size of kemforge.html: 1.5 MB.
@@ -54,7 +54,7 @@ def main():
     ready = []
     for _ in range(REPEATS):
         browser = run_web.Page(page, build_dir)
-        ready.append(browser.call("return window.kemforgeReadyAt;"))
+        ready.append(browser.call("return window.kemforgeTestHook.readyAt();"))
         browser.close()
     print("1. page ready after loading starts  " + verdict(statistics.median(ready), 500, "ms"))
 
@@ -64,9 +64,8 @@ def main():
         steps = browser.call(
             "const times = [];"
             "for (let k = 1; k <= input.length; k++) {"
-            "  create.answers = input.slice(0, k);"
             "  const start = performance.now();"
-            "  await createStep();"
+            "  await window.kemforgeTestHook.giveAnswers(input.slice(0, k));"
             "  times.push(performance.now() - start);"
             "}"
             "return times;", lines)
@@ -90,7 +89,7 @@ def main():
             "const times = [];"
             "for (let k = 0; k < %d; k++) {"
             "  const start = performance.now();"
-            "  const result = await kemforge.run({args: ['lab1', 'lab2', 'both'], stdin: '\\n',"
+            "  const result = await window.kemforgeTestHook.run({args: ['lab1', 'lab2', 'both'], stdin: '\\n',"
             "                                     files, env: {SOURCE_DATE_EPOCH: '%s', TZ: 'UTC'}});"
             "  times.push(performance.now() - start);"
             "  if (result.status !== 0 || !result.files['BOTH.KEM']) throw new Error('no BOTH.KEM');"
@@ -108,9 +107,9 @@ def main():
             "const times = [];"
             "for (let k = 0; k < %d; k++) {"
             "  const start = performance.now();"
-            "  const text = await kemforge.check({args: ['--', 'LAB1.KEM'], files});"
-            "  const json = await kemforge.check({args: ['--json', '--', 'LAB1.KEM'], files});"
-            "  JSON.parse(kemforge.text(json.stdout));"
+            "  const text = await window.kemforgeTestHook.check({args: ['--', 'LAB1.KEM'], files});"
+            "  const json = await window.kemforgeTestHook.check({args: ['--json', '--', 'LAB1.KEM'], files});"
+            "  JSON.parse(new TextDecoder().decode(json.stdout));"
             "  times.push(performance.now() - start);"
             "  if (text.status !== 0 || json.status !== 0) throw new Error('not clean');"
             "}"

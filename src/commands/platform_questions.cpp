@@ -10,17 +10,19 @@
 question_step answer_question(char* inbuf, int& value, int lowest, int highest) {
   bool continued = false;
   int length = console_read_line(inbuf, TEXT_LINE_SIZE, continued);
-  bool in_range = value >= lowest && value <= highest;
+  const bool in_range = value >= lowest && value <= highest;
   if (length == CONSOLE_INPUT_UTF16) return QUESTION_STOPS;
   if (length < 0) return in_range ? QUESTION_ENDS : QUESTION_STOPS;
+  return take_answer(inbuf, value, lowest, highest);
+}
 
+question_step take_answer(const char* line, int& value, int lowest, int highest) {
   long long number = 0;
-  if (scan_decimal(inbuf, number) != nullptr) {
+  if (scan_decimal(line, number) != nullptr) {
     if (number < -32768 || number > 32767) return QUESTION_REPEATS;
     value = static_cast<int>(number);
-    in_range = value >= lowest && value <= highest;
   }
-  return in_range ? QUESTION_ENDS : QUESTION_REPEATS;
+  return value >= lowest && value <= highest ? QUESTION_ENDS : QUESTION_REPEATS;
 }
 
 int stop_at_end_of_input() {

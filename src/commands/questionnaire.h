@@ -26,6 +26,10 @@ enum question_step {
 // Then tests value against lowest..highest.
 question_step answer_question(char* inbuf, int& value, int lowest, int highest);
 
+// What an answer line read gives its question, as answer_question takes it: the line's first
+// number into value (none leaves value as it was), then the test against lowest..highest.
+question_step take_answer(const char* line, int& value, int lowest, int highest);
+
 // Prints the end-of-input error (or the console's refusal of UTF-16 input) and returns
 // QUESTIONNAIRE_INPUT_ENDED.
 int stop_at_end_of_input();

@@ -3,7 +3,7 @@
 
     run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
 
-  dialogue_cases  every case of tests/dialogue/cases through kemforge.run in the page: the
+  dialogue_cases  every case of tests/dialogue/cases run in the page (the test hook's run): the
                   golden standard output, exit status and files, byte for byte
   create_view     the Create view driven by the keyboard alone over a table of answer sets: the
                   file it saves is the native program's for the same answers
@@ -23,6 +23,9 @@
   create_state    progress, help, Back, Undo and Redo; the answers kept when the page is opened
                   again, a warning before leaving unsaved work; names of saved answers and reports
   dark_print      dark mode (the system's choice), audited with axe-core, and the print style
+  create_summary  the summary of the answers (each question's words, the choice's words), an
+                  answer changed from it; the preview of the file, the native program's bytes
+                  and what Save writes, kemcheck's explanation beside it; Copy to the clipboard
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
 Screenshots of the views go to BUILD_DIR/screenshots.
@@ -98,7 +101,7 @@ class Page:
             const text = (b) => { let s = ""; for (const c of b) s += String.fromCharCode(c); return btoa(s); };
             const given = {};
             for (const [path, data] of Object.entries(files)) given[path] = bytes(data);
-            const r = await kemforge.run({args, stdin: bytes(stdin), files: given, env});
+            const r = await window.kemforgeTestHook.run({args, stdin: bytes(stdin), files: given, env});
             const out = {};
             for (const [path, data] of Object.entries(r.files)) out[path] = text(data);
             return {status: r.status, stdout: text(r.stdout), files: out};""",
@@ -153,7 +156,7 @@ def run_native(program, args, cwd, stdin=b""):
     return kemtest.run(program, args, cwd, stdin, wrapper=())
 
 
-# ---- every dialogue case through kemforge.run ----
+# ---- every dialogue case, run in the page ----
 
 def check_dialogue_cases(page, source_dir, build_dir):
     browser = Page(page, build_dir)
@@ -284,7 +287,7 @@ def check_create_view(page, source_dir, build_dir):
         # one after another, are what the console prints for the same answers; each question's
         # choices are the numbered lines of its text, and its default the number in brackets.
         for name, lines in sets:
-            result = browser.call("return await kemforge.questions(input);", lines)
+            result = browser.call("return await window.kemforgeTestHook.questions(input);", lines)
             texts = "".join(e["question"]["text"] if "question" in e else e["statement"]
                             for e in result["events"])
             console = run_native(kemforge, ["lab1"], work,
@@ -302,7 +305,7 @@ def check_create_view(page, source_dir, build_dir):
                 if q["default"] is not None and "[" in q["text"]:
                     expect(q["text"].endswith("[%d]: " % q["default"]), "%s: default of %r"
                            % (name, q["text"]))
-        waiting = browser.call("return await kemforge.questions(input);", ["3", "", ""])
+        waiting = browser.call("return await window.kemforgeTestHook.questions(input);", ["3", "", ""])
         expect(waiting["phase"] == "questions" and waiting["pending"] == 3 and
                [e["question"]["kind"] for e in waiting["events"] if "question" in e][3] ==
                "transceiver", "waiting at side A's transceiver: %r" % waiting)
@@ -311,7 +314,7 @@ def check_create_view(page, source_dir, build_dir):
         # the questions after it again.
         drive_create(browser, ["9"])
         shown = browser.driver.find_element(By.ID, "create-question").text
-        expect("9" not in browser.call("return create.answers.slice(1).join();") and
+        expect("9" not in ",".join(hook(browser)["answers"][1:]) and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
         label = first.accessible_name
@@ -321,7 +324,7 @@ def check_create_view(page, source_dir, build_dir):
         edit = browser.driver.find_element(By.ID, "create-edit")
         edit.send_keys(Keys.BACKSPACE + "1" + Keys.ENTER)
         browser.idle()
-        expect(browser.call("return create.answers;") == ["1"], "the answers after a change")
+        expect(hook(browser)["answers"] == ["1"], "the answers after a change")
         native_prompt = run_native(kemforge, ["lab1"], work, b"1\n").stdout.decode()
         expect(shown.strip() and browser.driver.find_element(By.ID, "create-question")
                .get_attribute("textContent").strip() in native_prompt,
@@ -332,7 +335,7 @@ def check_create_view(page, source_dir, build_dir):
         lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
         drive_create(browser, lines)
         for index, changed in ((5, "changed in place"), (4, "1"), (0, "1")):
-            before = browser.call("return create.answers.slice();")
+            before = hook(browser)["answers"]
             browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
             edit = browser.driver.find_element(By.ID, "create-edit")
             expect(edit.get_attribute("value") == before[index], "the answer to change is shown")
@@ -340,7 +343,7 @@ def check_create_view(page, source_dir, build_dir):
             edit.send_keys(changed + Keys.ENTER)
             browser.idle()
             wanted = before[:index] + [changed] + before[index + 1:]
-            got = browser.call("return create.answers;")
+            got = hook(browser)["answers"]
             expect(got == wanted, "after changing answer %d to %r: %r, wanted %r"
                    % (index, changed, got, wanted))
             expect(browser.active_id() == "create-name", "the questionnaire is not complete again")
@@ -353,10 +356,10 @@ def check_create_view(page, source_dir, build_dir):
         # Start again can be undone.
         browser.call("document.getElementById('create-restart').click(); return true;")
         browser.idle()
-        expect(browser.call("return create.answers;") == [], "Start again")
+        expect(hook(browser)["answers"] == [], "Start again")
         browser.driver.find_element(By.ID, "create-undo").click()
         browser.idle()
-        expect(browser.call("return create.answers;") == got, "Start again could not be undone")
+        expect(hook(browser)["answers"] == got, "Start again could not be undone")
 
         # The output name's 8.3 form is shown as it is typed.
         browser.call("document.getElementById('create-name').value = 'my router.txt';"
@@ -530,8 +533,8 @@ def check_create_keys(page, source_dir, build_dir):
             browser.driver.switch_to.active_element.send_keys("\n".join(lines) + "\n\n")
             browser.idle()
             got = browser.downloaded("LAB1.KEM")
-            expect(browser.call("return create.answers;") == lines,
-                   "%s in one burst: answers %r" % (answers, browser.call("return create.answers;")))
+            expect(hook(browser)["answers"] == lines,
+                   "%s in one burst: answers %r" % (answers, hook(browser)["answers"]))
             expect(got == native_file("lab1", lines), "%s in one burst: the file differs" % answers)
 
         # A name typed into the name field replaces the one there, whether the field got the
@@ -636,6 +639,14 @@ def check_phone(page, source_dir, build_dir):
                "at the transceiver question the focused field is %r, not within the screen" % field)
         browser.screenshot("phone-create")
         problems += ["create: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
+        # Complete, with the summary of the answers and the preview of the file.
+        for line in ("1", "2", "a comment line long enough to wrap on a phone's screen, and then some", ""):
+            browser.type(line)
+        hook(browser)
+        expect(browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "on a phone, no preview once the questionnaire is complete")
+        browser.screenshot("phone-create-preview")
+        problems += ["create, complete: " + p for p in browser.driver.execute_script(PHONE_PROBLEMS)]
         with open(os.path.join(work, "A.KEM"), "wb") as f:
             f.write(b"KEM Version 1\r\n")
         browser.driver.find_element(By.ID, "tab-join").click()
@@ -706,13 +717,21 @@ def check_accessibility(page, source_dir, build_dir):
             browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
             browser.driver.find_element(By.ID, "create-answer").send_keys(Keys.ENTER)
             browser.idle()
-            audit(browser, viewport + ", create: complete")
+            audit(browser, viewport + ", create: complete, with the summary and the preview")
+            browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li button.change")[3].click()
+            audit(browser, viewport + ", create: an answer being changed from the summary")
+            browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+            browser.driver.find_element(By.ID, "create-copy").click()
+            WebDriverWait(browser.driver, 30).until(
+                lambda d: d.find_element(By.ID, "create-copy-status").text != "")
+            audit(browser, viewport + ", create: the preview copied (or refused)")
+            browser.driver.find_element(By.ID, "create-name").click()
             browser.driver.switch_to.active_element.send_keys(Keys.ENTER)
             browser.downloaded("LAB1.KEM")
             audit(browser, viewport + ", create: saved")
-            browser.call("create.answers = ['1', '', '', '3', '8', '3', '1', '5']; await createStep();"
+            browser.call("await window.kemforgeTestHook.giveAnswers(['1', '', '', '3', '8', '3', '1', '5']);"
                          "return true;")
-            audit(browser, viewport + ", create: %s" % browser.call("return create.phase;"))
+            audit(browser, viewport + ", create: %s" % hook(browser)["phase"])
             browser.driver.find_element(By.ID, "tab-join").click()
             audit(browser, viewport + ", join: nothing picked")
             browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, "LAB1.KEM"))
@@ -937,6 +956,149 @@ def check_create_state(page, source_dir, build_dir):
         browser.driver.find_element(By.ID, "check-save-json").click()
         report = json.loads(browser.downloaded("GOOD.KEM.json"))
         expect(report[0]["file"].endswith("GOOD.KEM"), "the report saved: %r" % report)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the summary of the answers, the preview of the file, Copy ----
+
+def summary_rows(browser):
+    return browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#create-summary li')).map((li) => "
+        "[li.querySelector('.question').textContent.trim(), li.querySelector('.value').textContent]);")
+
+
+def preview_text(browser):
+    """The preview's lines as the page shows them, with the file's line ends."""
+    lines = browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#create-preview-file li')).map((li) => li.textContent);")
+    return "".join(line + "\r\n" for line in lines)
+
+
+def check_create_summary(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    work = tempfile.mkdtemp(prefix="kemforge-web-summary-")
+    browser = Page(page, build_dir)
+    try:
+        # Before the questionnaire is complete, the preview says what is missing: the question
+        # asked next, by its words.
+        hook(browser)
+        note = browser.driver.find_element(By.ID, "create-preview-note").text
+        expect("What is the router hardware platform?" in note and
+               not browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "the preview before any answer: %r" % note)
+
+        def native_file(lines):
+            for f in os.listdir(work):
+                os.remove(os.path.join(work, f))
+            run_native(kemforge, ["lab1"], work, b"".join(a.encode() + b"\n" for a in lines))
+            return read(os.path.join(work, "LAB1.KEM"))
+
+        def expect_summary(lines):
+            """Every question that took an answer, by its words, beside the value it took and
+            that value's choice, as the library's question data gives them."""
+            data = browser.call("return await window.kemforgeTestHook.questions(input);", lines)
+            asked = [e["question"] for e in data["events"]
+                     if "question" in e and e["question"]["read"] < len(lines) and not e["question"]["rejected"]]
+            rows = summary_rows(browser)
+            expect(len(rows) >= len(asked), "the summary has %d rows for %d questions: %r" % (len(rows), len(asked), rows))
+            for q, (words, value) in zip(asked, rows):
+                first = q["text"].lstrip().split("\n")[0]
+                expect(words and first.startswith(words), "the question %r is summed up as %r" % (first, words))
+                typed = lines[q["read"]]
+                number = int(typed) if typed.strip() else q["default"]
+                choice = [c["text"] for c in q["choices"] if c["number"] == number]
+                wanted = "%d (%s)" % (number, choice[0]) if choice else str(number)
+                expect(value.startswith(wanted), "%s answered %r: the summary says %r, not %r"
+                       % (words, typed, value, wanted))
+            return asked, rows
+
+        lines = read(os.path.join(source_dir, "examples", "lab2.answers")).decode().split("\n")[:-1]
+        for line in lines:
+            if browser.active_id() != "create-answer":
+                break
+            browser.type(line)
+        state = hook(browser)
+        expect(state["phase"] == "done", "lab2's answers: %r" % state)
+        asked, rows = expect_summary(state["answers"])
+        browser.screenshot("create-summary")
+
+        # The preview is the file Save writes, and the native program's for the same answers;
+        # kemcheck's explanation of it beside it.
+        expected = native_file(state["answers"])
+        expect(preview_text(browser).encode("utf-8") == expected,
+               "the preview differs from the native file:\n%r\n%r" % (preview_text(browser), expected))
+        explained = browser.driver.find_element(By.ID, "create-preview-explained").text
+        wanted = run_native(native(build_dir, "kemcheck"), ["--explain", "--", "LAB1.KEM"], work).stdout.decode()
+        expect(explained.strip() == wanted.strip(), "the explanation beside the preview: %r" % explained[:300])
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == expected, "Save wrote other bytes than the preview shows")
+
+        # Copy puts the preview's text on the clipboard, and says so.
+        browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        browser.driver.find_element(By.ID, "create-copy").click()
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "create-copy-status").text != "")
+        status = browser.driver.find_element(By.ID, "create-copy-status").text
+        expect(status.startswith("Copied"), "Copy: %r" % status)
+        copied = browser.call("return await navigator.clipboard.readText();")
+        expect(copied.replace("\r\n", "\n") == expected.decode("utf-8").replace("\r\n", "\n"),
+               "the clipboard holds %r" % copied[:200])
+        # Where the browser refuses the clipboard, the status says the file was not copied.
+        browser.call("Object.defineProperty(navigator, 'clipboard', {value: {writeText: () => "
+                     "Promise.reject(new Error('refused by the test'))}, configurable: true}); return true;")
+        browser.driver.find_element(By.ID, "create-copy").click()
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: "not copied" in d.find_element(By.ID, "create-copy-status").text)
+
+        # An answer changed from the summary: side B's transceiver (or side A's where there is
+        # one side), in place; the later answers that still fit are kept, the summary, the
+        # preview and the saved file follow.
+        kinds = [q["kind"] + "/" + str(q["side"]) for q in asked]
+        at = kinds.index("transceiver/B") if "transceiver/B" in kinds else kinds.index("transceiver/A")
+        index = asked[at]["read"]
+        before = state["answers"]
+        changed = "1" if before[index] != "1" else "2"
+        previews = browser.call("return window.kemforgeTestHook.previews();")
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li button.change")[at].click()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        expect(edit.get_attribute("value") == before[index], "the answer to change is not shown")
+        label = browser.driver.find_element(By.CSS_SELECTOR, "label[for='create-edit']").text
+        expect(label == rows[at][0], "the field is labelled %r, not by the question %r" % (label, rows[at][0]))
+        edit.send_keys(Keys.CONTROL + "a")
+        edit.send_keys(changed + Keys.ENTER)
+        state = hook(browser)
+        for _ in range(10):  # what the new transceiver asks anew, by its default
+            if state["phase"] != "questions":
+                break
+            browser.type("")
+            state = hook(browser)
+        expect(state["phase"] == "done" and state["answers"][index] == changed and
+               state["answers"][:index] == before[:index] and state["answers"][-2:] == before[-2:],
+               "after changing %r from the summary: %r (before %r)" % (rows[at][0], state["answers"], before))
+        expect(browser.call("return window.kemforgeTestHook.previews();") > previews, "the preview was not made again")
+        expect_summary(state["answers"])
+        expected = native_file(state["answers"])
+        expect(preview_text(browser).encode("utf-8") == expected, "the preview after the change differs")
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == expected, "the file saved after the change differs")
+
+        # A UTF-8 comment is shown as the text it is.
+        browser.call("await window.kemforgeTestHook.giveAnswers(input); return true;",
+                     ["1", "", "", "1", "2", "Caf\u00e9 \u2192 r\u00e9seau", ""])
+        hook(browser)
+        shown = preview_text(browser)
+        expect("\r\n\"Caf\u00e9 \u2192 r\u00e9seau\r\n" in shown, "a UTF-8 comment in the preview: %r" % shown[-80:])
+        # Without a name kemforge takes, no file is shown, and the note says why.
+        name = browser.driver.find_element(By.ID, "create-name")
+        name.send_keys(Keys.CONTROL + "a")
+        name.send_keys(Keys.BACKSPACE)
+        hook(browser)
+        note = browser.driver.find_element(By.ID, "create-preview-note").text
+        expect("name" in note and not browser.driver.find_element(By.ID, "create-preview-parts").is_displayed(),
+               "the preview without a name: %r" % note)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -1,0 +1,111 @@
+// Check: each file's description and problems, with its text and each problem's line marked.
+const checkView = (() => {
+  const { $, saveFile, lineNodes, fileLines } = ui;
+
+  const check = {
+    report: null,  // the JSON reports of the files checked last
+    checking: 0,  // the newest check: an older one still running shows nothing
+  };
+  const LISTED_LINES = 5000;
+
+  async function checkFiles(list) {
+    const run = ++check.checking;
+    const files = [];
+    for (const file of list) files.push({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    const results = $("check-results");
+    const status = $("check-status");
+    const progress = $("check-progress");
+    results.textContent = "";
+    check.report = null;
+    $("check-save-json").disabled = true;
+    progress.hidden = false;
+    progress.removeAttribute("value");
+    const reports = [];
+    try {
+      for (const [k, file] of files.entries()) {
+        status.className = "status";
+        status.textContent = "Checking " + file.name + " (" + (k + 1) + " of " + files.length + ", " +
+          file.bytes.length + " bytes)\u2026";
+        progress.max = files.length;
+        progress.value = k;
+        const name = await engine.inputPath(file.name);
+        const given = { [name]: file.bytes };
+        const [text, json] = await Promise.all([
+          engine.check({ args: ["--", name], files: given }),
+          engine.check({ args: ["--json", "--", name], files: given })]);
+        if (run !== check.checking) return;
+        const report = JSON.parse(engine.text(json.stdout))[0];
+        reports.push(report);
+        results.appendChild(fileView(file, report, engine.text(text.stdout)));
+        await new Promise((resolve) => setTimeout(resolve, 0));  // the page is drawn between files
+      }
+    } finally {
+      if (run === check.checking) progress.hidden = true;
+    }
+    if (run !== check.checking) return;
+    check.report = reports;
+    $("check-save-json").disabled = reports.length === 0;
+    status.textContent = "Checked " + reports.length + (reports.length === 1 ? " file: " : " files: ") +
+      reports.map((r) => r.file + " " + r.status).join(", ") + ".";
+  }
+
+
+  function fileView(file, report, description) {
+    const view = document.createElement("section");
+    view.className = "file-view";
+    const heading = document.createElement("h3");
+    heading.textContent = report.file + ": " + report.status;
+    view.appendChild(heading);
+    view.setAttribute("aria-label", heading.textContent);
+    const summary = document.createElement("pre");
+    summary.className = "report";
+    summary.tabIndex = 0;  // it scrolls: the keys scroll it too
+    summary.textContent = description;
+    view.appendChild(summary);
+    const marks = new Map();
+    for (const problem of report.problems) {
+      const line = document.createElement("p");
+      line.className = "problem " + problem.severity;
+      line.textContent = (problem.line ? "line " + problem.line + (problem.column ? ":" + problem.column : "") + ": " : "") +
+        problem.severity + ": " + problem.message;
+      view.appendChild(line);
+      if (problem.line) marks.set(problem.line, marks.get(problem.line) === "error" ? "error" : problem.severity);
+    }
+    const { lines, count } = fileLines(file.bytes, LISTED_LINES);
+    const listing = document.createElement("ol");
+    listing.setAttribute("aria-label", "The text of " + report.file);
+    lines.forEach((bytes, index) => {
+      const item = document.createElement("li");
+      if (marks.has(index + 1)) {
+        item.className = marks.get(index + 1);
+        const mark = document.createElement("span");
+        mark.className = "mark";
+        mark.textContent = marks.get(index + 1) === "error" ? "\u2716 error " : "\u25b2 warning ";
+        item.appendChild(mark);
+      }
+      item.append(...lineNodes(bytes));
+      listing.appendChild(item);
+    });
+    view.appendChild(listing);
+    if (count > lines.length) {
+      const cut = document.createElement("p");
+      cut.className = "note cut";
+      cut.textContent = "The listing ends at line " + lines.length + " of " + count +
+        ": the problems above cover the whole file.";
+      view.appendChild(cut);
+    }
+    return view;
+  }
+
+  $("check-files").addEventListener("change", (event) => {
+    const files = Array.from(event.target.files);
+    event.target.value = "";  // the same file picked again (edited since) is checked again
+    checkFiles(files);
+  });
+  $("check-save-json").addEventListener("click", () => {
+    const name = check.report.length === 1 ? check.report[0].file.split("/").pop() + ".json" : "kemcheck-" + check.report.length + "-files.json";
+    saveFile(name, new TextEncoder().encode(JSON.stringify(check.report, null, 2) + "\n"));
+  });
+
+  return { state: check, checkFiles };
+})();

@@ -1,0 +1,765 @@
+// Create: the questionnaire is the library's, as data: each question with its text as the
+// console prints it, its choices, its default and the answers it accepts. Each step runs it on
+// the answers given so far; the first question that no answer reached is the next one (the same
+// question again after an answer it rejects). Save runs the console program itself.
+//
+// Keys typed while a step runs wait in create.queue and are given afterwards, one answer per
+// step, in the order they came: the field is never read after a later key arrived.
+const createView = (() => {
+  const { $, pageEnv, saveFile, savedText, showShortName } = ui;
+
+  const create = {
+    answers: [], phase: "questions", readers: [], queue: [], busy: 0,
+    history: [], future: [],  // the answers before each change (Undo), and those undone (Redo)
+    dirty: false,  // changed since the file or the answers were last saved
+    steps: 0,  // steps shown so far
+    opened: 0,  // files opened so far
+    progress: "",
+    events: [],  // the questionnaire's events for the answers shown
+    preview: null,  // {key, made}: the file as Save writes it for these answers and this name
+    previews: 0,  // previews shown so far
+  };
+
+  // Every change of the answers goes through here, so that it can be undone.
+  function setAnswers(answers) {
+    create.history.push(create.answers.slice());
+    create.future.length = 0;
+    create.answers = answers;
+    create.dirty = true;
+  }
+
+  // The answers, the names and the comment lines, kept in the browser across a reload.
+  const STORE = "kemforge.page";
+  function keepState() {
+    try {
+      localStorage.setItem(STORE, JSON.stringify({
+        answers: create.answers, dirty: create.dirty,
+        createName: $("create-name").value, joinName: $("join-name").value, joinComments: $("join-comments").value,
+      }));
+    } catch (e) {
+      // storage refused (private mode, full): the page works on without it
+    }
+  }
+  function restoreState() {
+    let kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(STORE) || "null");
+    } catch (e) {
+      kept = null;
+    }
+    if (!kept || typeof kept !== "object") return false;
+    const strings = (a) => Array.isArray(a) && a.every((x) => typeof x === "string");
+    if (strings(kept.answers)) create.answers = kept.answers;
+    create.dirty = kept.dirty === true && create.answers.length > 0;
+    for (const [id, key] of [["create-name", "createName"], ["join-name", "joinName"], ["join-comments", "joinComments"]]) {
+      if (typeof kept[key] === "string") $(id).value = kept[key];
+    }
+    return create.answers.length > 0;
+  }
+  window.addEventListener("beforeunload", (event) => {
+    keepState();
+    if (!create.dirty) return;
+    event.preventDefault();
+    event.returnValue = "";
+  });
+  for (const id of ["create-name", "join-name", "join-comments"]) $(id).addEventListener("input", keepState);
+
+  let steps = Promise.resolve();
+  function createStep(prepare) {
+    create.busy++;
+    document.body.dataset.busy = "1";
+    steps = steps.then(async () => {
+      try {
+        if (prepare) await prepare();
+        await createStepNow();
+      } catch (e) {
+        $("create-status").className = "status error";
+        $("create-status").textContent = String(e);
+      } finally {
+        create.busy--;
+        if (create.busy === 0) {
+          giveQueuedKeys();
+          if (create.busy === 0) document.body.dataset.busy = "0";
+        }
+      }
+    });
+    return steps;
+  }
+
+  // The question's last line, up to the answer: what the console asks ("Select ... [1]:").
+  function promptOf(question) {
+    const lines = question.text.replace(/\s+$/, "").split("\n");
+    return lines[lines.length - 1].trim();
+  }
+
+  async function createStepNow() {
+    const count = create.answers.length;
+    const result = await engine.questions(create.answers);
+    // What the console shows after the last answer: the lines it tells since the question that
+    // answer reached, then the next question.
+    let shown = "";
+    let lastRead = -1;
+    let pending = null;
+    let asked = 0;
+    let rejected = false;
+    let lastStatement = "";
+    const readers = [];
+    for (const event of result.events) {
+      if (event.question) {
+        const q = event.question;
+        if (q.read < count) readers[q.read] = q;
+        rejected = rejected || (q.read === count - 1 && q.rejected);
+        if (asked === result.pending) {
+          pending = q;
+          shown += q.text;
+          break;
+        }
+        lastRead = q.read;
+        asked++;
+      } else {
+        lastStatement = event.statement;
+        if (lastRead >= count - 1) shown += event.statement;
+      }
+    }
+    create.phase = result.phase;
+    create.readers = readers;
+    create.events = result.events;
+    await showProgress(result);
+    showHelp(pending);
+    // While comment lines are typed, the comment entry's prompt stays in view.
+    if (create.phase === "comments" && shown === "") shown = lastStatement;
+    showQuestion(shown.replace(/^\n+/, ""), pending);
+    showChoices(pending);
+    renderAnswers();
+    await renderSummary();
+    const field = $("create-answer");
+    $("create-label").textContent = create.phase === "comments" ? "Comment line" : "Answer";
+    $("create-prompt").textContent = pending ? promptOf(pending) : create.phase === "comments" ? shown.trim() : "";
+    $("create-form").hidden = create.phase === "done" || create.phase === "ended";
+    $("create-save").disabled = create.phase !== "done" && create.phase !== "comments";
+    $("create-undo").disabled = create.history.length === 0;
+    $("create-redo").disabled = create.future.length === 0;
+    $("create-back").disabled = create.answers.length === 0;
+    keepState();
+    const status = $("create-status");
+    status.className = "status";
+    status.textContent = "";
+    field.removeAttribute("aria-invalid");
+    if (rejected) {
+      field.setAttribute("aria-invalid", "true");
+      status.className = "status error";
+      status.textContent = "\u201c" + create.answers[count - 1] +
+        "\u201d is not an answer the question takes: it is asked again.";
+    }
+    await showCreateName();
+    create.previewing = showPreview();
+    if (create.phase === "done") {
+      status.textContent = "The questionnaire is complete. Name the file and save it.";
+      $("create-name").focus();
+    } else if (create.phase === "ended") {
+      status.className = "status error";
+      status.textContent = "The questionnaire ended here, as at the console: no file is written.";
+      status.focus();
+    } else {
+      field.value = "";
+      field.placeholder = pending && pending.default !== null ? String(pending.default) : "";
+      field.focus();
+      field.scrollIntoView({ block: "nearest" });
+    }
+    create.steps++;
+  }
+
+  // Where the questionnaire stands: "Question 5 of about 9" (the questions it asks when the rest
+  // take their defaults, as the library counts them).
+  async function showProgress(result) {
+    let text = "";
+    if (result.phase === "questions") {
+      const asked = result.events.filter((e) => e.question).slice(0, result.pending);
+      const number = asked.filter((e) => !e.question.rejected).length + 1;
+      const total = Math.max(number, await engine.questionCount(create.answers));
+      text = "Question " + number + " of about " + total;
+    } else if (result.phase === "comments") {
+      text = "Every question answered: comment lines now, an empty line ends them";
+    } else if (result.phase === "done") {
+      text = "Every question answered";
+    }
+    create.progress = text;
+    $("create-progress").textContent = text;
+  }
+
+  // The few words on the question asked, from the page's table of them by kind.
+  const questionHelp = JSON.parse($("question-help").textContent);
+  function showHelp(question) {
+    const help = $("create-help");
+    help.textContent = question && questionHelp[question.kind] ? questionHelp[question.kind] : "";
+    help.hidden = help.textContent === "";
+  }
+
+  // The console's text, its lines of numbered choices marked: the list of choices shows them.
+  function showQuestion(text, question) {
+    const view = $("create-question");
+    view.textContent = "";
+    const choiceLines = new Set((question ? question.choices : []).map((c) => c.number + " - " + c.text));
+    for (const line of text.split(/(?<=\n)/)) {
+      const span = document.createElement("span");
+      span.textContent = line;
+      if (choiceLines.has(line.trim())) span.className = "choice-line";
+      view.appendChild(span);
+    }
+  }
+
+  // The question's numbered choices, as buttons that type their number; the default marked.
+  function showChoices(question) {
+    const list = $("create-choices");
+    list.textContent = "";
+    list.hidden = !question || question.choices.length === 0;
+    if (!question) return;
+    for (const choice of question.choices) {
+      const item = document.createElement("li");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = choice.number + " - " + choice.text;
+      if (choice.number === question.default) {
+        const mark = document.createElement("span");
+        mark.className = "default";
+        mark.textContent = " (default)";
+        button.appendChild(mark);
+      }
+      button.addEventListener("click", () => typeKey({ line: String(choice.number) }));
+      item.appendChild(button);
+      list.appendChild(item);
+    }
+  }
+
+  // What an answer line answered: the question's prompt, or a comment line.
+  function answeredBy(index) {
+    const q = create.readers[index];
+    if (q) return { prompt: promptOf(q), rejected: q.rejected };
+    return { prompt: "Comment line", rejected: false };
+  }
+
+  function renderAnswers() {
+    const list = $("create-answers");
+    list.textContent = "";
+    create.answers.forEach((text, index) => {
+      const item = document.createElement("li");
+      item.dataset.at = "answers-" + index;
+      const { prompt, rejected } = answeredBy(index);
+      const question = document.createElement("span");
+      question.className = "prompt";
+      question.textContent = prompt + " ";
+      item.appendChild(question);
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = text === "" ? "(Enter)" : text;
+      button.setAttribute("aria-label", "Change the answer to " + prompt + " " +
+        (text === "" ? "(Enter alone)" : text) + (rejected ? ", not taken" : ""));
+      button.addEventListener("click", () => editAnswer(item, index));
+      item.appendChild(button);
+      if (rejected) {
+        const note = document.createElement("span");
+        note.className = "rejected";
+        note.textContent = " not taken";
+        item.appendChild(note);
+      }
+      list.appendChild(item);
+    });
+  }
+
+  // An answer changed in place: a field in the list, Enter to keep the change, Escape to leave it.
+  function editAnswer(item, index, words) {
+    const { prompt } = answeredBy(index);
+    // One answer changed at a time: any other change under way is left.
+    if ($("create-edit")) {
+      const at = item.dataset.at;
+      renderAnswers();
+      renderSummaryList();
+      item = document.querySelector("[data-at='" + at + "']");
+    }
+    item.textContent = "";
+    const form = document.createElement("form");
+    form.className = "edit";
+    const label = document.createElement("label");
+    label.textContent = words || prompt;
+    label.htmlFor = "create-edit";
+    const field = document.createElement("input");
+    field.id = "create-edit";
+    field.value = create.answers[index];
+    field.spellcheck = false;
+    const keep = document.createElement("button");
+    keep.type = "submit";
+    keep.textContent = "Change";
+    const leave = document.createElement("button");
+    leave.type = "button";
+    leave.textContent = "Cancel";
+    form.append(label, field, keep, leave);
+    item.appendChild(form);
+    const cancel = () => {
+      renderAnswers();
+      renderSummaryList();
+      if (!$("create-form").hidden) $("create-answer").focus();
+      else $("create-name").focus();
+    };
+    leave.addEventListener("click", cancel);
+    field.addEventListener("keydown", (event) => { if (event.key === "Escape") cancel(); });
+    form.addEventListener("submit", (event) => {
+      event.preventDefault();
+      const changed = field.value;
+      createStep(async () => { setAnswers(await afterChange(index, changed)); });
+    });
+    field.focus();
+    field.select();
+  }
+
+  // The answers after answer index is changed: the ones before it, the change, then each later
+  // answer that the questionnaire takes on the new path, each given to the question it answered
+  // before (the same question of the same side); what no earlier answer fits is asked.
+  async function afterChange(index, changed) {
+    const later = [];
+    const comments = [];
+    for (let j = index + 1; j < create.answers.length; j++) {
+      const q = create.readers[j];
+      if (q) {
+        if (!q.rejected) later.push({ key: q.kind + "/" + q.side, text: create.answers[j] });
+      } else {
+        comments.push(create.answers[j]);
+      }
+    }
+    let answers = create.answers.slice(0, index).concat([changed]);
+    for (let guard = 0; guard <= create.answers.length; guard++) {
+      const result = await engine.questions(answers);
+      if (result.phase === "questions") {
+        const asked = result.events.filter((e) => e.question)[result.pending].question;
+        const fit = later.findIndex((a) => a.key === asked.kind + "/" + asked.side);
+        if (fit < 0) break;
+        answers.push(later.splice(fit, 1)[0].text);
+      } else if (result.phase === "comments" && comments.length > 0) {
+        answers = answers.concat(comments.splice(0));
+      } else {
+        break;
+      }
+    }
+    return answers;
+  }
+
+  function answer(text) {
+    $("create-answer").value = "";
+    setAnswers(create.answers.concat([text]));
+    createStep();
+  }
+
+  // ---- keys at the answer field, in order however fast they come ----
+
+  function typeKey(item) {
+    create.queue.push(item);
+    if (create.busy === 0) giveQueuedKeys();
+  }
+
+  function insertText(field, text) {
+    field.setRangeText(text, field.selectionStart, field.selectionEnd, "end");
+    field.dispatchEvent(new Event("input"));
+  }
+
+  // Gives the waiting keys to the field that takes them now: the answer field while questions or
+  // comment lines are asked, the name field once the questionnaire is complete. An Enter ends
+  // the answer and starts a step; the keys after it wait for the step's end.
+  function giveQueuedKeys() {
+    while (create.queue.length > 0 && create.busy === 0) {
+      const item = create.queue.shift();
+      const asking = create.phase === "questions" || create.phase === "comments";
+      const field = asking ? $("create-answer") : create.phase === "done" ? $("create-name") : null;
+      if (field === null) {
+        create.queue.length = 0;  // the questionnaire ended: nothing takes keys
+        break;
+      }
+      if (item.text !== undefined) {
+        insertText(field, item.text);
+      } else if (item.backspace) {
+        if (field.selectionStart === field.selectionEnd && field.selectionStart > 0) {
+          field.setRangeText("", field.selectionStart - 1, field.selectionStart, "end");
+        } else {
+          field.setRangeText("", field.selectionStart, field.selectionEnd, "end");
+        }
+        field.dispatchEvent(new Event("input"));
+      } else if (item.line !== undefined) {
+        if (asking) answer(item.line);
+      } else if (item.enter) {
+        if (asking) answer(field.value);
+        else $("create-save-form").requestSubmit();
+      }
+    }
+  }
+
+  const answerField = $("create-answer");
+  answerField.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;
+    if (event.key === "Enter") {
+      event.preventDefault();
+      typeKey({ enter: true });
+    } else if (event.key === "Backspace" && create.busy > 0) {
+      event.preventDefault();
+      create.queue.push({ backspace: true });
+    }
+  });
+  answerField.addEventListener("beforeinput", (event) => {
+    if (create.busy === 0 || event.inputType !== "insertText" || !event.data) return;
+    event.preventDefault();
+    for (const c of event.data) create.queue.push({ text: c });
+  });
+  // Pasted lines are typed lines: each line end an Enter.
+  answerField.addEventListener("paste", (event) => {
+    const text = event.clipboardData.getData("text");
+    if (create.busy === 0 && !/[\r\n]/.test(text)) return;
+    event.preventDefault();
+    for (const c of text.replace(/\r\n?/g, "\n")) create.queue.push(c === "\n" ? { enter: true } : { text: c });
+    if (create.busy === 0) giveQueuedKeys();
+  });
+  $("create-form").addEventListener("submit", (event) => {
+    event.preventDefault();
+    typeKey({ enter: true });
+  });
+
+  $("create-restart").addEventListener("click", () => {
+    if (create.answers.length > 0) setAnswers([]);
+    create.dirty = false;
+    create.queue.length = 0;
+    $("create-opened").hidden = true;
+    createStep();
+  });
+  $("create-back").addEventListener("click", () => {
+    if (create.answers.length === 0) return;
+    setAnswers(create.answers.slice(0, -1));
+    createStep();
+  });
+  $("create-undo").addEventListener("click", () => {
+    if (create.history.length === 0) return;
+    create.future.push(create.answers);
+    create.answers = create.history.pop();
+    create.dirty = true;
+    createStep();
+  });
+  $("create-redo").addEventListener("click", () => {
+    if (create.future.length === 0) return;
+    create.history.push(create.answers);
+    create.answers = create.future.pop();
+    create.dirty = true;
+    createStep();
+  });
+  // Saved answers and reports are named after the file they are about: the answers of LAB1.KEM
+  // as LAB1.answers.
+  function baseName(name) {
+    const dot = name.lastIndexOf(".");
+    return dot > 0 ? name.slice(0, dot) : name;
+  }
+  $("create-save-answers").addEventListener("click", async () => {
+    const name = $("create-name").value;
+    const written = name === "" || (await engine.outputRefusal(name)) !== "" ? "answers" : baseName(await engine.outputName(name));
+    const bytes = await engine.typedText(create.answers);
+    saveFile(written + ".answers", bytes);
+    create.dirty = false;
+    keepState();
+    $("create-status").className = "status";
+    $("create-status").textContent = savedText(written + ".answers", bytes);
+  });
+  $("create-load").addEventListener("change", async (event) => {
+    const file = event.target.files[0];
+    event.target.value = "";  // the same file picked again is read again
+    if (!file) return;
+    const text = new TextDecoder().decode(new Uint8Array(await file.arrayBuffer()));
+    const answers = text.replace(/\r\n/g, "\n").split("\n");
+    if (answers.length > 0 && answers[answers.length - 1] === "") answers.pop();
+    setAnswers(answers);
+    createStep();
+  });
+
+  // An existing file opened in Create: kemcheck's library finds the answers that make kemforge
+  // write it again, and they become the questionnaire's answers, each one changeable. Where no
+  // answers recreate it, the library's reasons are shown, and its form of the lines offered
+  // where that recreates the description.
+  async function openInCreate(file) {
+    try {
+      await openFile(file);
+    } finally {
+      create.opened++;
+    }
+  }
+  async function openFile(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const path = await engine.inputPath(file.name);
+    const box = $("create-opened");
+    const reasons = $("create-opened-reasons");
+    const report = $("create-opened-report");
+    const normalize = $("create-normalize");
+    reasons.textContent = "";
+    report.hidden = true;
+    normalize.hidden = true;
+    box.hidden = true;
+    const take = (found, note) => {
+      return createStep(() => {
+        setAnswers(found.answers.replace(/\n$/, "").split("\n"));
+        $("create-name").value = file.name;
+        box.hidden = note === "";
+        $("create-opened-text").textContent = note;
+      }).then(() => {
+        $("create-status").className = "status";
+        $("create-status").textContent = "Opened " + file.name + ": the answers that make kemforge write it " +
+          "again are below. Change any of them, then save. " + $("create-status").textContent;
+      });
+    };
+    const found = await engine.answersOf(path, bytes, false);
+    if (found.accepted && found.found && !found.utf8) {
+      box.hidden = false;
+      $("create-opened-text").textContent = "The comment lines of " + file.name + " hold bytes that " +
+        "are not UTF-8 text, and the page types its answers as UTF-8 text: it cannot write that " +
+        "file again. kemcheck --answers, at the console, gives its answers byte for byte.";
+      return;
+    }
+    if (found.accepted && found.found) {
+      await take(found, "");
+      return;
+    }
+    box.hidden = false;
+    if (!found.accepted) {
+      $("create-opened-text").textContent = "kemforge does not read " + file.name + " as a description file:";
+      const said = await engine.check({ args: ["--", path], files: { [path]: bytes } });
+      report.textContent = engine.text(said.stdout);
+      report.hidden = false;
+      box.focus();
+      return;
+    }
+    $("create-opened-text").textContent = "No answers make kemforge write " + file.name + " again:";
+    for (const reason of found.reasons) {
+      const item = document.createElement("li");
+      item.textContent = reason;
+      reasons.appendChild(item);
+    }
+    const normalized = await engine.answersOf(path, bytes, true);
+    if (normalized.found) {
+      normalize.hidden = false;
+      normalize.onclick = () => {
+        const lines = normalized.changed.map((change) => "line " + change.trim());
+        take(normalized, "Opened in kemforge's form of its lines, which describes the same: " + lines.join("; "));
+      };
+    }
+  }
+  $("create-open").addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    event.target.value = "";  // the same file picked again is read again
+    if (file) openInCreate(file);
+  });
+
+  // ---- the summary: every question by its words beside its answer ----
+
+  // A question's words: the first line of its text up to its question mark, without the
+  // choices, the brackets or the colon where the answer is typed.
+  function questionWords(question) {
+    const first = question.text.replace(/^\s+/, "").split("\n")[0];
+    const mark = first.indexOf("?");
+    if (mark >= 0) return first.slice(0, mark + 1);
+    return first.replace(/\s*(\[[^\]]*\])?\s*:?\s*$/, "");
+  }
+
+  // The rows of the summary for the answers shown: each question that took its answer, with the
+  // value the questionnaire read from it and that value's choice; then the comment lines.
+  async function renderSummary() {
+    const count = create.answers.length;
+    const asked = create.events.filter((e) => e.question && e.question.read < count && !e.question.rejected)
+      .map((e) => e.question);
+    const values = asked.length === 0 ? [] : await engine.answerValues(asked.map((q) => ({
+      line: create.answers[q.read], current: q.default === null ? undefined : q.default,
+      lowest: q.lowest, highest: q.highest,
+    })));
+    const rows = asked.map((q, k) => {
+      const value = values[k];
+      const choice = q.choices.find((c) => c.number === value);
+      let shown = value === null || value === undefined ? create.answers[q.read] : String(value);
+      if (choice) shown += " (" + choice.text + ")";
+      if (create.answers[q.read] === "") shown += ", by Enter alone";
+      return { index: q.read, words: questionWords(q), shown };
+    });
+    create.answers.forEach((text, index) => {
+      if (!create.readers[index]) rows.push({ index, words: "Comment line", shown: text === "" ? "(empty: the comments end)" : text });
+    });
+    create.summary = rows;
+    renderSummaryList();
+  }
+
+  function renderSummaryList() {
+    const list = $("create-summary");
+    list.textContent = "";
+    $("create-summary-box").hidden = (create.summary || []).length === 0;
+    for (const row of create.summary || []) {
+      const item = document.createElement("li");
+      item.dataset.at = "summary-" + row.index;
+      const words = document.createElement("span");
+      words.className = "question";
+      words.textContent = row.words + " ";
+      const shown = document.createElement("span");
+      shown.className = "value";
+      shown.textContent = row.shown;
+      const change = document.createElement("button");
+      change.type = "button";
+      change.className = "change";
+      change.textContent = "Change";
+      change.setAttribute("aria-label", "Change: " + row.words + " " + row.shown);
+      change.addEventListener("click", () => editAnswer(item, row.index, row.words));
+      item.append(words, shown, " ", change);
+      list.appendChild(item);
+    }
+  }
+
+  // ---- the file as Save writes it ----
+
+  // The output name's 8.3 form shown, and Save offered once the questionnaire has a file to write.
+  async function showCreateName() {
+    const taken = await showShortName("create-name", "create-short");
+    $("create-save").disabled = !taken || (create.phase !== "done" && create.phase !== "comments");
+    return taken;
+  }
+
+  // The file kemforge writes for these answers under this name, made once for each: {key, name,
+  // bytes, said, explained}; bytes null where it writes none (said is then its last words).
+  function fileFor(answers, name) {
+    const key = JSON.stringify([answers, name]);
+    if (create.preview && create.preview.key === key) return create.preview.made;
+    const made = (async () => {
+      const stdin = await engine.typedText(answers);
+      const result = await engine.run({ args: [name], stdin, env: pageEnv });
+      const written = Object.entries(result.files).filter(([path]) => !path.endsWith("/"));
+      if (result.status !== 0 || written.length !== 1) {
+        const lines = engine.text(result.stdout).trimEnd().split("\n");
+        return { key, name, bytes: null, said: lines[lines.length - 1], explained: "" };
+      }
+      const [path, bytes] = written[0];
+      const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes } });
+      return { key, name: path, bytes, said: "", explained: engine.text(explained.stdout) };
+    })();
+    create.preview = { key, made };
+    made.catch(() => { if (create.preview && create.preview.made === made) create.preview = null; });
+    return made;
+  }
+
+  // The preview: the file with kemcheck's explanation beside it once there is one to write, else
+  // what is still missing.
+  let previewing = 0;  // the newest preview: an older one still being made shows nothing
+  async function showPreview() {
+    const run = ++previewing;
+    const note = $("create-preview-note");
+    const shown = $("create-preview-file");
+    const explained = $("create-preview-explained");
+    const copy = $("create-copy");
+    const empty = () => {
+      shown.textContent = "";
+      explained.textContent = "";
+      $("create-preview-parts").hidden = true;
+      copy.disabled = true;
+      create.previewText = null;
+    };
+    if (create.phase === "ended") {
+      empty();
+      note.textContent = "The questionnaire ended: kemforge writes no file for these answers.";
+    } else if (create.phase === "questions") {
+      empty();
+      const pending = create.events.filter((e) => e.question).map((e) => e.question).find((q) => q.read >= create.answers.length);
+      note.textContent = "The file is shown here once every question is answered" +
+        (pending ? "; next: \u201c" + questionWords(pending) + "\u201d (" + create.progress.toLowerCase() + ")." : ".");
+    } else {
+      const name = $("create-name").value;
+      if (name === "" || $("create-name").getAttribute("aria-invalid") === "true") {
+        empty();
+        note.textContent = "Every question is answered: give the file a name kemforge takes to see it.";
+      } else {
+        note.textContent = "Making the file\u2026";
+        copy.disabled = true;  // what it shows now is the file of earlier answers
+        // Made once the answers rest a moment, so that answers typed in a run do not wait
+        // behind a file for each of them.
+        await new Promise((resolve) => setTimeout(resolve, 120));
+        if (run !== previewing) return;
+        const made = await fileFor(create.answers.slice(), name);
+        if (run !== previewing) return;
+        if (made.bytes === null) {
+          empty();
+          note.textContent = made.said;
+        } else {
+          const { listing, count } = ui.listing(made.bytes, Infinity, "The text of " + made.name);
+          listing.className = "file-text";
+          shown.textContent = "";
+          shown.appendChild(listing);
+          explained.textContent = made.explained;
+          $("create-preview-parts").hidden = false;
+          copy.disabled = false;
+          create.previewText = engine.text(made.bytes);
+          note.textContent = made.name + ", " + made.bytes.length + " bytes in " + count +
+            " lines, as Save writes it" + (create.phase === "comments" ? " with the comment lines typed so far" : "") + ".";
+        }
+      }
+    }
+    $("create-copy-status").textContent = "";
+    create.previews++;
+  }
+
+  // Copy: the file's text to the clipboard, and a word on whether it went there.
+  $("create-copy").addEventListener("click", async () => {
+    const status = $("create-copy-status");
+    const text = create.previewText;
+    if (text === null || text === undefined) return;
+    try {
+      if (!navigator.clipboard || !navigator.clipboard.writeText) throw new Error("this browser gives the page no clipboard");
+      await navigator.clipboard.writeText(text);
+      status.className = "status";
+      status.textContent = "Copied the file's text (" + text.length + " characters) to the clipboard.";
+    } catch (e) {
+      status.className = "status error";
+      status.textContent = "The file was not copied: the browser refused the clipboard (" +
+        (e && e.message ? e.message : String(e)) + "). Select the text above and copy it instead.";
+    }
+  });
+
+  let nameTyped = Promise.resolve();
+  $("create-name").addEventListener("input", () => {
+    nameTyped = nameTyped.then(() => showCreateName()).then(() => { create.previewing = showPreview(); });
+  });
+
+  $("create-save-form").addEventListener("submit", async (event) => {
+    event.preventDefault();
+    const status = $("create-status");
+    if (create.phase !== "done" && create.phase !== "comments") return;
+    const name = $("create-name").value;
+    const refusal = await engine.outputRefusal(name);
+    if (refusal !== "") {
+      status.className = "status error";
+      status.textContent = refusal;
+      $("create-name").focus();
+      return;
+    }
+    // What is saved is the file the preview shows: made by kemforge for these answers and this
+    // name, once.
+    const made = await fileFor(create.answers, name);
+    if (made.bytes !== null) {
+      saveFile(made.name, made.bytes);
+      create.dirty = false;
+      keepState();
+      status.className = "status";
+      status.textContent = savedText(made.name, made.bytes);
+    } else {
+      status.className = "status error";
+      status.textContent = made.said;
+    }
+  });
+
+  // ---- what the other views and the tests use ----
+
+  // The answers given as if loaded, then the step that shows them.
+  function giveAnswers(answers) {
+    return createStep(() => { setAnswers(answers.slice()); });
+  }
+
+  return {
+    state: create,
+    start: () => { const restored = restoreState(); return createStep().then(() => restored); },
+    step: createStep,
+    giveAnswers,
+    openFile: openInCreate,
+    idle: () => steps.then(() => nameTyped).then(() => create.previewing).then(() => create.steps),
+  };
+})();

@@ -1,0 +1,282 @@
+// The engine: the console programs compiled to WebAssembly, run afresh for each step, and the
+// library's small calls. Every run and every call goes through one queue, in the order asked.
+// ---- running the programs ----
+// These functions are also the body of the worker that runs the programs off the page's main
+// thread (their source is handed to it), so they use nothing but their arguments.
+
+function bytesOf(value) {
+  if (value instanceof Uint8Array) return value;
+  if (value === undefined || value === null) return new Uint8Array();
+  return new TextEncoder().encode(String(value));
+}
+
+// Lays out {path: bytes} under dir; a path with a trailing '/' is a folder.
+function layOut(FS, dir, files) {
+  for (const [path, data] of Object.entries(files || {})) {
+    const parts = path.split("/").filter((p) => p !== "");
+    if (parts.length === 0 || parts.some((p) => p === "." || p === "..")) {
+      throw new Error("kemforge.run: not a relative path: " + JSON.stringify(path));
+    }
+    let at = dir;
+    const folders = path.endsWith("/") ? parts : parts.slice(0, -1);
+    for (const folder of folders) {
+      at += "/" + folder;
+      if (!FS.analyzePath(at).exists) FS.mkdir(at);
+    }
+    if (!path.endsWith("/")) FS.writeFile(dir + "/" + parts.join("/"), bytesOf(data));
+  }
+}
+
+// The folder's files after a run, read from the file system's own nodes: the names as the
+// folder holds them, the bytes as each node holds them. (Reading by path once the program
+// has ended gave stale bytes after a rename.)
+function readBack(FS, folder, prefix, found) {
+  for (const name of Object.keys(folder.contents).sort()) {
+    const node = folder.contents[name];
+    if (FS.isDir(node.mode)) {
+      found[prefix + name + "/"] = new Uint8Array();
+      readBack(FS, node, prefix + name + "/", found);
+    } else if (FS.isFile(node.mode)) {
+      const data = node.contents || [];
+      const used = node.usedBytes !== undefined ? node.usedBytes : data.length;
+      found[prefix + name] = Uint8Array.from(data.subarray ? data.subarray(0, used) : data.slice(0, used));
+    }
+  }
+  return found;
+}
+
+// Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}.
+async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = {}) {
+  const input = bytesOf(stdin);
+  const out = [];
+  const err = [];
+  let position = 0;
+  let status = null;
+  const module = await factory({
+    noInitialRun: true,
+    stdin: () => null,  // replaced below by a reader of whole lines
+    stdout: (c) => { if (c !== null) out.push(c & 255); },
+    stderr: (c) => { if (c !== null) err.push(c & 255); },
+    onExit: (code) => { status = code; },
+    // The C library reads its environment once, as the module starts: set before that.
+    preRun: [(m) => { for (const [name, value] of Object.entries(env || {})) m.ENV[name] = String(value); }],
+  });
+  const FS = module.FS;
+  // Standard input gives at most one line to each read, as a console does, so that each line
+  // the program asks for is seen: reads[i] is how much it had printed when it asked for line
+  // i (from 0), the line after the last one given included.
+  const reads = [];
+  let linesGiven = 0;
+  const stdinStream = FS.getStream(0);
+  const oneLine = Object.assign({}, stdinStream.stream_ops);
+  oneLine.read = (stream, buffer, offset, length) => {
+    if (reads.length === linesGiven) reads.push(out.length);
+    let n = 0;
+    while (n < length && position < input.length) {
+      const c = input[position++];
+      buffer[offset + n++] = c;
+      if (c === 10) {
+        linesGiven++;
+        break;
+      }
+    }
+    return n;
+  };
+  stdinStream.stream_ops = oneLine;
+  const work = "/run";
+  FS.mkdir(work);
+  layOut(FS, work, files);
+  FS.chdir(work);
+  try {
+    const returned = module.callMain(args.map(String));
+    if (status === null && typeof returned === "number") status = returned;
+  } catch (e) {
+    if (e && e.name === "ExitStatus") status = e.status;
+    else if (e !== "unwind") throw e;
+  }
+  return {
+    status: status === null ? 0 : status,
+    stdout: Uint8Array.from(out),
+    stderr: Uint8Array.from(err),
+    reads,
+    files: readBack(FS, FS.lookupPath(work).node, "", {}),
+  };
+}
+
+// The worker's answer to a run: {id, program, options} -> {id, result} or {id, error}.
+function workerMain() {
+  self.onmessage = async (event) => {
+    const { id, program, options } = event.data;
+    try {
+      const result = await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options);
+      const moved = [result.stdout.buffer, result.stderr.buffer];
+      for (const data of Object.values(result.files)) moved.push(data.buffer);
+      self.postMessage({ id, result }, moved);
+    } catch (e) {
+      self.postMessage({ id, error: String(e && e.stack ? e.stack : e) });
+    }
+  };
+}
+
+
+// The programs' factories. Their scripts are text in the page (not run as scripts, so that they
+// add nothing to the page's globals): the worker runs that text, and where the page itself
+// needs a program, the text is made into its factory once.
+const programFactories = {};
+function programFactory(program) {
+  if (!programFactories[program]) {
+    const exported = program === "kemcheck" ? "kemcheckModule" : "kemforgeModule";
+    const text = document.getElementById("program-" + program).textContent;
+    programFactories[program] = new Function(text + "\n;return " + exported + ";")();
+  }
+  return programFactories[program];
+}
+
+const engine = (() => {
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  // Every run of a program and every call into the library waits for the one before it: one
+  // queue, so that what the page shows follows the order in which it asked.
+  let queue = Promise.resolve();
+  function queued(job) {
+    const result = queue.then(job);
+    queue = result.catch(() => {});
+    return result;
+  }
+
+  // The programs run in a worker of their own, so that a long run (a check of a large file)
+  // never holds up the page; one worker for every run, its runs answered by their ids. Where a
+  // worker cannot start, they run here.
+  let worker;
+  const waiting = new Map();
+  let nextId = 0;
+  function startWorker() {
+    try {
+      const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
+      const source = programs.join("\n;\n") + "\n;\n" +
+        [bytesOf, layOut, readBack, runProgram, workerMain].map(String).join("\n") + "\nworkerMain();\n";
+      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      const started = new Worker(url);
+      started.onmessage = (event) => {
+        const { id, result, error } = event.data;
+        const promise = waiting.get(id);
+        waiting.delete(id);
+        if (error !== undefined) promise.reject(new Error(error));
+        else promise.resolve(result);
+      };
+      started.onerror = () => {
+        // A worker that fails gives its runs to the page.
+        for (const promise of waiting.values()) promise.retry();
+        waiting.clear();
+        worker = null;
+      };
+      return started;
+    } catch (e) {
+      return null;
+    }
+  }
+  function runSomewhere(program, options) {
+    if (worker === undefined) worker = startWorker();
+    const here = () => runProgram(programFactory(program), options);
+    if (worker === null) return here();
+    return new Promise((resolve, reject) => {
+      const id = nextId++;
+      waiting.set(id, { resolve, reject, retry: () => here().then(resolve, reject) });
+      const given = {};
+      for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
+      worker.postMessage({ id, program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) });
+    });
+  }
+
+  const quiet = { noInitialRun: true, print: () => {}, printErr: () => {} };
+
+  // The library's small calls, from text to text, in one module kept for them all: they hold
+  // nothing from one call to the next.
+  let library = null;
+  async function callNow(name, argument) {
+    if (library === null) library = await programFactory("kemforge")(Object.assign({}, quiet));
+    const m = library;
+    const size = m.lengthBytesUTF8(argument) + 1;
+    const pointer = m._malloc(size);
+    m.stringToUTF8(argument, pointer, size);
+    const result = m.UTF8ToString(m["_kemforge_" + name](pointer));
+    m._free(pointer);
+    return result;
+  }
+  const call = (name, argument) => queued(() => callNow(name, argument));
+
+  // The bytes a user types at the console for these lines: each line and its line end.
+  async function typedText(lines) {
+    return encoder.encode(JSON.parse(await call("typed_text", JSON.stringify(lines))));
+  }
+
+  // The bytes a user types at the comment entry for a text of comment lines, the empty line
+  // that ends the entry included.
+  async function commentText(text) {
+    return encoder.encode(JSON.parse(await call("comment_text", text)));
+  }
+
+  // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
+  // that no call sees anything of an earlier one.
+  const questions = (answers) => queued(async () => {
+    const m = await programFactory("kemforge")(Object.assign({}, quiet));
+    const input = JSON.stringify(answers);
+    const size = m.lengthBytesUTF8(input) + 1;
+    const pointer = m._malloc(size);
+    m.stringToUTF8(input, pointer, size);
+    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer)));
+    m._free(pointer);
+    return result;
+  });
+
+  // The time the programs write in a file under env, and whether env fixed it: {text, fixed}.
+  const clock = (env) => queued(async () => {
+    const m = await programFactory("kemforge")(Object.assign({}, quiet, {
+      preRun: [(module) => { for (const [name, value] of Object.entries(env || {})) module.ENV[name] = String(value); }],
+    }));
+    return JSON.parse(m.UTF8ToString(m._kemforge_clock()));
+  });
+
+  // The answers that make kemforge write a file again, from kemcheck's library: {accepted,
+  // found, answers, reasons, changed}. name is the path the file is read under.
+  const answersOf = (name, bytes, normalize) => queued(async () => {
+    const m = await programFactory("kemcheck")(Object.assign({}, quiet));
+    const size = m.lengthBytesUTF8(name) + 1;
+    const namePointer = m._malloc(size);
+    m.stringToUTF8(name, namePointer, size);
+    const bytesPointer = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, bytesPointer);
+    const result = m.UTF8ToString(m._kemcheck_answers(namePointer, bytesPointer, bytes.length, normalize ? 1 : 0));
+    m._free(namePointer);
+    m._free(bytesPointer);
+    return JSON.parse(result);
+  });
+
+  return {
+    // Runs kemforge as on a console: {args, stdin, files, env} -> {status, stdout, files, ...}.
+    run: (options) => queued(() => runSomewhere("kemforge", options)),
+    // Runs kemcheck the same way.
+    check: (options) => queued(() => runSomewhere("kemcheck", options)),
+    answersOf,
+    // How many questions the questionnaire asks when the rest are answered by Enter alone.
+    questionCount: async (answers) => JSON.parse(await call("question_count", JSON.stringify(answers))).questions,
+    questions,
+    // The value each accepted answer gave its question, as the questionnaire reads the line:
+    // [{line, current, lowest, highest}] -> [value or null].
+    answerValues: async (asked) => JSON.parse(await call("answer_values", JSON.stringify(asked))),
+    // What the comment entry takes of a text of comment lines: {lines, ends, as_typed,
+    // before_end, without_ends}.
+    commentEntry: async (text) => JSON.parse(await call("comment_entry", text)),
+    // The program's refusal of an output name, or "".
+    outputRefusal: async (argument) => JSON.parse(await call("output_refusal", argument)).refusal,
+    clock,
+    outputName: (argument) => call("output_name", argument),
+    // The path the programs read for an input argument (".KEM" added to a name without a '.'),
+    // or the argument itself when it is too long for them (they refuse it).
+    inputPath: async (argument) => (await call("input_path", argument)) || argument,
+    typedText,
+    commentText,
+    text: (bytes) => decoder.decode(bytes),
+  };
+})();

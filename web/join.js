@@ -1,0 +1,107 @@
+// Join: two files, each explained as kemcheck explains it, then comment lines and a name.
+// Each file is laid out in the program's folder under the path the program reads for the
+// name it was picked under, so that what the program says names the user's file.
+const joinView = (() => {
+  const { $, pageEnv, saveFile, savedText, showShortName } = ui;
+
+  const join = { a: null, b: null, comments: null };
+
+  async function explain(file, report) {
+    const name = await engine.inputPath(file.name);
+    $(report).setAttribute("aria-busy", "true");
+    const result = await engine.check({ args: ["--", name], files: { [name]: file.bytes } });
+    $(report).textContent = engine.text(result.stdout);
+    $(report).removeAttribute("aria-busy");
+  }
+
+  async function pickForJoin(side, file) {
+    join[side] = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    await explain(join[side], "join-" + side + "-report");
+  }
+
+  for (const side of ["a", "b"]) {
+    $("join-" + side).addEventListener("change", async (event) => {
+      const file = event.target.files[0];
+      if (!file) return;
+      await pickForJoin(side, file);
+      event.target.value = "";  // the same file picked again (edited since) is read again
+    });
+  }
+
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, k) => byte === b[k]);
+  }
+
+  $("join-comments").addEventListener("input", () => {
+    join.comments = null;
+    $("join-blank").hidden = true;
+  });
+  $("join-drop-blank").addEventListener("click", () => { join.comments = "without_ends"; $("join-form").requestSubmit(); });
+  $("join-keep-before").addEventListener("click", () => { join.comments = "before_end"; $("join-form").requestSubmit(); });
+
+  $("join-form").addEventListener("submit", async (event) => {
+    event.preventDefault();
+    const status = $("join-status");
+    status.className = "status";
+    if (!join.a || !join.b) {
+      status.className = "status error";
+      status.textContent = "Pick a file for each side first.";
+      return;
+    }
+    // A line that ends the comment entry loses every line after it: the user says which way.
+    const entry = await engine.commentEntry($("join-comments").value);
+    if (entry.ends.length > 0 && join.comments === null) {
+      const first = entry.ends[0];
+      $("join-blank-text").textContent = "Line " + (first + 1) + " of the comments is blank, and " +
+        "kemforge's comment entry ends there: the " + (entry.lines - first - 1) +
+        " lines after it would not be saved.";
+      $("join-blank").hidden = false;
+      $("join-drop-blank").focus();
+      return;
+    }
+    $("join-blank").hidden = true;
+    const stdin = entry[join.comments || "as_typed"];
+    const files = {};
+    const names = [];
+    for (const file of [join.a, join.b]) {
+      let argument = file.name;
+      let path = await engine.inputPath(argument);
+      if (path in files && !sameBytes(files[path], file.bytes)) {
+        // Two different files of one name: the second in a folder of its own.
+        argument = "B/" + file.name;
+        path = await engine.inputPath(argument);
+      }
+      files[path] = file.bytes;
+      names.push(argument);
+    }
+    const name = $("join-name").value;
+    const result = await engine.run({ args: [names[0], names[1], name], stdin, files, env: pageEnv });
+    const said = engine.text(result.stdout);
+    $("join-output").textContent = said;
+    $("join-said").hidden = false;
+    const written = await engine.outputName(name);
+    if (result.status === 0 && result.files[written]) {
+      saveFile(written, result.files[written]);
+      status.textContent = savedText(written, result.files[written]);
+      $("join-said").open = false;
+    } else {
+      const lines = said.trimEnd().split("\n");
+      status.className = "status error";
+      status.textContent = lines[lines.length - 1];
+      $("join-said").open = true;
+    }
+  });
+
+  // The output name's 8.3 form shown, and Save offered for a name kemforge takes.
+  async function showJoinName() {
+    $("join-save").disabled = !(await showShortName("join-name", "join-short"));
+  }
+  $("join-name").addEventListener("input", showJoinName);
+
+  return {
+    state: join,
+    start: showJoinName,
+    // A dropped file: side A, then side B.
+    take: (file) => pickForJoin(join.a === null || join.b !== null ? "a" : "b", file),
+  };
+})();
