@@ -21,6 +21,7 @@
 #include "check/field_notes.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
+#include "check/uri_reference.h"
 #include "platform/host_system.h"
 
 namespace {
@@ -99,23 +100,6 @@ std::vector<std::string_view> split_lines(const std::string& text) {
 std::string name_of(const std::string& uri) {
   const size_t slash = uri.find_last_of('/');
   return slash == std::string::npos ? uri : uri.substr(slash + 1);
-}
-
-// A file's path as a file: URI, every byte but the unreserved ones and '/' percent-encoded.
-std::string file_uri(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string uri = path.size() > 1 && path[1] == ':' ? "file:///" : "file://";
-  static const char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) != 0 || strchr("-._~/:", c) != nullptr) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += hex[c >> 4];
-      uri += hex[c & 15];
-    }
-  }
-  return uri;
 }
 
 class server {
@@ -225,7 +209,7 @@ void server::publish(const std::string& uri) {
               {"message", p.message},
               {"relatedInformation", json::array()}};
     const std::string page = system_code_page_file(p.code);
-    if (!page.empty()) d["codeDescription"] = {{"href", file_uri(page)}};
+    if (!page.empty()) d["codeDescription"] = {{"href", uri_reference(page)}};
     diagnostics.push_back(std::move(d));
   }
   send(json{{"jsonrpc", "2.0"},

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "check/problem_codes.h"
+#include "check/uri_reference.h"
 #include "model/program_identity.h"
 #include "platform/report_stream.h"
 
@@ -40,40 +41,6 @@ json rule_json(const problem_code& code) {
     rule["fullDescription"] = {{"text", code.meaning}};
   rule["defaultConfiguration"] = {{"level", level_word(code.severity)}};
   return rule;
-}
-
-// The file's name as a URI reference. '\' separates folders as '/' does (kemcheck opens the name
-// so on every system). A name from the root, or from a drive letter, is a file: URI; any other
-// is relative to the folder kemcheck ran in. Every byte but the unreserved ones and '/' is
-// percent-encoded, so that a ':' in a relative name is never read as a scheme and a name that
-// is not UTF-8 still gives a valid URI.
-std::string artifact_uri(const std::string& name) {
-  std::string path = name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string uri;
-  size_t from = 0;
-  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && path[2] == '/') {
-    uri = "file:///" + path.substr(0, 2);
-    from = 2;
-  } else if (!path.empty() && path[0] == '/') {
-    uri = "file://";
-  }
-  static const char digits[] = "0123456789ABCDEF";
-  for (size_t i = from; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                            c == '~' || c == '/';
-    if (unreserved) {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += digits[c >> 4];
-      uri += digits[c & 15];
-    }
-  }
-  return uri;
 }
 
 // The character column of byte column `column` (from 1) of a line: each UTF-8 character counts
@@ -167,7 +134,7 @@ void print_sarif_start(sarif_log& log) {
 }
 
 void print_sarif_report(sarif_log& log, const file_report& report, bool errors_only) {
-  const json artifact = {{"uri", artifact_uri(report.name)}};
+  const json artifact = {{"uri", uri_reference(report.name)}};
   const check_problem* before = nullptr;  // the problem a note follows
   for (const check_problem& p : report.problems) {
     if (!p.note) before = &p;
