@@ -45,18 +45,43 @@ function readBack(FS, folder, prefix, found) {
   return found;
 }
 
+// What a program writes to one of its standard streams, kept in the pieces it writes: taken a
+// byte at a time through a callback, a report of megabytes cost millions of calls.
+function outputPieces() {
+  const pieces = [];
+  let length = 0;
+  return {
+    length: () => length,
+    add(buffer, offset, count) {
+      pieces.push(buffer.slice(offset, offset + count));
+      length += count;
+    },
+    bytes() {
+      const all = new Uint8Array(length);
+      let at = 0;
+      for (const piece of pieces) {
+        all.set(piece, at);
+        at += piece.length;
+      }
+      return all;
+    },
+  };
+}
+
 // Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}.
 async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = {}) {
   const input = bytesOf(stdin);
-  const out = [];
-  const err = [];
+  const out = outputPieces();
+  const err = outputPieces();
   let position = 0;
   let status = null;
   const module = await factory({
     noInitialRun: true,
     stdin: () => null,  // replaced below by a reader of whole lines
-    stdout: (c) => { if (c !== null) out.push(c & 255); },
-    stderr: (c) => { if (c !== null) err.push(c & 255); },
+    // Replaced below by writers that keep whole pieces; these take what a stream's own write
+    // would still give a byte at a time.
+    stdout: (c) => { if (c !== null) out.add(Uint8Array.of(c & 255), 0, 1); },
+    stderr: (c) => { if (c !== null) err.add(Uint8Array.of(c & 255), 0, 1); },
     onExit: (code) => { status = code; },
     // The C library reads its environment once, as the module starts: set before that.
     preRun: [(m) => { for (const [name, value] of Object.entries(env || {})) m.ENV[name] = String(value); }],
@@ -70,7 +95,7 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
   const stdinStream = FS.getStream(0);
   const oneLine = Object.assign({}, stdinStream.stream_ops);
   oneLine.read = (stream, buffer, offset, length) => {
-    if (reads.length === linesGiven) reads.push(out.length);
+    if (reads.length === linesGiven) reads.push(out.length());
     let n = 0;
     while (n < length && position < input.length) {
       const c = input[position++];
@@ -83,6 +108,15 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
     return n;
   };
   stdinStream.stream_ops = oneLine;
+  for (const [fd, kept] of [[1, out], [2, err]]) {
+    const stream = FS.getStream(fd);
+    const whole = Object.assign({}, stream.stream_ops);
+    whole.write = (s, buffer, offset, length) => {
+      kept.add(buffer, offset, length);
+      return length;
+    };
+    stream.stream_ops = whole;
+  }
   const work = "/run";
   FS.mkdir(work);
   layOut(FS, work, files);
@@ -96,8 +130,8 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
   }
   return {
     status: status === null ? 0 : status,
-    stdout: Uint8Array.from(out),
-    stderr: Uint8Array.from(err),
+    stdout: out.bytes(),
+    stderr: err.bytes(),
     reads,
     files: readBack(FS, FS.lookupPath(work).node, "", {}),
   };
@@ -155,7 +189,7 @@ const engine = (() => {
     try {
       const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
       const source = programs.join("\n;\n") + "\n;\n" +
-        [bytesOf, layOut, readBack, runProgram, workerMain].map(String).join("\n") + "\nworkerMain();\n";
+        [bytesOf, layOut, readBack, outputPieces, runProgram, workerMain].map(String).join("\n") + "\nworkerMain();\n";
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
       const started = new Worker(url);
       started.onmessage = (event) => {

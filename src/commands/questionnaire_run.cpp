@@ -63,6 +63,7 @@ questionnaire_run run_questionnaire(const std::string& typed, bool with_comments
   xcvr_restore_custom_row();
   console_session session(console_source_bytes(typed), console_sink_string(run.said));
   run_log log = {&session, &run.events};
+  run.events.reserve(32);  // more than any run asks and tells: a question is copied once
   {
     const question_observer observer = {on_asked, on_told, on_rejected, &log};
     const observing watched(&observer);
