@@ -10,7 +10,9 @@ Prints the median of several repetitions for each goal:
   3. a JOIN of two files of 100,000 comment lines through the programs' run in the page: 3x the native time;
   4. the Check view's work on a file of 5 MB (kemcheck's report in words and in JSON, as the
      view runs both): well under a second, 500 ms;
-  5. the size of kemforge.html: 1.5 MB.
+  5. the page's longest frame while the Check view checks that 5 MB file, picked as a user picks
+     it (the programs run off the page's main thread): 200 ms;
+  6. the size of kemforge.html: 1.5 MB.
 Needs Debian's chromium, chromium-driver and python3-selenium.
 """
 
@@ -107,8 +109,8 @@ def main():
             "const times = [];"
             "for (let k = 0; k < %d; k++) {"
             "  const start = performance.now();"
-            "  const text = await window.kemforgeTestHook.check({args: ['--', 'LAB1.KEM'], files});"
-            "  const json = await window.kemforgeTestHook.check({args: ['--json', '--', 'LAB1.KEM'], files});"
+            "  const [text, json] = await window.kemforgeTestHook.checkTwice("
+            "    {args: ['--', 'LAB1.KEM'], files}, {args: ['--json', '--', 'LAB1.KEM'], files});"
             "  JSON.parse(new TextDecoder().decode(json.stdout));"
             "  times.push(performance.now() - start);"
             "  if (text.status !== 0 || json.status !== 0) throw new Error('not clean');"
@@ -116,10 +118,40 @@ def main():
             "return times;" % REPEATS, run_web.b64(large))
         print("4. Check of a file of %.1f MB       " % (len(large) / 1e6)
               + verdict(statistics.median(checked), 500, "ms"))
+
+        # The longest time between two frames the page draws, from the file's pick until its
+        # report is shown: what a user feels of the work as a page that does not answer.
+        path = os.path.join(work, "LARGE.KEM")
+        with open(path, "wb") as f:
+            f.write(large)
+        longest = []
+        for _ in range(REPEATS):
+            browser.call(
+                "document.getElementById('tab-check').click();"
+                "document.getElementById('check-results').textContent = '';"
+                "window.frameGaps = {longest: 0, last: performance.now(), on: true};"
+                "const tick = (now) => {"
+                "  const gaps = window.frameGaps;"
+                "  gaps.longest = Math.max(gaps.longest, now - gaps.last); gaps.last = now;"
+                "  if (gaps.on) requestAnimationFrame(tick);"
+                "};"
+                "requestAnimationFrame(tick); return true;")
+            picker = browser.driver.find_element(run_web.By.ID, "check-files")
+            picker.send_keys(path)
+            end = time.monotonic() + 120
+            while not browser.call(
+                    "return document.querySelectorAll('#check-results .file-view').length > 0;"):
+                if time.monotonic() > end:
+                    raise RuntimeError("the Check view showed no report")
+                time.sleep(0.05)
+            longest.append(browser.call("window.frameGaps.on = false; return window.frameGaps.longest;"))
+            browser.call("document.getElementById('check-files').value = ''; return true;")
+        print("5. longest frame during that Check   "
+              + verdict(statistics.median(longest), 200, "ms"))
     finally:
         browser.close()
     size = os.path.getsize(page) / 1e6
-    print("5. kemforge.html                     " + verdict(size, 1.5, "MB"))
+    print("6. kemforge.html                     " + verdict(size, 1.5, "MB"))
 
 
 if __name__ == "__main__":

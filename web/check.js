@@ -30,11 +30,13 @@ const checkView = (() => {
         progress.value = k;
         const name = await engine.inputPath(file.name);
         const given = { [name]: file.bytes };
-        const [text, json] = await Promise.all([
-          engine.check({ args: ["--", name], files: given }),
-          engine.check({ args: ["--json", "--", name], files: given })]);
+        const [text, json] = await engine.checkTwice({ args: ["--", name], files: given },
+          { args: ["--json", "--", name], files: given });
         if (run !== check.checking) return;
         const report = JSON.parse(engine.text(json.stdout))[0];
+        // The report of a large file is read in one frame and shown in the next.
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (run !== check.checking) return;
         reports.push(report);
         results.appendChild(fileView(file, report, engine.text(text.stdout)));
         await new Promise((resolve) => setTimeout(resolve, 0));  // the page is drawn between files

@@ -179,13 +179,14 @@ const engine = (() => {
     return result;
   }
 
-  // The programs run in a worker of their own, so that a long run (a check of a large file)
-  // never holds up the page; one worker for every run, its runs answered by their ids. Where a
-  // worker cannot start, they run here.
-  let worker;
+  // The programs run in workers of their own, so that a long run (a check of a large file)
+  // never holds up the page: one for every run, and a second for a run the page asks for at the
+  // same time as another (the Check view's two reports of a file), each run answered by its id.
+  // Where a worker cannot start, its runs are made here.
+  const workers = [];
   const waiting = new Map();
   let nextId = 0;
-  function startWorker() {
+  function startWorker(lane) {
     try {
       const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
       const source = programs.join("\n;\n") + "\n;\n" +
@@ -201,22 +202,26 @@ const engine = (() => {
       };
       started.onerror = () => {
         // A worker that fails gives its runs to the page.
-        for (const promise of waiting.values()) promise.retry();
-        waiting.clear();
-        worker = null;
+        for (const [id, promise] of waiting) {
+          if (promise.lane !== lane) continue;
+          waiting.delete(id);
+          promise.retry();
+        }
+        workers[lane] = null;
       };
       return started;
     } catch (e) {
       return null;
     }
   }
-  function runSomewhere(program, options) {
-    if (worker === undefined) worker = startWorker();
+  function runSomewhere(program, options, lane = 0) {
+    if (workers[lane] === undefined) workers[lane] = startWorker(lane);
     const here = () => runProgram(programFactory(program), options);
+    const worker = workers[lane];
     if (worker === null) return here();
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      waiting.set(id, { resolve, reject, retry: () => here().then(resolve, reject) });
+      waiting.set(id, { lane, resolve, reject, retry: () => here().then(resolve, reject) });
       const given = {};
       for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
       worker.postMessage({ id, program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) });
@@ -292,6 +297,9 @@ const engine = (() => {
     run: (options) => queued(() => runSomewhere("kemforge", options)),
     // Runs kemcheck the same way.
     check: (options) => queued(() => runSomewhere("kemcheck", options)),
+    // Runs kemcheck on each of two options at once, one in each worker: [result, result].
+    checkTwice: (first, second) => queued(() => Promise.all([
+      runSomewhere("kemcheck", first, 0), runSomewhere("kemcheck", second, 1)])),
     answersOf,
     // How many questions the questionnaire asks when the rest are answered by Enter alone.
     questionCount: async (answers) => JSON.parse(await call("question_count", JSON.stringify(answers))).questions,

@@ -92,6 +92,7 @@ const pageMain = (() => {
     giveAnswers: (answers) => createView.giveAnswers(answers),
     run: (options) => engine.run(options),
     check: (options) => engine.check(options),
+    checkTwice: (first, second) => engine.checkTwice(first, second),
     questions: (answers) => engine.questions(answers),
   });
   return {};
