@@ -86,10 +86,12 @@ const createView = (() => {
     return steps;
   }
 
-  // The question's last line, up to the answer: what the console asks ("Select ... [1]:").
+  // What names the question where its answer is typed or shown: its words, and the value its
+  // brackets show ("What is the router hardware platform? [2]"). Not the console's last line,
+  // which may be a menu's closing ":" or the end of a list of choices.
   function promptOf(question) {
-    const lines = question.text.replace(/\s+$/, "").split("\n");
-    return lines[lines.length - 1].trim();
+    const shown = question.default === null || question.default === undefined ? "" : " [" + question.default + "]";
+    return questionWords(question) + shown;
   }
 
   async function createStepNow() {

@@ -334,6 +334,13 @@ def check_create_view(page, source_dir, build_dir):
         # saved is the native program's for the answers with only that one changed.
         lines = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
         drive_create(browser, lines)
+        # Every answer is named by its question's words, a menu's too, whose last line is only ":".
+        names = [b.accessible_name for b in
+                 browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")]
+        expect(any("Transceiver type for side A?" in n for n in names) and
+               any("What type of firmware is used? [2]" in n for n in names) and
+               not any(n.startswith("Change the answer to :") for n in names),
+               "the answers' buttons are named %r" % names)
         for index, changed in ((5, "changed in place"), (4, "1"), (0, "1")):
             before = hook(browser)["answers"]
             browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[index].click()
