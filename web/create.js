@@ -561,18 +561,33 @@ const createView = (() => {
     return first.replace(/\s*(\[[^\]]*\])?\s*:?\s*$/, "");
   }
 
-  // The rows of the summary for the answers shown: each question that took its answer, with the
-  // value the questionnaire read from it and that value's choice; then the comment lines.
+  // The rows of the summary for the answers shown, in the questionnaire's order: each question
+  // that took its answer, with the value the questionnaire read from it and that value's choice;
+  // each line it told without asking (a bit rate or clock the transceiver fixes), which no answer
+  // changes; then the comment lines.
   async function renderSummary() {
     const count = create.answers.length;
-    const asked = create.events.filter((e) => e.question && e.question.read < count && !e.question.rejected)
-      .map((e) => e.question);
+    const events = create.events.slice();
+    // The comment entry's own words close the events once the questions are done.
+    if ((create.phase === "comments" || create.phase === "done") && events.length > 0 &&
+        events[events.length - 1].statement !== undefined) events.pop();
+    const shownEvents = [];
+    for (const e of events) {
+      if (e.question && e.question.read < count && !e.question.rejected) shownEvents.push(e);
+      else if (e.statement !== undefined && e.statement.trim() !== "" &&
+               shownEvents.some((s) => s.question)) shownEvents.push(e);
+      else if (e.question && e.question.read >= count) break;
+    }
+    const asked = shownEvents.filter((e) => e.question).map((e) => e.question);
     const values = asked.length === 0 ? [] : await engine.answerValues(asked.map((q) => ({
       line: create.answers[q.read], current: q.default === null ? undefined : q.default,
       lowest: q.lowest, highest: q.highest,
     })));
-    const rows = asked.map((q, k) => {
-      const value = values[k];
+    let k = 0;
+    const rows = shownEvents.map((e) => {
+      if (!e.question) return { index: null, words: e.statement.trim().replace(/\s+/g, " "), shown: "" };
+      const q = e.question;
+      const value = values[k++];
       const choice = q.choices.find((c) => c.number === value);
       let shown = value === null || value === undefined ? create.answers[q.read] : String(value);
       if (choice) shown += " (" + choice.text + ")";
@@ -592,6 +607,13 @@ const createView = (() => {
     $("create-summary-box").hidden = (create.summary || []).length === 0;
     for (const row of create.summary || []) {
       const item = document.createElement("li");
+      if (row.index === null) {
+        // A line the questionnaire told: nothing to change.
+        item.className = "told";
+        item.textContent = row.words;
+        list.appendChild(item);
+        continue;
+      }
       item.dataset.at = "summary-" + row.index;
       const words = document.createElement("span");
       words.className = "question";

@@ -972,7 +972,7 @@ def check_create_state(page, source_dir, build_dir):
 
 def summary_rows(browser):
     return browser.driver.execute_script(
-        "return Array.from(document.querySelectorAll('#create-summary li')).map((li) => "
+        "return Array.from(document.querySelectorAll('#create-summary li:not(.told)')).map((li) => "
         "[li.querySelector('.question').textContent.trim(), li.querySelector('.value').textContent]);")
 
 
@@ -1029,6 +1029,17 @@ def check_create_summary(page, source_dir, build_dir):
         state = hook(browser)
         expect(state["phase"] == "done", "lab2's answers: %r" % state)
         asked, rows = expect_summary(state["answers"])
+        # The lines the questionnaire told without asking stand in the summary where it told
+        # them, as the console says them, with nothing to change.
+        told = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#create-summary li')).map((li) => "
+            "[li.className, li.textContent, li.querySelectorAll('button').length]);")
+        said = [e["statement"].strip() for e in
+                browser.call("return await window.kemforgeTestHook.questions(input);",
+                             state["answers"])["events"] if "statement" in e][:-1]
+        expect([t[1] for t in told if t[0] == "told"] == [" ".join(x.split()) for x in said if x]
+               and all(t[2] == 0 for t in told if t[0] == "told") and said,
+               "the told lines in the summary: %r, the console's %r" % (told, said))
         browser.screenshot("create-summary")
 
         # The preview is the file Save writes, and the native program's for the same answers;
