@@ -5,7 +5,6 @@
 #include "check/replay.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/problem.h"
 #include "commands/comment_entry.h"
