@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,26 @@
 #include "commands/comment_entry.h"
 #include "commands/questionnaire_run.h"
 #include "test_support.h"
+
+// The allocations of the unit tests, which a test can make fail: the n-th from now on fails once
+// when allocations_before_failure is n (0 for the next one), none while it is negative.
+namespace {
+int allocations_before_failure = -1;
+}  // namespace
+
+void* operator new(size_t size) {
+  if (allocations_before_failure == 0) {
+    allocations_before_failure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocations_before_failure > 0) --allocations_before_failure;
+  void* block = malloc(size > 0 ? size : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void operator delete(void* block) noexcept { free(block); }
+void operator delete(void* block, size_t) noexcept { free(block); }
 
 namespace {
 
@@ -81,6 +103,36 @@ TEST(QuestionnaireRun, FillsWhatNoQuestionSetWithTheFillByte) {
   EXPECT_NE(0, run.sts);  // the answers end at side A's transceiver, which has no default
   EXPECT_EQ(0x5A, static_cast<unsigned char>(run.info.side_info[0].progid[7]));
   EXPECT_FALSE(run.comments_asked);
+}
+
+// Where memory runs out in a run, std::bad_alloc reaches the caller (kemcheck's main says so) and
+// the console and the questionnaire are left as before the run: a later run and the program's
+// own console work as if it had never been.
+TEST(QuestionnaireRun, PutsTheConsoleBackWhereAnAllocationFails) {
+  const std::string typed = dialogue_file("create_custom_on_both_sides", "stdin");
+  const questionnaire_run clean = run_questionnaire(typed, true);
+  int failed = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    allocations_before_failure = n;
+    bool threw = false;
+    try {
+      run_questionnaire(typed, true);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    allocations_before_failure = -1;
+    if (!threw) break;
+    ++failed;
+    testing::internal::CaptureStdout();
+    const questionnaire_run again = run_questionnaire(typed, true);
+    console_print("the console's own\n");
+    EXPECT_EQ("the console's own\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(clean.said, again.said);
+    EXPECT_EQ(clean.events.size(), again.events.size());
+    EXPECT_EQ(clean.comments, again.comments);
+  }
+  EXPECT_GT(failed, 0);  // each allocation of a run failed in turn
 }
 
 TEST(CommentEntryRun, TakesTheLinesUpToTheEmptyOne) {
