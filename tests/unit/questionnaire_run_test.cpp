@@ -12,11 +12,25 @@
 #include "test_support.h"
 
 // The allocations of the unit tests, which a test can make fail: the n-th from now on fails once
-// when allocations_before_failure is n (0 for the next one), none while it is negative.
+// when allocations_before_failure is n (0 for the next one), none while it is negative. Not
+// under AddressSanitizer: its runtime keeps an operator new of its own for some of the blocks,
+// which ours would then free.
+#if defined(__SANITIZE_ADDRESS__)
+#define KEMFORGE_FAILING_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEMFORGE_FAILING_NEW 0
+#endif
+#endif
+#ifndef KEMFORGE_FAILING_NEW
+#define KEMFORGE_FAILING_NEW 1
+#endif
+
 namespace {
 int allocations_before_failure = -1;
 }  // namespace
 
+#if KEMFORGE_FAILING_NEW
 void* operator new(size_t size) {
   if (allocations_before_failure == 0) {
     allocations_before_failure = -1;
@@ -28,8 +42,18 @@ void* operator new(size_t size) {
   return block;
 }
 
+// The compiler, inlining these where a block is deleted, takes the free for a mismatch with the
+// new it sees: these replace both.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* block) noexcept { free(block); }
 void operator delete(void* block, size_t) noexcept { free(block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 namespace {
 
@@ -109,6 +133,8 @@ TEST(QuestionnaireRun, FillsWhatNoQuestionSetWithTheFillByte) {
 // the console and the questionnaire are left as before the run: a later run and the program's
 // own console work as if it had never been.
 TEST(QuestionnaireRun, PutsTheConsoleBackWhereAnAllocationFails) {
+  if (!KEMFORGE_FAILING_NEW)
+    GTEST_SKIP() << "allocations cannot be made to fail under the sanitizer";
   const std::string typed = dialogue_file("create_custom_on_both_sides", "stdin");
   const questionnaire_run clean = run_questionnaire(typed, true);
   int failed = 0;
