@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "commands/arguments.h"
 #include "commands/question.h"
 #include "commands/questionnaire_run.h"
 #include "file/kem_names.h"

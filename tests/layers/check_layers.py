@@ -5,7 +5,8 @@ a file includes a header of a layer above its own, where a file outside platform
 system header (those belong behind the platform layer), or where a main holds code for one
 system (an #if on the system). And the faces (the mains, check/, the page's calls in FACE_DIR)
 run the questionnaire through commands/questionnaire_run.h: only platform/ and commands/ install
-a console session of their own (answers in memory, a sink that keeps or mutes what is said).
+a console session of their own (answers in memory, a sink that keeps or mutes what is said), and
+only the console program includes its command-line front end (command_line.h), which prints.
 
     check_layers.py SOURCE_DIR [FACE_DIR...]
 """
@@ -26,6 +27,8 @@ MAINS = {"kemforge.cpp", "kemcheck.cpp"}
 PLUMBING = re.compile(r"\b(console_session|console_source_bytes|console_source_descriptor|"
                       r"console_sink_\w+)\b")
 PLUMBING_LAYERS = ("platform/", "commands/")
+FRONT_END = re.compile(r'^\s*#\s*include\s*"command_line\.h"')
+FRONT_END_USERS = {"kemforge.cpp", "command_line.cpp"}
 
 
 def layer_of(path):
@@ -40,9 +43,14 @@ def plumbing_faults(full, shown):
         return []
     with open(full, encoding="utf-8") as f:
         lines = f.read().splitlines()
-    return ["%s:%d: drives the console itself (%s): run the questionnaire through "
-            "commands/questionnaire_run.h" % (shown, number, found.group(1))
-            for number, line in enumerate(lines, 1) for found in [PLUMBING.search(line)] if found]
+    faults = ["%s:%d: drives the console itself (%s): run the questionnaire through "
+              "commands/questionnaire_run.h" % (shown, number, found.group(1))
+              for number, line in enumerate(lines, 1) for found in [PLUMBING.search(line)] if found]
+    if shown not in FRONT_END_USERS:
+        faults += ["%s:%d: includes the console program's front end: judge the arguments "
+                   "through commands/arguments.h" % (shown, number)
+                   for number, line in enumerate(lines, 1) if FRONT_END.match(line)]
+    return faults
 
 
 def main():
