@@ -433,20 +433,17 @@ const createView = (() => {
     setAnswers(create.answers.slice(0, -1));
     createStep();
   });
-  $("create-undo").addEventListener("click", () => {
-    if (create.history.length === 0) return;
-    create.future.push(create.answers);
-    create.answers = create.history.pop();
+  // Undo takes the answers back from the history, redo from the future; each keeps the answers
+  // it leaves in the other.
+  function travel(from, to) {
+    if (from.length === 0) return;
+    to.push(create.answers);
+    create.answers = from.pop();
     create.dirty = true;
     createStep();
-  });
-  $("create-redo").addEventListener("click", () => {
-    if (create.future.length === 0) return;
-    create.history.push(create.answers);
-    create.answers = create.future.pop();
-    create.dirty = true;
-    createStep();
-  });
+  }
+  $("create-undo").addEventListener("click", () => travel(create.history, create.future));
+  $("create-redo").addEventListener("click", () => travel(create.future, create.history));
   // Saved answers and reports are named after the file they are about: the answers of LAB1.KEM
   // as LAB1.answers.
   function baseName(name) {

@@ -825,12 +825,7 @@ def check_create_open(page, source_dir, build_dir):
         edit = browser.driver.find_element(By.ID, "create-edit")
         edit.send_keys(Keys.CONTROL + "a")
         edit.send_keys("2" + Keys.ENTER)
-        state = hook(browser)
-        for _ in range(10):  # what the new transceiver asks anew, by its default
-            if state["phase"] != "questions":
-                break
-            browser.type("")
-            state = hook(browser)
+        state = answer_the_rest_by_default(browser)
         expect(state["phase"] == "done" and state["answers"][index] == "2",
                "after side B's transceiver changed: %r" % state)
         browser.driver.find_element(By.ID, "create-save").click()
@@ -970,6 +965,18 @@ def check_create_state(page, source_dir, build_dir):
 
 # ---- the summary of the answers, the preview of the file, Copy ----
 
+def answer_the_rest_by_default(browser):
+    """Enter alone for what a changed answer asks anew (a new transceiver's questions); the
+    page's state after."""
+    state = hook(browser)
+    for _ in range(10):
+        if state["phase"] != "questions":
+            break
+        browser.type("")
+        state = hook(browser)
+    return state
+
+
 def summary_rows(browser):
     return browser.driver.execute_script(
         "return Array.from(document.querySelectorAll('#create-summary li:not(.told)')).map((li) => "
@@ -1087,12 +1094,7 @@ def check_create_summary(page, source_dir, build_dir):
         expect(label == rows[at][0], "the field is labelled %r, not by the question %r" % (label, rows[at][0]))
         edit.send_keys(Keys.CONTROL + "a")
         edit.send_keys(changed + Keys.ENTER)
-        state = hook(browser)
-        for _ in range(10):  # what the new transceiver asks anew, by its default
-            if state["phase"] != "questions":
-                break
-            browser.type("")
-            state = hook(browser)
+        state = answer_the_rest_by_default(browser)
         expect(state["phase"] == "done" and state["answers"][index] == changed and
                state["answers"][:index] == before[:index] and state["answers"][-2:] == before[-2:],
                "after changing %r from the summary: %r (before %r)" % (rows[at][0], state["answers"], before))
