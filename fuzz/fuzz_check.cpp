@@ -26,6 +26,7 @@
 #include "commands/questionnaire.h"
 #include "file/kem_reader.h"
 #include "file/kem_writer.h"
+#include "model/utf8.h"
 #include "platform/console.h"
 #include "time_oracle.h"
 

@@ -215,6 +215,19 @@ bool comment_types_as_itself(const std::string& comment) {
   return run.lines.size() == 2 && run.lines[1] == comment;
 }
 
+bool comment_types_whole(const std::string& comment) {
+  const comment_run run = run_comment_entry("-\n" + comment + "\n\n");
+  if (run.sts != 0) throw std::bad_alloc();
+  if (run.lines.size() < 2) return false;
+  size_t at = 0;
+  for (size_t k = 1; k < run.lines.size(); ++k) {
+    const std::string& piece = run.lines[k];
+    if (comment.compare(at, piece.size(), piece) != 0) return false;
+    at += piece.size();
+  }
+  return at == comment.size();
+}
+
 answers_result find_answers(const file_report& report, bool normalize) {
   answers_result result = {false, "", {}, {}, {}};
   const kem_info& target = report.info;

@@ -27,3 +27,7 @@ answers_result find_answers(const file_report& report, bool normalize = false);
 
 // Whether a comment line typed at the comment entry gives exactly this comment.
 bool comment_types_as_itself(const std::string& comment);
+
+// Whether a comment typed as one line at the comment entry is kept whole, in the comment lines
+// the entry cuts a long line into.
+bool comment_types_whole(const std::string& comment);

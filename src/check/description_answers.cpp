@@ -454,7 +454,7 @@ description_answers answers_for_description(const std::string& text) {
                                "clock or medium)");
   }
   for (size_t k = 0; k < wanted.comments.size(); ++k)
-    if (!comment_types_as_itself(wanted.comments[k]))
+    if (!comment_types_whole(wanted.comments[k]))
       result.reasons.push_back(
           "comments[" + std::to_string(k) + "]: cannot be typed at the comment entry as it stands" +
           (wanted.comments[k].empty() ? ": an empty line ends the entry" : ""));

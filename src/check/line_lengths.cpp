@@ -38,7 +38,7 @@ void check_line_lengths(file_report& report) {
       const bool cut = n == count && map.cut_short && map.last_line_open;
       report.problems.push_back(
           {false, n, LONGEST_LINE + 1,
-           format_message("line %d holds %s%d characters: the reader takes at most %d in one "
+           format_message("line %d holds %s%d bytes: the reader takes at most %d in one "
                           "line, reads the rest as the next line, and every later line moves "
                           "down by one",
                           n, cut ? "at least " : "", static_cast<int>(length), LONGEST_LINE),
@@ -55,16 +55,16 @@ void check_line_lengths(file_report& report) {
       const int lost = lost_after();
       if (lost == 0) continue;  // read whole, and nothing follows it
       what =
-          "comment of 98 characters: the reader takes it whole, then reads its line end as an "
+          "comment of 98 bytes: the reader takes it whole, then reads its line end as an "
           "empty line, which ends the comments: " +
           lost_lines(lost);
     } else if (rest_is_comment) {
       what =
-          "comment longer than 98 characters: the reader keeps the first 98 and reads the "
+          "comment longer than 98 bytes: the reader keeps the first 98 and reads the "
           "rest, which begins with a double quote, as a comment of its own";
     } else {
       what =
-          "comment longer than 98 characters: the reader keeps the first 98, and the rest "
+          "comment longer than 98 bytes: the reader keeps the first 98, and the rest "
           "ends the comments";
       const int lost = lost_after();
       if (lost > 0) what += ": " + lost_lines(lost);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "model/utf8.h"
+
 void sort_problems(std::vector<check_problem>& problems) {
   // A problem with the notes behind it is one group, sorted as its problem is.
   struct group {
@@ -45,38 +47,12 @@ bool is_shown(const check_problem& problem, bool errors_only) {
 std::string excerpt(std::string_view text) {
   constexpr size_t SHOWN = 40;
   if (text.size() <= SHOWN) return std::string(text);
-  return std::string(text.substr(0, SHOWN - 3)) + "...";
+  return std::string(text.substr(0, utf8_cut(text, SHOWN - 3))) + "...";
 }
 
 std::string identifier_text(const uint8_t progid[8]) {
   return format_message("%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", progid[0], progid[1], progid[2],
                         progid[3], progid[4], progid[5], progid[6], progid[7]);
-}
-
-size_t utf8_length(std::string_view text, size_t at) {
-  const auto byte = [&text](size_t i) {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-  };
-  const unsigned lead = byte(at);
-  size_t length = 0;
-  unsigned low = 0x80, high = 0xBF;  // the range of the byte after the lead
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  return length;
 }
 
 int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space) {

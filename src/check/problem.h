@@ -67,10 +67,5 @@ int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_a
 // Text for a terminal: every character as append_shown shows it.
 std::string shown_text(std::string_view text);
 
-// The length of the UTF-8 character of two to four bytes that begins at text[at], or 0 where none
-// does: an ASCII byte, a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF,
-// or a character cut short.
-size_t utf8_length(std::string_view text, size_t at);
-
 // A program identifier as the file writes it: 80:00:01:01:01:01:01:01.
 std::string identifier_text(const uint8_t progid[8]);

@@ -95,7 +95,7 @@ replay_result replay_answers(const std::string& bytes) {
     std::string said = quoted(line) + " " + meets + ": ";
     if (line.size() >= static_cast<size_t>(TEXT_LINE_SIZE)) {
       result.lines.push_back({n, said + "longer than " + std::to_string(TEXT_LINE_SIZE - 1) +
-                                     " characters: kemforge reads the rest as the next answer"});
+                                     " bytes: kemforge reads the rest as the next answer"});
       worse(REPLAY_UNEVEN);
       break;
     }

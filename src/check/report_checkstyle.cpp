@@ -4,6 +4,7 @@
 
 #include "check/report_checkstyle.h"
 
+#include "model/utf8.h"
 #include "platform/report_stream.h"
 
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include "check/problem_codes.h"
 #include "check/uri_reference.h"
 #include "model/program_identity.h"
+#include "model/utf8.h"
 #include "platform/report_stream.h"
 
 namespace {

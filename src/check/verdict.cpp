@@ -40,7 +40,7 @@ std::string shift_note(const line_map& map, int reader_line, int file_line) {
     if (pieces_of_line(map, n) > 1)
       return format_message(
           " (the reader takes line %d for %s, line %d, since line %d is longer "
-          "than 98 characters and counts as two)",
+          "than 98 bytes and counts as two)",
           file_line, line_name(reader_line), reader_line, n);
   return "";
 }
@@ -223,7 +223,7 @@ check_problem refusal_problem(const file_report& report) {
   if (map.count() == 1 && map.crs_dropped >= (map.last_line_open ? 1u : 2u))
     return {true, 1, 0,
             "the lines of this file end in a CR alone: the reader drops every CR, so that the "
-            "whole file is one line for it, read in pieces of 99 characters; save the file with "
+            "whole file is one line for it, read in pieces of 99 bytes; save the file with "
             "CR LF (or LF) line ends",
             "cr-line-ends"};
   return line_problem(report, report.stop, report.stop.line);
@@ -274,7 +274,7 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
         problem.column = static_cast<int>(key) + 1;
         problem.message = format_message(
             "the header line holds \"KEM Version\" at column %d, but not within its first %d "
-            "characters, which are all the reader takes of a line in one piece",
+            "bytes, which are all the reader takes of a line in one piece",
             problem.column, TEXT_LINE_SIZE - 1);
       } else {
         problem.message = "the header line does not hold \"KEM Version\" (letter case counts)";

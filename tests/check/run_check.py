@@ -171,7 +171,7 @@ def ways_of_answering(program, workdir, start, num_sides):
 
 # The comment lines typed after the questions, a set for each way of answering in turn: lines
 # of every length around the reader's limits (kemforge keeps a typed line in pieces of at most
-# 97 characters, which read back whole), comments of 98 characters followed by others, and every
+# 97 bytes, which read back whole), comments of 98 bytes followed by others, and every
 # length from 96 to 200 one after another.
 COMMENT_SETS = [
     [b"Backbone to lab segment, building 4"],
@@ -183,6 +183,13 @@ COMMENT_SETS = [
     [b"d" * 199, b"e" * 400, b"tail"],
     [b"f" * 98, b"g" * 98, b"h" * 5],
     [bytes([0x61 + length % 26]) * length for length in range(96, 201)],
+    # A long line's pieces end where a UTF-8 character ends: two-, three- and four-byte characters
+    # at the cut, 50 and 300 kanji, 49 Cyrillic letters; bytes that are not UTF-8 (Latin-1, a
+    # character cut short) are cut at 97 as they stand.
+    ["\u6f22".encode() * 50, b"a" * 96 + "\u00e9".encode() + b"rest",
+     b"b" * 95 + "\u20ac".encode() + b"x", b"c" * 94 + "\U0001f600".encode() + b"!",
+     "\u043b".encode() * 49, b"d" * 96 + b"\xe9\xe9\xe9", b"e" * 96 + b"\xe2\x82x",
+     "\u6f22".encode() * 300],
     # A comment may open with a UTF-8 byte order mark: only the very first bytes of the input
     # lose one, and the answers put the comments last.
     [b"\xef\xbb\xbfopens with a byte order mark", b"\xef\xbb\xbf", b"after"],
@@ -345,11 +352,11 @@ ERRORS = [
      "and a NUL byte ends its lines; save the file as ASCII text"),
     (file_with().replace(b"\r\n", b"\r"),
      "T.KEM:1: error: the lines of this file end in a CR alone: the reader drops every CR, so "
-     "that the whole file is one line for it, read in pieces of 99 characters; save the file "
+     "that the whole file is one line for it, read in pieces of 99 bytes; save the file "
      "with CR LF (or LF) line ends"),
     (file_with().replace(b"\r\n", b"\r") + b"\r\n",
      "T.KEM:1: error: the lines of this file end in a CR alone: the reader drops every CR, so "
-     "that the whole file is one line for it, read in pieces of 99 characters; save the file "
+     "that the whole file is one line for it, read in pieces of 99 bytes; save the file "
      "with CR LF (or LF) line ends"),
     # An identifier refused: the byte at fault, and its column.
     (file_with({6: "80:00:0x80:01:01:01:01:01"}),
@@ -883,7 +890,7 @@ def check_errors(kemforge, kemcheck, workdir):
         expect(join.stdout.endswith(b"Error reading input file: T.KEM\n"), "case %d: JOIN took it"
                % number)
     # Lines too long for the reader: the reason first, then the error it causes, where it shows.
-    long_line = ("T.KEM:%d:99: warning: line %d holds %d characters: the reader takes at most 98 "
+    long_line = ("T.KEM:%d:99: warning: line %d holds %d bytes: the reader takes at most 98 "
                  "in one line, reads the rest as the next line, and every later line moves down "
                  "by one")
     for data, expected in (
@@ -895,11 +902,11 @@ def check_errors(kemforge, kemcheck, workdir):
              [long_line % (2, 2, 150),
               'T.KEM:4:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
               'reads "" (the reader takes line 4 for the firmware line, line 5, since line 2 is '
-              "longer than 98 characters and counts as two)"]),
+              "longer than 98 bytes and counts as two)"]),
             (file_with({1: "File: " + "x" * 100 + ", KEM Version 1"}),
              [long_line % (1, 1, 121),
               'T.KEM:1:109: error: the header line holds "KEM Version" at column 109, but not '
-              "within its first 99 characters, which are all the reader takes of a line in one "
+              "within its first 99 bytes, which are all the reader takes of a line in one "
               "piece"])):
         write(os.path.join(workdir, "T.KEM"), data)
         lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
@@ -907,7 +914,7 @@ def check_errors(kemforge, kemcheck, workdir):
     # Behind a refusal kemcheck reads only so far: a longer line's length is a lower bound.
     write(os.path.join(workdir, "T.KEM"), file_with({1: "x" * 1000000}))
     lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
-    expect(re.match(r"T\.KEM:1:99: warning: line 1 holds at least \d+ characters", lines[0]),
+    expect(re.match(r"T\.KEM:1:99: warning: line 1 holds at least \d+ bytes", lines[0]),
            "a line read in part: %r" % lines)
     result = run(kemcheck, ["missing"], workdir)
     expect(result.returncode == 1 and result.stdout ==
@@ -1021,15 +1028,15 @@ WARNINGS = [
       "router module or CRM-7 router core module (a file does not tell them apart), but side A's "
       "identifier makes this a file of the Protodeck router, version 3.01 or later; the "
       "questionnaire gives both sides an identifier of the same platform"]),
-    # Line lengths: a comment of 98 characters loses the comments after it, a longer one is cut.
+    # Line lengths: a comment of 98 bytes loses the comments after it, a longer one is cut.
     (file_with(extra=['"' + "x" * 98, '"lost']),
-     ["T.KEM:14: warning: comment of 98 characters: the reader takes it whole, then reads its "
+     ["T.KEM:14: warning: comment of 98 bytes: the reader takes it whole, then reads its "
       "line end as an empty line, which ends the comments: the 1 comment line after it is lost"]),
     (file_with(extra=['"' + "y" * 120, '"lost one', '"lost two']),
-     ["T.KEM:14: warning: comment longer than 98 characters: the reader keeps the first 98, and "
+     ["T.KEM:14: warning: comment longer than 98 bytes: the reader keeps the first 98, and "
       "the rest ends the comments: the 2 comment lines after it are lost"]),
     (file_with(extra=['"' + "z" * 98 + '"rest']),
-     ["T.KEM:14: warning: comment longer than 98 characters: the reader keeps the first 98 and "
+     ["T.KEM:14: warning: comment longer than 98 bytes: the reader keeps the first 98 and "
       "reads the rest, which begins with a double quote, as a comment of its own"]),
 ]
 
@@ -2173,6 +2180,34 @@ def check_scripting(kemforge, kemcheck, workdir):
     result = run(kemcheck, ["--answers", "r.json"], workdir)
     expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
            "not JSON: %r" % result.stderr)
+
+
+def check_description_long_comments(kemforge, kemcheck, workdir):
+    """A description's comment longer than a comment line is typed as one line, and the file
+    holds the pieces kemforge cuts it into, each ending where a character ends."""
+    kanji, a = "\u6f22", "a"
+    description = {"sides": [{"transceiver": {"token": "tw-a1"}}],
+                   "comments": [kanji * 50, a * 150, "ok"]}
+    write(os.path.join(workdir, "r.json"), json.dumps(description).encode())
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.returncode == 0 and result.stderr == b"",
+           "exit %d: %r" % (result.returncode, result.stderr))
+    typed = result.stdout.split(b"\n")
+    expect(typed[-5:] == [(kanji * 50).encode(), b"a" * 150, b"ok", b"", b""],
+           "the comments are not typed one a line: %r" % typed[-5:])
+    made = run(kemforge, ["r"], workdir, result.stdout)
+    expect(made.returncode == 0, "kemforge exit %d" % made.returncode)
+    lines = read(os.path.join(workdir, "R.KEM")).split(b"\r\n")
+    expect(lines[11:] == [b'"' + (kanji * 32).encode(), b'"' + (kanji * 18).encode(),
+                          b'"' + b"a" * 97, b'"' + b"a" * 53, b'"ok', b""],
+           "comment lines %r" % lines[11:])
+    check = run(kemcheck, ["R.KEM"], workdir)
+    expect(check.returncode == 0, "kemcheck: %s" % check.stdout.decode("utf-8"))
+    replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
+    shown = replay.stdout.decode("utf-8").splitlines()
+    expect(replay.returncode == 0 and any(
+        line.endswith('"%s..." begins the comments, written as 2 lines' % (kanji * 12))
+        for line in shown), "--replay: %r" % shown)
 
 
 def check_replay(kemforge, kemcheck, workdir):

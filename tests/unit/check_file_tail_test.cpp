@@ -68,13 +68,13 @@ TEST_F(FileCheck, CountsAndQuotesTheLinesBehindTheCommentsFromAWindow) {
        "no quote"},
       {"a cut comment, then comments the reader never reaches",
        "\"" + std::string(120, 'y') + "\r\n" + repeated("\"q\r\n", 100000) + "end\r\n", 13, 0,
-       "comment longer than 98 characters: the reader keeps the first 98, and the rest ends the "
+       "comment longer than 98 bytes: the reader keeps the first 98, and the rest ends the "
        "comments: " +
            lost,
        "\"" + std::string(99, 'y') + "..."},
-      {"a comment of 98 characters, then comments the reader never reaches",
+      {"a comment of 98 bytes, then comments the reader never reaches",
        "\"" + std::string(98, 'x') + "\r\n" + repeated("\"q\r\n", 100000), 13, 0,
-       "comment of 98 characters: the reader takes it whole, then reads its line end as an "
+       "comment of 98 bytes: the reader takes it whole, then reads its line end as an "
        "empty line, which ends the comments: " +
            lost,
        "\"" + std::string(98, 'x')},

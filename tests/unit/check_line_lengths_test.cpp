@@ -34,21 +34,21 @@ TEST(CheckLineLengths, SaysWhatALongLineDoes) {
   const long_line cases[] = {
       {"a fixed line moves the later ones",
        long_fixed,
-       {"2:99 warning [long-line] line 2 holds 150 characters: the reader takes at most 98 in one "
+       {"2:99 warning [long-line] line 2 holds 150 bytes: the reader takes at most 98 in one "
         "line, reads the rest as the next line, and every later line moves down by one"}},
-      {"a comment of 98 characters ends the comments",
+      {"a comment of 98 bytes ends the comments",
        whole,
-       {"12:0 warning [long-comment] comment of 98 characters: the reader takes it whole, then "
+       {"12:0 warning [long-comment] comment of 98 bytes: the reader takes it whole, then "
         "reads its line end as an empty line, which ends the comments: the 1 comment line after "
         "it is lost"}},
       {"... but loses nothing as the last line", whole_last, {}},
       {"a longer comment is cut",
        cut,
-       {"12:0 warning [long-comment] comment longer than 98 characters: the reader keeps the "
+       {"12:0 warning [long-comment] comment longer than 98 bytes: the reader keeps the "
         "first 98, and the rest ends the comments: the 1 comment line after it is lost"}},
       {"a rest that begins with a double quote is a comment of its own",
        two_comments,
-       {"12:0 warning [long-comment] comment longer than 98 characters: the reader keeps the "
+       {"12:0 warning [long-comment] comment longer than 98 bytes: the reader keeps the "
         "first 98 and reads the rest, which begins with a double quote, as a comment of its own"}},
       {"lines behind the comments are never read", behind, {}},
   };
@@ -72,7 +72,7 @@ TEST_F(CheckLineLengthsLarge, FindsALongCommentAtTheEndOfAHundredThousandLines) 
   EXPECT_EQ(99998 - KEM_FIXED_LINES, report.comment_count);
   EXPECT_EQ(std::string(98, 'x'), comment_text(report, report.comment_count - 1));
   EXPECT_EQ((std::vector<std::string>{
-                "99998:0 warning [long-comment] comment of 98 characters: the reader takes it "
+                "99998:0 warning [long-comment] comment of 98 bytes: the reader takes it "
                 "whole, then reads its line end as an empty line, which ends the comments: the 2 "
                 "comment lines after it are lost"}),
             problem_texts(report));

@@ -32,7 +32,7 @@ TEST(CheckVerdict, PlacesTheRefusalWhereTheReaderStopped) {
       {"the key behind the first piece of the header",
        file_with({{1, "File: " + std::string(100, 'x') + ", KEM Version 1"}}),
        "1:109 error [no-kem-version] the header line holds \"KEM Version\" at column 109, but not "
-       "within its first 99 characters, which are all the reader takes of a line in one piece",
+       "within its first 99 bytes, which are all the reader takes of a line in one piece",
        0},
       {"a Ctrl-Z byte in a buffer line", file_with({{9, "2 0 0 0 0 3 8\x1a 3 0 2 3 11 11 9 9 "}}),
        "9:0 error [too-few-values] side B's buffer line holds 7 values where 15 are expected (a "
@@ -77,7 +77,7 @@ TEST(CheckVerdict, SaysWhichLineTheReaderTookForWhichAfterALongLine) {
   EXPECT_EQ((std::vector<std::string>{
                 "4:1 error [firmware-word] the firmware line begins with neither FLEXIBLE nor "
                 "REPEATER: it reads \"\" (the reader takes line 4 for the firmware line, line 5, "
-                "since line 2 is longer than 98 characters and counts as two)"}),
+                "since line 2 is longer than 98 bytes and counts as two)"}),
             problem_texts(report));
   EXPECT_STREQ("the firmware line", line_name(5));
   EXPECT_STREQ("a comment line", line_name(KEM_FIXED_LINES + 1));
