@@ -318,12 +318,79 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def code_pages_kept(pane):
-    """The probe's report once the program ended: 850 before and after, whatever its status."""
+def code_pages_kept(pane, page="850"):
+    """The probe's report once the program ended: its code page before and after, whatever the
+    program's status."""
     screen = pane.wait_for("after ")
     before = screen[screen.find("before "):].split("\n")[0].split()
     after = screen[screen.find("after "):].split("\n")[0].split()
-    return before[1:3] == ["850", "850"] and after[1:3] == ["850", "850"], screen
+    return before[1:3] == [page, page] and after[1:3] == [page, page], screen
+
+
+def exit_status(screen):
+    """The program's exit status as the probe reports it, in hexadecimal."""
+    return screen[screen.find("after "):].split("\n")[0].split()[-1]
+
+
+# The questionnaire as a console user answers it: each prompt, and what is typed there.
+TYPED_ANSWERS = (("hardware platform?", "1"), ("type of firmware", ""), ("firmware version", ""),
+                 ("one or two sides?", "1"), ("Transceiver type for side A?", "2"),
+                 ("Enter comment lines.", None))
+# How a run ends that Ctrl-C ended: STATUS_CONTROL_C_EXIT on Windows, 0 from wine's default
+# handler. Which one it is, the system decides; what the program said and wrote tells the rest.
+CONTROL_C_EXIT = ("c000013a", "0")
+
+
+def check_console_typing(program, workdir):
+    """In a console whose code page is 437, a comment typed in Cyrillic, CJK and accented
+    letters is saved as their UTF-8 bytes, as on Linux; Ctrl-C at every prompt, the comment
+    prompt included, with a line half typed or not, ends the run as Ctrl-C ends a program:
+    the old file keeps its bytes and no temporary file is left."""
+    if shutil.which("tmux") is None or not kemtest.WRAPPER:
+        raise kemtest.Skip("needs tmux and wine")
+    comment = "Комментарий 東京 ünïcödé"
+    pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+    try:
+        for prompt, answer in TYPED_ANSWERS:
+            pane.wait_for(prompt)
+            pane.type(answer if answer is not None else comment)
+        pane.type("")
+        kept, screen = code_pages_kept(pane, "437")
+    finally:
+        pane.close()
+    expect(exit_status(screen) == "0", "exit status %s:\n%s" % (exit_status(screen), screen))
+    expect(kept, "code page 437 not given back:\n" + screen)
+    data = read(os.path.join(workdir, "LAB1.KEM"))
+    expect(data.endswith(b'*\r\n"' + comment.encode() + b"\r\n"), "contents %r" % data[-80:])
+
+    # Ctrl-C at each prompt in turn; at the comment prompt also after a line and within one.
+    stops = [(i, "") for i in range(len(TYPED_ANSWERS))] + [(len(TYPED_ANSWERS), "first line"),
+                                                            (len(TYPED_ANSWERS) - 1, "half a li")]
+    for stop, half_typed in stops:
+        write(os.path.join(workdir, "LAB1.KEM"), OLD)
+        pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+        try:
+            for prompt, answer in TYPED_ANSWERS[:stop]:
+                pane.wait_for(prompt)
+                pane.type(answer if answer is not None else "first line")
+            pane.wait_for(TYPED_ANSWERS[min(stop, len(TYPED_ANSWERS) - 1)][0])
+            if half_typed:
+                subprocess.run(pane.tmux + ["send-keys", "-l", half_typed], env=ENV, check=True)
+            pane.ctrl_c()
+            kept, screen = code_pages_kept(pane, "437")
+        finally:
+            pane.close()
+        where = "Ctrl-C after %d answers%s" % (stop, " and %r" % half_typed if half_typed else "")
+        expect(exit_status(screen) in CONTROL_C_EXIT, "%s: exit status %s:\n%s" % (
+            where, exit_status(screen), screen))
+        # Nothing more was asked or said: the run ended where Ctrl-C came.
+        said = screen[:screen.find("after ")]
+        later = [prompt for prompt, _ in TYPED_ANSWERS[stop + 1:]]
+        expect("Error" not in said and not any(prompt in said for prompt in later),
+               "%s: the run went on:\n%s" % (where, screen))
+        expect(kept, "%s: code pages not given back:\n%s" % (where, screen))
+        expect(files_in(workdir) == ["LAB1.KEM"], "%s: files now %r" % (where, files_in(workdir)))
+        expect(read(os.path.join(workdir, "LAB1.KEM")) == OLD, "%s: LAB1.KEM was changed" % where)
 
 
 def check_console_breaks(program, workdir):
