@@ -356,10 +356,7 @@ bool system_output_shows_colour() {
   return console_shows_escapes && (no_color == nullptr || no_color[0] == '\0');
 }
 
-bool system_name_end_is_kept(const char* name) {
-  const size_t length = strlen(name);
-  return length == 0 || (name[length - 1] != '.' && name[length - 1] != ' ');
-}
+bool system_has_windows_names() { return true; }
 
 std::string system_home_folder() {
   const wchar_t* profile = _wgetenv(L"USERPROFILE");

@@ -44,7 +44,7 @@ def last_line(result):
 
 
 def expect_refused(result, message, workdir, before):
-    expect(result.returncode == 1, "exit status %d, expected 1" % result.returncode)
+    expect(result.returncode == 1, "exit status %d, expected 1: %r" % (result.returncode, last_line(result)))
     expect(last_line(result) == message, "last line %r, expected %r" % (last_line(result), message))
     expect(files_in(workdir) == sorted(before), "files now %r" % files_in(workdir))
     for name, data in before.items():
@@ -88,11 +88,13 @@ def check_directory_in_the_way(program, workdir):
 
 
 def check_device_names(program, workdir):
-    """CON, NUL, AUX, COM1 and LPT1 are devices, with any extension and in any case."""
+    """CON, NUL, AUX, COM1 and LPT1 are devices, with any extension and in any case: refused as
+    output names before any question, and as inputs when they are read."""
     for arg, shown in (("con", "CON.KEM"), ("nul.txt", "NUL.TXT"), ("dir\\Aux", "AUX.KEM"),
                        ("com1.kem", "COM1.KEM"), ("LPT1", "LPT1.KEM")):
         result = run(program, [arg], workdir, ANSWERS)
-        expect_refused(result, "Error writing output file: %s" % shown, workdir, {})
+        expect_refused(result, "Error: the output name made of %s gives %s, which Windows takes "
+                       "for a device, never a file: use another name" % (arg, shown), workdir, {})
     make_description(program, workdir, "good")
     before = {"GOOD.KEM": read(os.path.join(workdir, "GOOD.KEM"))}
     for first, second, shown in (("con", "good", "con.KEM"), ("good", "NUL.kem", "NUL.kem"),
@@ -208,6 +210,39 @@ def check_name_end_dropped(program, workdir):
                "join to %r: %r" % (out, last_line(result)))
         expect(files_in(workdir) == ["LAB1.KEM"], "files now %r" % files_in(workdir))
         os.remove(os.path.join(workdir, "LAB1.KEM"))
+
+
+def check_names_refused_up_front(program, workdir):
+    """Every output name Windows can never give a file is refused before the first question, in
+    CREATE and JOIN alike, with the reason; nothing is read or written. A space that ends the
+    part before the dot is kept, as on Linux: "lab1 " writes "LAB1 .KEM"."""
+    device = "gives %s, which Windows takes for a device, never a file: use another name"
+    character = "holds %s, which Windows allows in no name: use another name"
+    end = "ends in a dot or a space, which Windows drops: use another name"
+    cases = (("CON", device % "CON.KEM"), ("nul", device % "NUL.KEM"),
+             ("aux.txt", device % "AUX.TXT"), ("Com9.kem", device % "COM9.KEM"),
+             ("lpt1.", device % "LPT1."), ("con .kem", device % "CON .KEM"),
+             ("a<b", character % "'<'"), ("a>b", character % "'>'"),
+             ("a:b:c", character % "':'"), ('a"b', character % "'\"'"),
+             ("a|b", character % "'|'"), ("a?b", character % "'?'"), ("a*b", character % "'*'"),
+             ("a\tb", character % "a control character"),
+             ("lab1.", end), ("lab1.k ", end), ("東京.", end),
+             ("abc東京", "cuts a character in two: use a shorter name"),
+             ("aлабораторія", "cuts a character in two: use a shorter name"))
+    make_description(program, workdir, "lab1")
+    before = {"LAB1.KEM": read(os.path.join(workdir, "LAB1.KEM"))}
+    for arg, why in cases:
+        message = "Error: the output name made of %s %s" % (arg, why)
+        for args in ([arg], ["lab1", "lab1", arg]):
+            result = run(program, args, workdir, ANSWERS)
+            expect_refused(result, message.encode().decode("latin-1"), workdir, before)
+            said = result.stdout.split(b"\r\n\r\n", 1)[-1]
+            expect(said == message.encode() + b"\r\n", "%r: more was said: %r" % (args, said))
+    result = run(program, ["lab1 "], workdir, ANSWERS)
+    expect(result.returncode == 0, "lab1 : exit status %d: %r" % (result.returncode,
+                                                                 last_line(result)))
+    expect(read(os.path.join(workdir, "LAB1 .KEM")).startswith(b"File: LAB1 .KEM generated"),
+           "lab1 : files now %r" % files_in(workdir))
 
 
 def check_hidden_attribute(program, workdir):
