@@ -186,6 +186,29 @@ def check_kemcheck_on_windows(program, workdir):
                "%s: %r" % (arg, result.stdout[:80]))
 
 
+def check_kemcheck_long_paths(program, workdir):
+    """kemcheck reads a file by any path the system takes: past kemforge's 79 characters and
+    past the 260 of old Windows programs, relative, with a drive, and with \\?\ in front."""
+    kemcheck = os.path.join(os.path.dirname(program), "kemcheck.exe")
+    folder = os.path.join(workdir, "OneDrive - Example Company Ltd", "Documents", "Routers",
+                          "Building 4 second floor east wing")
+    deeper = os.path.join(folder, *(["a folder of forty characters, or nearly"] * 6))
+    os.makedirs(deeper)
+    make_description(program, folder, "lab1")  # no program starts in a folder that deep
+    shutil.copy(os.path.join(folder, "LAB1.KEM"), os.path.join(deeper, "LAB1.KEM"))
+    relative = os.path.relpath(folder, workdir).replace("/", "\\") + "\\lab1"
+    cases = (relative, relative + ".kem", windows_path(folder) + "\\LAB1.KEM",
+             windows_path(deeper) + "\\lab1", "\\\\?\\" + windows_path(folder) + "\\LAB1.KEM",
+             "\\\\?\\" + windows_path(deeper) + "\\LAB1.KEM", windows_path(deeper) + "\\*.kem")
+    for arg in cases:
+        expect(len(arg) > 79, "%r is short" % arg)
+        for options in (["-q"], ["--answers"]):
+            result = run(kemcheck, options + [arg], workdir)
+            expect(result.returncode == 0, "%s %s: exit status %d: %r" % (
+                options[0], arg, result.returncode, result.stdout[:300]))
+        expect(len(windows_path(deeper)) > 260 or arg != cases[-1], "the deep folder is short")
+
+
 def probe(*args):
     """What win_probe.exe says, under the same wine as the programs."""
     expect(PROBE != "", "KEMFORGE_WIN_PROBE names no win_probe.exe")
