@@ -160,7 +160,7 @@ def check_unicode_names(program, workdir):
 
 
 def check_kemcheck_on_windows(program, workdir):
-    """kemcheck expands patterns itself, as cmd does not, takes /? and -? as help, and writes
+    """kemcheck expands patterns itself, as cmd does not, takes /?, -? and -h as help, and writes
     names to JSON as the characters they are."""
     kemcheck = os.path.join(os.path.dirname(program), "kemcheck.exe")
     for name in ("lab1", "лаб", "müller"):
@@ -180,7 +180,7 @@ def check_kemcheck_on_windows(program, workdir):
         result = run(kemcheck, ["-q", arg % folder], workdir)
         expect(result.returncode == 0, "%s: exit status %d: %r" % (arg, result.returncode,
                                                                   result.stdout[:200]))
-    for arg in ("/?", "-?"):
+    for arg in ("/?", "-?", "-h"):
         result = run(kemcheck, [arg], workdir)
         expect(result.returncode == 0 and result.stdout.startswith(b"Usage: kemcheck"),
                "%s: %r" % (arg, result.stdout[:80]))
