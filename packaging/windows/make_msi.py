@@ -125,8 +125,7 @@ def wxs(top, version, digest, homepage):
     <Package Id="{package}" InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
              Manufacturer="the kemforge developers"
              Description="kemforge {version}: create, join and check router description files"/>
-    <MajorUpgrade DowngradeErrorMessage="A newer kemforge is already installed."
-                  AllowSameVersionUpgrades="yes"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer kemforge is already installed."/>
     <Media Id="1" Cabinet="kemforge.cab" EmbedCab="yes"/>
     <Icon Id="kemforge.exe" SourceFile="kemforge.exe"/>
     <Property Id="ARPPRODUCTICON" Value="kemforge.exe"/>
