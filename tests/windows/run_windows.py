@@ -403,7 +403,7 @@ def check_console_typing(program, workdir):
     """In a console whose code page is 437, a comment typed in Cyrillic, CJK and accented
     letters is saved as their UTF-8 bytes, as on Linux; Ctrl-C at every prompt, the comment
     prompt included, with a line half typed or not, ends the run as Ctrl-C ends a program:
-    the old file keeps its bytes and no temporary file is left."""
+    the old file keeps its bytes and no temporary file is left. Ctrl-Z typed ends the input."""
     if shutil.which("tmux") is None or not kemtest.WRAPPER:
         raise kemtest.Skip("needs tmux and wine")
     comment = "Комментарий 東京 ünïcödé"
@@ -420,6 +420,22 @@ def check_console_typing(program, workdir):
     expect(kept, "code page 437 not given back:\n" + screen)
     data = read(os.path.join(workdir, "LAB1.KEM"))
     expect(data.endswith(b'*\r\n"' + comment.encode() + b"\r\n"), "contents %r" % data[-80:])
+
+    # Ctrl-Z typed at the comment prompt ends the input there, as in a file.
+    os.remove(os.path.join(workdir, "LAB1.KEM"))
+    pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+    try:
+        for prompt, answer in TYPED_ANSWERS:
+            pane.wait_for(prompt)
+            pane.type(answer if answer is not None else "first line")
+        subprocess.run(pane.tmux + ["send-keys", "C-z"], env=ENV, check=True)
+        pane.type("")
+        kept, screen = code_pages_kept(pane, "437")
+    finally:
+        pane.close()
+    expect(exit_status(screen) == "0", "Ctrl-Z: exit status %s:\n%s" % (exit_status(screen), screen))
+    data = read(os.path.join(workdir, "LAB1.KEM"))
+    expect(data.endswith(b'*\r\n"first line\r\n'), "Ctrl-Z: contents %r" % data[-60:])
 
     # Ctrl-C at each prompt in turn; at the comment prompt also after a line and within one.
     stops = [(i, "") for i in range(len(TYPED_ANSWERS))] + [(len(TYPED_ANSWERS), "first line"),
