@@ -93,7 +93,7 @@ void print_help() {
                "      --normalize  with --answers: also for a file whose lines 4 to 11 differ\n"
                "                 from kemforge's only in form; each such line is named on\n"
                "                 standard error\n"
-               "      --help     print this help and exit\n"
+               "  -h, --help     print this help and exit\n"
                "      --version  print the version and exit\n"
                "\n"
                "Problems are printed as FILE:LINE:COLUMN: error: ... when kemforge cannot read\n"
@@ -474,7 +474,7 @@ int run(int argc, char** argv) {
   const char* color = "auto";
   opterr = 0;  // the refusals are kemcheck's own, with its exit status
   int result;
-  while ((result = getopt_long(argc, argv, ":qv", long_options, nullptr)) != -1) {
+  while ((result = getopt_long(argc, argv, ":hqv", long_options, nullptr)) != -1) {
     switch (result) {
       case 'q':
         style.quiet = true;
@@ -556,6 +556,7 @@ int run(int argc, char** argv) {
       case LSP:
         lsp = true;
         break;
+      case 'h':  // as a Windows user also tries, beside "-?" and "/?"
       case HELP:
         print_help();
         return ALL_CLEAN;

@@ -1,6 +1,7 @@
 // kemforge's own main: one command per run, chosen by the number of arguments.
 
 #include "command_line.h"
+#include "commands/arguments.h"
 #include "commands/create_command.h"
 #include "commands/join_command.h"
 #include "platform/console.h"
@@ -11,20 +12,16 @@
 int program_main(int argc, char** argv) {
   kemforge_cmd cmd = CREATE;
   if (process_args(argc, argv, cmd) != 0) return help_requested(argc, argv) ? 0 : 1;
-  // The output name is cut to eight characters of bytes, which may split a character of
-  // another script in two: a name no Windows file can have. Refused before any question.
-  if (!system_name_is_valid(outfile_name)) {
-    console_print("Error: the output name made of %s cuts a character in two: use a shorter name\n",
-                  outfile_path);
-    return 1;
-  }
-  // Windows drops a dot or a space that ends a name: the file would not have the name its
-  // first line gives.
-  if (!system_name_end_is_kept(outfile_name)) {
-    console_print(
-        "Error: the output name made of %s ends in a dot or a space, which Windows drops: use "
-        "another name\n",
-        outfile_path);
+  // A name Windows can never give a file is refused there before any question, with the
+  // reason: the 8.3 rule may have cut a character of another script in two, and a device, a
+  // character Windows reserves or a dot or space that Windows drops would make the file the
+  // first line names impossible.
+  const name_fault fault =
+      system_has_windows_names() ? judge_windows_name(outfile_name) : NAME_FINE;
+  if (fault != NAME_FINE) {
+    write_name_refusal(
+        fault, outfile_path, outfile_name,
+        [](void*, const char* text, size_t length) { console_write(text, length); }, nullptr);
     return 1;
   }
   int sts = cmd == CREATE ? create_new_kem() : join_kem_halves();

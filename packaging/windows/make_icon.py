@@ -4,14 +4,17 @@
     make_icon.py OUT.ico
 
 Two white nodes on a blue tile, joined by a bar: the router between two channels. Each size
-(16, 24, 32 and 48 pixels) is drawn on its own, smoothed by sampling every pixel 4 x 4
-times, and stored as a 32-bit bitmap with its mask, which every Windows version shows. The same
-script gives the same bytes on every machine."""
+(16, 24, 32, 48 and 256 pixels) is drawn on its own, smoothed by sampling every pixel 4 x 4
+times. The small ones are stored as 32-bit bitmaps with their mask, which every Windows version
+shows; the 256-pixel one, which Explorer's large views and Apps & features use, as a PNG, as
+Windows takes it at that size. The same script gives the same bytes on every machine."""
 
 import struct
 import sys
+import zlib
 
 SIZES = (16, 24, 32, 48)
+LARGE = 256  # stored as a PNG
 TILE = (0x1F, 0x5F, 0xA8)  # blue, red-green-blue
 INK = (0xFF, 0xFF, 0xFF)
 
@@ -63,13 +66,26 @@ def bitmap(size):
     return header + colours + bytes(mask)
 
 
+def png(size):
+    """One image as a PNG: 8-bit red, green, blue and alpha, rows unfiltered."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(channel for column in range(size)
+                                   for channel in (lambda p: (p[2], p[1], p[0], p[3]))(pixel(size, column, row)))
+                    for row in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
-    images = [bitmap(size) for size in SIZES]
+    sizes = SIZES + (LARGE,)
+    images = [bitmap(size) for size in SIZES] + [png(LARGE)]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries = b""
-    for size, image in zip(SIZES, images):
-        entries += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), offset)
+    for size, image in zip(sizes, images):
+        side = size if size < 256 else 0  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset)
         offset += len(image)
     with open(sys.argv[1], "wb") as out:
         out.write(directory + entries + b"".join(images))

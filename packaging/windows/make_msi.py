@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Makes the Windows installer from the ZIP, with the same files:
 
-    make_msi.py ZIP VERSION OUT.msi
+    make_msi.py ZIP VERSION OUT.msi [HOMEPAGE]
 
-It installs the ZIP's folder as Program Files\\kemforge, adds that folder to the system's PATH
-(taken out again on removal), and puts the README, the manual pages, the file format, the
-problem codes and the page (when the ZIP has it) in the Start menu. Every code in it comes from
-the version, so two installers of one version are the same bytes and a newer version replaces
-an older one; every file carries the time its ZIP entry has."""
+It installs the ZIP's folder as Program Files\\kemforge for every user of the machine, adds that
+folder to the system's PATH (taken out again on removal), and puts the README, the manual pages,
+the file format, the problem codes and the page (when the ZIP has it) in the Start menu. Apps &
+features shows the program's icon, its folder and HOMEPAGE as its help link, and offers Remove
+and Repair (there is nothing to choose, so no Modify).
+
+Every code in it comes from the ZIP's bytes, so two installers of one ZIP are the same bytes.
+The package and product codes change with the ZIP: an installer of a rebuilt ZIP of the same
+version replaces the installed one and its files, as a newer version does; an older version is
+refused. Every file carries the time its ZIP entry has, and the programs their version."""
 
 import calendar
+import hashlib
 import os
 import struct
 import shutil
@@ -57,6 +63,12 @@ def unpack(zip_path, into):
     return os.path.join(into, tops.pop())
 
 
+def file_version(version):
+    """The version the programs' resources give (FILEVERSION), in the File table's form."""
+    parts = version.split(".")
+    return ".".join((parts[:2] + ["0", "0"])[:2] + ["0", "0"])
+
+
 def directory_xml(folder, relative, lines, components, depth):
     pad = "  " * depth
     for name in sorted(os.listdir(folder)):
@@ -70,7 +82,8 @@ def directory_xml(folder, relative, lines, components, depth):
         component = ident("cmp", rel)
         components.append(component)
         file_id = ident("file", rel)
-        lines.append("%s<Component Id=%s Guid=%s>" % (pad, quoteattr(component), quoteattr(code("file " + rel))))
+        lines.append("%s<Component Id=%s Guid=%s Win64=\"yes\">" % (pad, quoteattr(component),
+                                                                 quoteattr(code("file " + rel))))
         lines.append("%s  <File Id=%s Name=%s Source=%s KeyPath=\"yes\"/>" %
                      (pad, quoteattr(file_id), quoteattr(name), quoteattr(rel)))
         lines.append("%s</Component>" % pad)
@@ -78,7 +91,7 @@ def directory_xml(folder, relative, lines, components, depth):
 
 def menu_xml(top, components):
     """The Start menu's folder: a shortcut to each text, to the codes folder, and to the page."""
-    lines = ['<Component Id="menu" Guid=%s>' % quoteattr(code("start menu"))]
+    lines = ['<Component Id="menu" Guid=%s Win64="yes">' % quoteattr(code("start menu"))]
     for target, title in MENU:
         if not os.path.exists(os.path.join(top, target)):
             continue
@@ -91,15 +104,16 @@ def menu_xml(top, components):
         lines.append("  " + shortcut)
     lines.append('  <Shortcut Id="menu_codes" Name="kemcheck problem codes" Target="[INSTALLDIR]codes"/>')
     lines.append('  <RemoveFolder Id="menu_removed" On="uninstall"/>')
-    # A shortcut's component needs a key of its own to tell that it is installed.
-    lines.append('  <RegistryValue Root="HKCU" Key="Software\\kemforge" Name="menu" Type="integer" '
+    # A shortcut's component needs a key of its own to tell that it is installed: the machine's,
+    # as the install is.
+    lines.append('  <RegistryValue Root="HKLM" Key="Software\\kemforge" Name="menu" Type="integer" '
                  'Value="1" KeyPath="yes"/>')
     lines.append("</Component>")
     components.append("menu")
     return "\n".join("          " + line for line in lines)
 
 
-def wxs(top, version):
+def wxs(top, version, digest, homepage):
     lines, components = [], []
     directory_xml(top, "", lines, components, 5)
     menu = menu_xml(top, components)
@@ -113,6 +127,15 @@ def wxs(top, version):
              Description="kemforge {version}: create, join and check router description files"/>
     <MajorUpgrade DowngradeErrorMessage="A newer kemforge is already installed."/>
     <Media Id="1" Cabinet="kemforge.cab" EmbedCab="yes"/>
+    <Icon Id="kemforge.exe" SourceFile="kemforge.exe"/>
+    <Property Id="ARPPRODUCTICON" Value="kemforge.exe"/>
+    <Property Id="ARPHELPLINK" Value={homepage}/>
+    <Property Id="ARPURLINFOABOUT" Value={homepage}/>
+    <Property Id="ARPNOMODIFY" Value="1"/>
+    <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[INSTALLDIR]"/>
+    <InstallExecuteSequence>
+      <Custom Action="SetInstallLocation" After="CostFinalize"/>
+    </InstallExecuteSequence>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="ProgramFiles64Folder">
         <Directory Id="INSTALLDIR" Name="kemforge">
@@ -130,9 +153,10 @@ def wxs(top, version):
     </Feature>
   </Product>
 </Wix>
-""".format(product=code("product " + version), package=code("package " + version),
-           upgrade=UPGRADE_CODE, version=msi_version(version), files="\n".join(lines), menu=menu,
-           refs=refs)
+""".format(product=code("product %s %s" % (version, digest)),
+           package=code("package %s %s" % (version, digest)), upgrade=UPGRADE_CODE,
+           version=msi_version(version), files="\n".join(lines), menu=menu, refs=refs,
+           homepage=quoteattr(homepage))
 
 
 def stream_places(data, wanted):
@@ -217,28 +241,55 @@ def msi_version(version):
 
 def main():
     zip_path, version, out = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
+    homepage = sys.argv[4] if len(sys.argv) > 4 else "https://example.org/kemforge"
+    with open(zip_path, "rb") as data:
+        digest = hashlib.sha256(data.read()).hexdigest()
     work = tempfile.mkdtemp()
     try:
         top = unpack(zip_path, os.path.join(work, "files"))
         source = os.path.join(work, "kemforge.wxs")
         with open(source, "w", encoding="utf-8") as text:
-            text.write(wxs(top, version))
+            text.write(wxs(top, version, digest, homepage))
         subprocess.run(["wixl", "-a", "x64", "-o", out, source], check=True, cwd=top)
-        # wixl writes no Environment table: the folder joins the end of the system's PATH
+        # wixl writes no Environment table: the folder joins the front of the system's PATH
         # ("=-*": set on installing, taken out on removing, the machine's own variable) with
-        # kemforge.exe, so that a new console finds both programs.
-        subprocess.run(["msibuild", out, "-q",
-                        "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, "
-                        "`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, "
-                        "`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)",
-                        "-q", "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
-                        "VALUES ('PathEntry', '=-*PATH', '[~];[INSTALLDIR]', '%s')" % ident("cmp", "kemforge.exe"),
-                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
-                        "VALUES ('RemoveEnvironmentStrings', 3300)",
-                        "-q", "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
-                        "VALUES ('WriteEnvironmentStrings', 5200)"], check=True)
+        # kemforge.exe, so that a new console finds both programs. At the front, because the
+        # removal of a value at the end leaves its ';' behind with some installers (wine's),
+        # and an upgrade, which removes the old version first, then gave ";;": the folder holds
+        # no program of the system's names and no DLL, so nothing of the system's is hidden.
+        exes = [name for name in sorted(os.listdir(top)) if name.endswith(".exe")]
+        queries = [
+            "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, "
+            "`Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, "
+            "`Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)",
+            "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) "
+            "VALUES ('PathEntry', '=-*PATH', '[INSTALLDIR];[~]', '%s')" % ident("cmp", "kemforge.exe"),
+            "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
+            "VALUES ('RemoveEnvironmentStrings', 3300)",
+            "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) "
+            "VALUES ('WriteEnvironmentStrings', 5200)",
+            # What wixl leaves out of MajorUpgrade: the installed product of this very version
+            # (another build of it) is replaced too, not installed beside it.
+            # (Attributes is part of the row's key: the row is written anew.)
+            "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'",
+            "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) "
+            "VALUES ('{%s}', '%s', 513, 'WIX_UPGRADE_DETECTED')" % (UPGRADE_CODE, msi_version(version)),
+            # The folder shown in Apps & features is known once the costs are.
+            "UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 "
+            "WHERE `Action` = 'SetInstallLocation'",
+        ]
+        for name in exes:
+            # The programs' version, which their resources give: a versioned file is replaced
+            # by a newer version and never by an older one; only unversioned files have a hash.
+            queries.append("UPDATE `File` SET `Version` = '%s', `Language` = '1033' WHERE `File` = '%s'"
+                           % (file_version(version), ident("file", name)))
+            queries.append("DELETE FROM `MsiFileHash` WHERE `File_` = '%s'" % ident("file", name))
+        command = ["msibuild", out]
+        for query in queries:
+            command += ["-q", query]
+        subprocess.run(command, check=True)
         fix_summary(out, int(os.path.getmtime(os.path.join(top, "kemforge.exe"))),
-                    code("package " + version))
+                    code("package %s %s" % (version, digest)))
     finally:
         shutil.rmtree(work)
     return 0

@@ -58,7 +58,15 @@ def main():
         "hash": sums[zip_name],
         "extract_dir": zip_name[:-len(".zip")],
         "bin": ["kemforge.exe", "kemcheck.exe"],
+        # scoop finds a newer version on the homepage by the name of its ZIP, and the address
+        # of its files as this version's, with the version in place of this one.
+        "checkver": {"url": homepage, "regex": r"kemforge-([\d.]+)-win64\.zip"},
     }
+    if version in url:
+        scoop["autoupdate"] = {
+            "url": "%s/%s" % (url.replace(version, "$version"), zip_name.replace(version, "$version")),
+            "extract_dir": zip_name[:-len(".zip")].replace(version, "$version"),
+        }
     write(os.path.join(out, "scoop", "kemforge.json"), json.dumps(scoop, indent=4) + "\n")
 
     head = "# yaml-language-server: $schema=https://aka.ms/winget-manifest.%s.%s.schema.json\n"
@@ -99,6 +107,12 @@ PackageName: kemforge
 PackageUrl: {homepage}
 License: MIT
 ShortDescription: {description}
+Moniker: kemforge
+Tags:
+  - kem
+  - router
+  - router-description
+  - kemcheck
 ManifestType: defaultLocale
 ManifestVersion: {schema}
 """.format(id=WINGET_ID, version=version, publisher=PUBLISHER, description=DESCRIPTION,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "check/fixes.h"
 #include "check/ignored_text.h"
@@ -52,19 +53,12 @@ file_report check_file(const char* argument) {
     check_stream(report, in);
     return report;
   }
-  char path[PATH_BUFFER_SIZE];
-  if (!input_path_from_argument(path, argument)) {
-    report.name = argument;
-    report.problems.push_back(
-        {true, 0, 0,
-         format_message("file name too long: more than %d characters with .KEM added",
-                        PATH_BUFFER_SIZE - 1),
-         "name-too-long"});
-    return report;
-  }
-
+  // Any path the system takes: the 79 characters of kemforge's buffers bound its arguments, not
+  // the files kemcheck reads.
+  std::string path = argument;
+  if (input_path_length(argument) > path.size()) path += ".KEM";
   char opened[4096];
-  if (kem_input_open(in, path, opened, sizeof opened) != 0) {
+  if (kem_input_open(in, path.c_str(), opened, sizeof opened) != 0) {
     int reason = errno;
     report.name = opened;
     report.stop.failure = KEM_READ_CANNOT_OPEN;

@@ -10,8 +10,6 @@
 const problem_code problem_codes[] = {
     {"cannot-open", CODE_ERROR,
      "The file cannot be opened (no such file, a directory, a device, no permission)."},
-    {"name-too-long", CODE_ERROR,
-     "The name with .KEM added is longer than the 79 characters kemforge takes."},
     {"line-missing", CODE_ERROR, "The file ends where a line the reader needs is expected."},
     {"ctrl-z", CODE_ERROR, "A Ctrl-Z byte ends the file for the reader before a line it needs."},
     {"no-kem-version", CODE_ERROR,

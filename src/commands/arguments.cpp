@@ -4,6 +4,7 @@
 
 #include "file/kem_names.h"
 #include "model/program_identity.h"
+#include "platform/device_names.h"
 
 namespace {
 
@@ -15,6 +16,32 @@ const char* long_argument(int argc, char** argv) {
     if (input_path_length(argv[2]) > limit) return argv[2];
   }
   return strlen(argv[argc - 1]) > limit ? argv[argc - 1] : nullptr;
+}
+
+// The length of the well-formed UTF-8 character that begins at text (Unicode's table of
+// well-formed byte sequences: no overlong form, no surrogate, nothing above U+10FFFF), or 0.
+size_t utf8_character_length(const unsigned char* text) {
+  const unsigned char lead = text[0];
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text[1] < low || text[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (text[i] < 0x80 || text[i] > 0xBF) return 0;
+  return length;
 }
 
 }  // namespace
@@ -51,4 +78,54 @@ void write_refusal(const args_verdict& verdict,
       "be taken from the respective files (using the side A part) and combined\n"
       "into a new file.\n\n"
       "If file extensions are not supplied, \".KEM\" will be assumed.\n\n");
+}
+
+name_fault judge_windows_name(const char* name) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
+  for (size_t i = 0; bytes[i] != '\0';) {
+    const size_t length = utf8_character_length(bytes + i);
+    if (length == 0) return NAME_CUT_CHARACTER;
+    i += length;
+  }
+  for (const unsigned char* c = bytes; *c != '\0'; ++c)
+    if (*c < 0x20) return NAME_CONTROL_CHARACTER;
+  if (strpbrk(name, "<>:\"|?*") != nullptr) return NAME_FORBIDDEN_CHARACTER;
+  if (is_device_name(name)) return NAME_DEVICE;
+  const size_t length = strlen(name);
+  if (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) return NAME_END_DROPPED;
+  return NAME_FINE;
+}
+
+void write_name_refusal(name_fault fault, const char* argument, const char* name,
+                        void (*write)(void* context, const char* text, size_t length),
+                        void* context) {
+  const auto say = [write, context](const char* text) { write(context, text, strlen(text)); };
+  if (fault == NAME_FINE) return;
+  say("Error: the output name made of ");
+  say(argument);
+  switch (fault) {
+    case NAME_CUT_CHARACTER:
+      say(" cuts a character in two: use a shorter name\n");
+      return;
+    case NAME_CONTROL_CHARACTER:
+      say(" holds a control character, which Windows allows in no name: use another name\n");
+      return;
+    case NAME_FORBIDDEN_CHARACTER: {
+      const char shown[] = {' ', '\'', *strpbrk(name, "<>:\"|?*"), '\'', '\0'};
+      say(" holds");
+      say(shown);
+      say(", which Windows allows in no name: use another name\n");
+      return;
+    }
+    case NAME_DEVICE:
+      say(" gives ");
+      say(name);
+      say(", which Windows takes for a device, never a file: use another name\n");
+      return;
+    case NAME_END_DROPPED:
+      say(" ends in a dot or a space, which Windows drops: use another name\n");
+      return;
+    case NAME_FINE:
+      return;
+  }
 }

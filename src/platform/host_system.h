@@ -9,9 +9,9 @@
 // characters.
 bool system_name_is_valid(const char* name);
 
-// Whether a file made with this name keeps its last character: always on POSIX systems; on
-// Windows not when it is a dot or a space, which the system drops from every name.
-bool system_name_end_is_kept(const char* name);
+// Whether file names follow Windows' rule (commands/arguments.h, judge_windows_name): on
+// Windows; not on POSIX systems, where every byte but '/' and NUL may stand in a name.
+bool system_has_windows_names();
 
 // Whether standard output is a terminal that shows colour, with NO_COLOR unset or empty: on
 // POSIX systems a terminal whose TERM is set and not "dumb"; on Windows a console that takes

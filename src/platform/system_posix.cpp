@@ -86,7 +86,7 @@ bool console_descriptor_was_closed(int fd) { return fd >= 0 && fd <= 2 && descri
 
 bool system_name_is_valid(const char*) { return true; }
 
-bool system_name_end_is_kept(const char*) { return true; }
+bool system_has_windows_names() { return false; }
 
 void system_write_standard_output(const char* bytes, size_t length) {
   fwrite(bytes, 1, length, stdout);

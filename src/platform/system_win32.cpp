@@ -1,7 +1,8 @@
 // The platform calls on Windows. Names ignore letter case and '\' and '/' both separate
 // directories natively; what is left is to read in binary mode, to refuse devices, which
 // answer to names such as CON or NUL.txt in every directory, and to pass every name to the
-// system's wide calls (wide_name.h).
+// system's wide calls (wide_name.h). A console is written and read in UTF-16, so that what
+// the program says and what is typed are the characters they are, whatever its code page.
 
 #include <fcntl.h>
 #include <io.h>
@@ -81,7 +82,96 @@ int system_open_input(const char* path, char* opened, size_t size) {
 // The file system ignores letter case itself: a name that differs only in case opened already.
 bool directory_names(const char*, void (*)(void*, const char*), void*) { return false; }
 
+namespace {
+
+// Standard input where it is a console: what is typed is read there as UTF-16 and given to the
+// program as UTF-8, whatever the console's code page, as a byte read would give it in that code
+// page (and a letter outside it as '?'). A file or a pipe gives its bytes as they are.
+HANDLE input_console = nullptr;
+// Set by the handler of Ctrl-C, Ctrl-Break and the closing of the console: the read that the
+// event cut short is no end of input, and the event ends the program.
+HANDLE console_break = nullptr;
+
+constexpr DWORD CONSOLE_READ = 4096;  // UTF-16 units read at a time
+
+// What one read of the console gave, as UTF-8, and how far the program has taken it; the first
+// half of a surrogate pair that ended a read, kept for the next.
+char typed[CONSOLE_READ * 3 + 4];
+size_t typed_length = 0;
+size_t typed_taken = 0;
+wchar_t typed_high_surrogate = 0;
+
+BOOL WINAPI note_console_break(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT)
+    SetEvent(console_break);
+  return FALSE;  // the default handler ends the program
+}
+
+void take_console_input(HANDLE input) {
+  DWORD mode;
+  if (!GetConsoleMode(input, &mode)) return;
+  console_break = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (console_break == nullptr) return;  // then read as bytes, as before
+  input_console = input;
+  SetConsoleCtrlHandler(note_console_break, TRUE);
+}
+
+// Reads the console until it gives at least one character. A read that gives none was cut
+// short by Ctrl-C or Ctrl-Break: the program waits for the event to end it, where it does;
+// where the program ignores Ctrl-C (it was started so), nothing ends and the console is read
+// again. Returns false when the console cannot be read.
+bool read_console() {
+  wchar_t wide[CONSOLE_READ + 1];
+  DWORD count = 0;
+  for (;;) {
+    DWORD held = 0;
+    if (typed_high_surrogate != 0) {
+      wide[0] = typed_high_surrogate;
+      held = 1;
+    }
+    count = 0;
+    const BOOL read =
+        ReadConsoleW(input_console, wide + held, CONSOLE_READ - held, &count, nullptr);
+    if (!read && GetLastError() != ERROR_OPERATION_ABORTED) return false;
+    if (read && count > 0) {
+      count += held;
+      typed_high_surrogate = 0;
+      break;
+    }
+    if (WaitForSingleObject(console_break, 1000) == WAIT_OBJECT_0) {
+      // The default handler ends the program on its own thread; nothing more is read or written.
+      for (;;) Sleep(INFINITE);
+    }
+  }
+  if (wide[count - 1] >= 0xD800 && wide[count - 1] <= 0xDBFF) {
+    typed_high_surrogate = wide[--count];  // its second half comes with the next read
+    if (count == 0) return read_console();
+  }
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(count), typed,
+                                         static_cast<int>(sizeof typed), nullptr, nullptr);
+  if (length <= 0) return false;
+  typed_length = static_cast<size_t>(length);
+  typed_taken = 0;
+  return true;
+}
+
+long read_console_bytes(char* buffer, size_t size) {
+  if (typed_taken == typed_length && !read_console()) {
+    errno = EIO;
+    return -1;
+  }
+  const size_t given = size < typed_length - typed_taken ? size : typed_length - typed_taken;
+  memcpy(buffer, typed + typed_taken, given);
+  typed_taken += given;
+  return static_cast<long>(given);
+}
+
+}  // namespace
+
 long system_read(int fd, char* buffer, size_t size) {
+  if (input_console != nullptr && size > 0 &&
+      reinterpret_cast<HANDLE>(_get_osfhandle(fd)) == input_console)
+    return read_console_bytes(buffer, size);
   unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
   for (;;) {
     int n = _read(fd, buffer, chunk);
@@ -235,6 +325,7 @@ void console_guard_descriptors() {
   // runtime's text mode would stop at Ctrl-Z before them. Output stays in text mode, so
   // that every line end reaches a file or a pipe as CR LF.
   _setmode(0, _O_BINARY);
+  take_console_input(reinterpret_cast<HANDLE>(_get_osfhandle(0)));
 }
 
 void system_write_standard_output(const char* bytes, size_t length) {
@@ -265,10 +356,7 @@ bool system_output_shows_colour() {
   return console_shows_escapes && (no_color == nullptr || no_color[0] == '\0');
 }
 
-bool system_name_end_is_kept(const char* name) {
-  const size_t length = strlen(name);
-  return length == 0 || (name[length - 1] != '.' && name[length - 1] != ' ');
-}
+bool system_has_windows_names() { return true; }
 
 std::string system_home_folder() {
   const wchar_t* profile = _wgetenv(L"USERPROFILE");

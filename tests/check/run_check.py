@@ -1148,9 +1148,11 @@ def check_command_line(kemforge, kemcheck, workdir):
         err = result.stderr.decode()
         expect(err.startswith(stderr_start) and "Try 'kemcheck --help'" in err, "%r: %r" % (args, err))
         expect(not result.stdout, "%r: %r on standard output" % (args, result.stdout))
-    for args in (["--help"], ["--version"]):
+    for args in (["--help"], ["-h"], ["--version"]):
         result = run(kemcheck, args, workdir)
         expect(result.returncode == 0 and result.stdout and not result.stderr, "%r" % args)
+    expect(run(kemcheck, ["-h"], workdir).stdout == run(kemcheck, ["--help"], workdir).stdout,
+           "-h is not --help")
     expect(run(kemcheck, ["--version"], workdir).stdout == b"kemcheck (kemforge) 1.7\n", "version")
 
     write(os.path.join(workdir, "GOOD.KEM"), file_with())

@@ -8,6 +8,9 @@ A case folder holds:
   stdout.golden   the expected standard output, byte for byte
   NAME.golden     for every file the run must leave in its directory: its expected bytes
   files/          files copied into the run directory first (inputs of JOIN)
+  windows/        where the Windows build is to answer otherwise (a name Windows can never give
+                  a file, refused before any question): its status and stdout.golden, which
+                  replace those above under KEMFORGE_CONSOLE_CRLF=1
 
 The run happens in a fresh temporary directory with SOURCE_DATE_EPOCH and TZ fixed. The
 environment variable KEMFORGE_TEST_WRAPPER may name a command to run the program under
@@ -68,6 +71,10 @@ def main():
         prog_args.pop()
     stdin_bytes = read_bytes(os.path.join(case_dir, "stdin"), b"")
     expected_status = int(read_bytes(os.path.join(case_dir, "status"), b"0").decode().strip())
+    windows_dir = os.path.join(case_dir, "windows")
+    on_windows = os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1" and os.path.isdir(windows_dir)
+    if on_windows:
+        expected_status = int(read_bytes(os.path.join(windows_dir, "status"), b"0").decode())
 
     failures = []
     with tempfile.TemporaryDirectory(prefix="kemforge-dialogue-") as run_dir:
@@ -112,7 +119,8 @@ def main():
             failures.append("exit status %d, expected %d" % (result.returncode, expected_status))
         if result.stderr:
             failures.append("standard error is not empty: %r" % result.stderr[:500])
-        expected_stdout = read_bytes(os.path.join(case_dir, "stdout.golden"), b"")
+        expected_stdout = read_bytes(os.path.join(windows_dir if on_windows else case_dir,
+                                                  "stdout.golden"), b"")
         if os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1":
             expected_stdout = expected_stdout.replace(b"\n", b"\r\n")
         if result.stdout != expected_stdout:
@@ -120,7 +128,7 @@ def main():
             show_diff("stdout", expected_stdout, result.stdout)
 
         goldens = {n[: -len(".golden")] for n in os.listdir(case_dir)
-                   if n.endswith(".golden") and n != "stdout.golden"}
+                   if n.endswith(".golden") and n != "stdout.golden" and not on_windows}
         for name in sorted(goldens):
             expected = read_bytes(os.path.join(case_dir, name + ".golden"))
             actual = left.get(name)

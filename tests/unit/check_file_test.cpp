@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,28 @@ TEST(CheckFile, SortsTheProblemsOfALineByColumn) {
 }
 
 TEST(CheckFile, ReportsAFileThatCannotBeRead) {
+  // Longer than any path the system takes.
   const file_report too_long = check_file(std::string(5000, 'n').c_str());
   ASSERT_EQ(1u, too_long.problems.size());
-  EXPECT_STREQ("name-too-long", too_long.problems[0].code);
+  EXPECT_STREQ("cannot-open", too_long.problems[0].code);
   EXPECT_TRUE(has_errors(too_long));
 }
 
 using CheckFileOnDisk = ScratchDirTest;
+
+TEST_F(CheckFileOnDisk, ReadsAFileByAnyPathTheSystemTakes) {
+  // kemforge's arguments hold at most 79 characters; kemcheck reads a file wherever it lies.
+  const std::string folder = "a-folder-of-a-cloud-drive-with-a-long-name-as-such-folders-have";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  for (const std::string& name : {folder + "/backbone-router-between-building-4-and-the-lab",
+                                  folder + "/" + std::string(200, 'n') + ".kem"}) {
+    SCOPED_TRACE(name);
+    write_file(name.find('.') == std::string::npos ? name + ".KEM" : name, file_of(valid_lines()));
+    const file_report report = check_file(name.c_str());
+    EXPECT_TRUE(report.accepted);
+    EXPECT_FALSE(has_errors(report));
+  }
+}
 
 TEST_F(CheckFileOnDisk, FindsTheFileByItsNameWithKemAdded) {
   write_file("LAB.KEM", file_of(valid_lines()));

@@ -105,3 +105,90 @@ TEST(ProcessArgs, GivesTheUsageTextForAnEmptyArgumentVector) {
   EXPECT_NE(std::string::npos, printed.find("Usage: KEMFORGE <output file>\n"));
   EXPECT_FALSE(help_requested(0, argv));
 }
+
+TEST(WindowsNames, RefusesWhatWindowsCanNeverMakeAFileOf) {
+  struct judgement {
+    const char* name;  // as the 8.3 rule made it
+    name_fault fault;
+  };
+  const judgement cases[] = {
+      {"LAB1.KEM", NAME_FINE},
+      {"LAB1 .KEM", NAME_FINE},  // "lab1 ": the space stands inside the name
+      {"\xd0\x9b\xd0\x90\xd0\x91.KEM", NAME_FINE},
+      {"LAB-\xd0\xbb\xd0\xb0.KEM", NAME_FINE},              // cut between two letters
+      {"\xf0\x9f\x98\x80.KEM", NAME_FINE},                  // four bytes
+      {"ABC\xe6\x9d\xb1\xe4\xba.KEM", NAME_CUT_CHARACTER},  // "abc東京": half of 京
+      {"ABCDEFG\xd0.KEM", NAME_CUT_CHARACTER},              // the first byte of two
+      {"\xc0\xaf.KEM", NAME_CUT_CHARACTER},                 // overlong
+      {"\xed\xa0\x80.KEM", NAME_CUT_CHARACTER},             // a surrogate
+      {"A\tB.KEM", NAME_CONTROL_CHARACTER},
+      {"A\x1b[1M.KEM", NAME_CONTROL_CHARACTER},
+      {"A\nB.KEM", NAME_CONTROL_CHARACTER},
+      {"A<B.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"A>B.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"B:C.KEM", NAME_FORBIDDEN_CHARACTER},  // "a:b:c": a stream of B, not a file
+      {"A\"B.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"A|B.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"A?B.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"*.KEM", NAME_FORBIDDEN_CHARACTER},
+      {"CON.KEM", NAME_DEVICE},
+      {"NUL.TXT", NAME_DEVICE},
+      {"AUX", NAME_DEVICE},
+      {"PRN.KEM", NAME_DEVICE},
+      {"COM1.KEM", NAME_DEVICE},
+      {"LPT9.", NAME_DEVICE},
+      {"CON .KEM", NAME_DEVICE},  // blanks before the dot do not count
+      {"COM0.KEM", NAME_FINE},
+      {"CONSOLE.KEM", NAME_FINE},
+      {"LPT10.KEM", NAME_FINE},
+      {"NAME.", NAME_END_DROPPED},
+      {"LAB1.K ", NAME_END_DROPPED},
+      {"\xe6\x9d\xb1\xe4\xba\xac..", NAME_END_DROPPED},
+      {".KEM", NAME_FINE},
+  };
+  for (const judgement& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.fault, judge_windows_name(c.name));
+  }
+}
+
+TEST(WindowsNames, SaysWhyANameIsRefused) {
+  struct refusal {
+    const char* argument;
+    const char* words;  // nullptr: nothing is said
+  };
+  const refusal cases[] = {
+      {"lab1", nullptr},
+      {"con",
+       "Error: the output name made of con gives CON.KEM, which Windows takes for a device, "
+       "never a file: use another name\n"},
+      {"a<b",
+       "Error: the output name made of a<b holds '<', which Windows allows in no name: use "
+       "another name\n"},
+      {"a:b:c",
+       "Error: the output name made of a:b:c holds ':', which Windows allows in no name: "
+       "use another name\n"},
+      {"a\tb",
+       "Error: the output name made of a\tb holds a control character, which Windows "
+       "allows in no name: use another name\n"},
+      {"name.",
+       "Error: the output name made of name. ends in a dot or a space, which Windows "
+       "drops: use another name\n"},
+      {"abc\xe6\x9d\xb1\xe4\xba\xac",
+       "Error: the output name made of abc\xe6\x9d\xb1\xe4\xba\xac "
+       "cuts a character in two: use a shorter name\n"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.argument);
+    char name[OUTFILE_NAME_SIZE];
+    name_from_path(name, c.argument);
+    std::string said;
+    write_name_refusal(
+        judge_windows_name(name), c.argument, name,
+        [](void* context, const char* text, size_t length) {
+          static_cast<std::string*>(context)->append(text, length);
+        },
+        &said);
+    EXPECT_EQ(c.words != nullptr ? c.words : "", said);
+  }
+}

@@ -94,6 +94,15 @@ def main():
            "scoop: url %r" % scoop.get("url"))
     expect(scoop.get("extract_dir") == zip_name[:-4], "scoop: extract_dir %r" % scoop.get("extract_dir"))
     expect(scoop.get("bin") == ["kemforge.exe", "kemcheck.exe"], "scoop: bin %r" % scoop.get("bin"))
+    # A newer version's files, as scoop's autoupdate makes their names from this one's (where the
+    # address of the files holds the version).
+    update = scoop.get("autoupdate", {"url": scoop.get("url"), "extract_dir": scoop.get("extract_dir")})
+    expect((version in scoop.get("url", "")) == ("autoupdate" in scoop), "scoop: autoupdate %r" % update)
+    expect(update.get("url", "").replace("$version", version) == scoop.get("url") and
+           update.get("extract_dir", "").replace("$version", version) == scoop.get("extract_dir"),
+           "scoop: autoupdate %r" % update)
+    expect(re.fullmatch(scoop.get("checkver", {}).get("regex", "^$"), zip_name) is not None,
+           "scoop: checkver %r does not find the ZIP's name" % scoop.get("checkver"))
 
     manifests = {}
     for path in glob.glob(os.path.join(build, "packaging", "winget", version, "*.yaml")):
@@ -119,6 +128,7 @@ def main():
     expect(sorted(manifests) == ["defaultLocale", "installer", "version"],
            "winget: manifests of the types %s" % sorted(manifests))
     locale = manifests.get("defaultLocale", {})
+    expect(locale.get("Moniker") == "kemforge", "winget: Moniker %r" % locale.get("Moniker"))
     expect(manifests.get("version", {}).get("DefaultLocale") == locale.get("PackageLocale"),
            "winget: the default locale is not the locale manifest's")
     installer = manifests.get("installer", {})

@@ -44,7 +44,7 @@ def last_line(result):
 
 
 def expect_refused(result, message, workdir, before):
-    expect(result.returncode == 1, "exit status %d, expected 1" % result.returncode)
+    expect(result.returncode == 1, "exit status %d, expected 1: %r" % (result.returncode, last_line(result)))
     expect(last_line(result) == message, "last line %r, expected %r" % (last_line(result), message))
     expect(files_in(workdir) == sorted(before), "files now %r" % files_in(workdir))
     for name, data in before.items():
@@ -88,11 +88,13 @@ def check_directory_in_the_way(program, workdir):
 
 
 def check_device_names(program, workdir):
-    """CON, NUL, AUX, COM1 and LPT1 are devices, with any extension and in any case."""
+    """CON, NUL, AUX, COM1 and LPT1 are devices, with any extension and in any case: refused as
+    output names before any question, and as inputs when they are read."""
     for arg, shown in (("con", "CON.KEM"), ("nul.txt", "NUL.TXT"), ("dir\\Aux", "AUX.KEM"),
                        ("com1.kem", "COM1.KEM"), ("LPT1", "LPT1.KEM")):
         result = run(program, [arg], workdir, ANSWERS)
-        expect_refused(result, "Error writing output file: %s" % shown, workdir, {})
+        expect_refused(result, "Error: the output name made of %s gives %s, which Windows takes "
+                       "for a device, never a file: use another name" % (arg, shown), workdir, {})
     make_description(program, workdir, "good")
     before = {"GOOD.KEM": read(os.path.join(workdir, "GOOD.KEM"))}
     for first, second, shown in (("con", "good", "con.KEM"), ("good", "NUL.kem", "NUL.kem"),
@@ -158,7 +160,7 @@ def check_unicode_names(program, workdir):
 
 
 def check_kemcheck_on_windows(program, workdir):
-    """kemcheck expands patterns itself, as cmd does not, takes /? and -? as help, and writes
+    """kemcheck expands patterns itself, as cmd does not, takes /?, -? and -h as help, and writes
     names to JSON as the characters they are."""
     kemcheck = os.path.join(os.path.dirname(program), "kemcheck.exe")
     for name in ("lab1", "лаб", "müller"):
@@ -178,10 +180,33 @@ def check_kemcheck_on_windows(program, workdir):
         result = run(kemcheck, ["-q", arg % folder], workdir)
         expect(result.returncode == 0, "%s: exit status %d: %r" % (arg, result.returncode,
                                                                   result.stdout[:200]))
-    for arg in ("/?", "-?"):
+    for arg in ("/?", "-?", "-h"):
         result = run(kemcheck, [arg], workdir)
         expect(result.returncode == 0 and result.stdout.startswith(b"Usage: kemcheck"),
                "%s: %r" % (arg, result.stdout[:80]))
+
+
+def check_kemcheck_long_paths(program, workdir):
+    """kemcheck reads a file by any path the system takes: past kemforge's 79 characters and
+    past the 260 of old Windows programs, relative, with a drive, and with \\?\ in front."""
+    kemcheck = os.path.join(os.path.dirname(program), "kemcheck.exe")
+    folder = os.path.join(workdir, "OneDrive - Example Company Ltd", "Documents", "Routers",
+                          "Building 4 second floor east wing")
+    deeper = os.path.join(folder, *(["a folder of forty characters, or nearly"] * 6))
+    os.makedirs(deeper)
+    make_description(program, folder, "lab1")  # no program starts in a folder that deep
+    shutil.copy(os.path.join(folder, "LAB1.KEM"), os.path.join(deeper, "LAB1.KEM"))
+    relative = os.path.relpath(folder, workdir).replace("/", "\\") + "\\lab1"
+    cases = (relative, relative + ".kem", windows_path(folder) + "\\LAB1.KEM",
+             windows_path(deeper) + "\\lab1", "\\\\?\\" + windows_path(folder) + "\\LAB1.KEM",
+             "\\\\?\\" + windows_path(deeper) + "\\LAB1.KEM", windows_path(deeper) + "\\*.kem")
+    for arg in cases:
+        expect(len(arg) > 79, "%r is short" % arg)
+        for options in (["-q"], ["--answers"]):
+            result = run(kemcheck, options + [arg], workdir)
+            expect(result.returncode == 0, "%s %s: exit status %d: %r" % (
+                options[0], arg, result.returncode, result.stdout[:300]))
+        expect(len(windows_path(deeper)) > 260 or arg != cases[-1], "the deep folder is short")
 
 
 def probe(*args):
@@ -208,6 +233,39 @@ def check_name_end_dropped(program, workdir):
                "join to %r: %r" % (out, last_line(result)))
         expect(files_in(workdir) == ["LAB1.KEM"], "files now %r" % files_in(workdir))
         os.remove(os.path.join(workdir, "LAB1.KEM"))
+
+
+def check_names_refused_up_front(program, workdir):
+    """Every output name Windows can never give a file is refused before the first question, in
+    CREATE and JOIN alike, with the reason; nothing is read or written. A space that ends the
+    part before the dot is kept, as on Linux: "lab1 " writes "LAB1 .KEM"."""
+    device = "gives %s, which Windows takes for a device, never a file: use another name"
+    character = "holds %s, which Windows allows in no name: use another name"
+    end = "ends in a dot or a space, which Windows drops: use another name"
+    cases = (("CON", device % "CON.KEM"), ("nul", device % "NUL.KEM"),
+             ("aux.txt", device % "AUX.TXT"), ("Com9.kem", device % "COM9.KEM"),
+             ("lpt1.", device % "LPT1."), ("con .kem", device % "CON .KEM"),
+             ("a<b", character % "'<'"), ("a>b", character % "'>'"),
+             ("a:b:c", character % "':'"), ('a"b', character % "'\"'"),
+             ("a|b", character % "'|'"), ("a?b", character % "'?'"), ("a*b", character % "'*'"),
+             ("a\tb", character % "a control character"),
+             ("lab1.", end), ("lab1.k ", end), ("東京.", end),
+             ("abc東京", "cuts a character in two: use a shorter name"),
+             ("aлабораторія", "cuts a character in two: use a shorter name"))
+    make_description(program, workdir, "lab1")
+    before = {"LAB1.KEM": read(os.path.join(workdir, "LAB1.KEM"))}
+    for arg, why in cases:
+        message = "Error: the output name made of %s %s" % (arg, why)
+        for args in ([arg], ["lab1", "lab1", arg]):
+            result = run(program, args, workdir, ANSWERS)
+            expect_refused(result, message.encode().decode("latin-1"), workdir, before)
+            said = result.stdout.split(b"\r\n\r\n", 1)[-1]
+            expect(said == message.encode() + b"\r\n", "%r: more was said: %r" % (args, said))
+    result = run(program, ["lab1 "], workdir, ANSWERS)
+    expect(result.returncode == 0, "lab1 : exit status %d: %r" % (result.returncode,
+                                                                 last_line(result)))
+    expect(read(os.path.join(workdir, "LAB1 .KEM")).startswith(b"File: LAB1 .KEM generated"),
+           "lab1 : files now %r" % files_in(workdir))
 
 
 def check_hidden_attribute(program, workdir):
@@ -318,12 +376,95 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def code_pages_kept(pane):
-    """The probe's report once the program ended: 850 before and after, whatever its status."""
+def code_pages_kept(pane, page="850"):
+    """The probe's report once the program ended: its code page before and after, whatever the
+    program's status."""
     screen = pane.wait_for("after ")
     before = screen[screen.find("before "):].split("\n")[0].split()
     after = screen[screen.find("after "):].split("\n")[0].split()
-    return before[1:3] == ["850", "850"] and after[1:3] == ["850", "850"], screen
+    return before[1:3] == [page, page] and after[1:3] == [page, page], screen
+
+
+def exit_status(screen):
+    """The program's exit status as the probe reports it, in hexadecimal."""
+    return screen[screen.find("after "):].split("\n")[0].split()[-1]
+
+
+# The questionnaire as a console user answers it: each prompt, and what is typed there.
+TYPED_ANSWERS = (("hardware platform?", "1"), ("type of firmware", ""), ("firmware version", ""),
+                 ("one or two sides?", "1"), ("Transceiver type for side A?", "2"),
+                 ("Enter comment lines.", None))
+# How a run ends that Ctrl-C ended: STATUS_CONTROL_C_EXIT on Windows, 0 from wine's default
+# handler. Which one it is, the system decides; what the program said and wrote tells the rest.
+CONTROL_C_EXIT = ("c000013a", "0")
+
+
+def check_console_typing(program, workdir):
+    """In a console whose code page is 437, a comment typed in Cyrillic, CJK and accented
+    letters is saved as their UTF-8 bytes, as on Linux; Ctrl-C at every prompt, the comment
+    prompt included, with a line half typed or not, ends the run as Ctrl-C ends a program:
+    the old file keeps its bytes and no temporary file is left. Ctrl-Z typed ends the input."""
+    if shutil.which("tmux") is None or not kemtest.WRAPPER:
+        raise kemtest.Skip("needs tmux and wine")
+    comment = "Комментарий 東京 ünïcödé"
+    pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+    try:
+        for prompt, answer in TYPED_ANSWERS:
+            pane.wait_for(prompt)
+            pane.type(answer if answer is not None else comment)
+        pane.type("")
+        kept, screen = code_pages_kept(pane, "437")
+    finally:
+        pane.close()
+    expect(exit_status(screen) == "0", "exit status %s:\n%s" % (exit_status(screen), screen))
+    expect(kept, "code page 437 not given back:\n" + screen)
+    data = read(os.path.join(workdir, "LAB1.KEM"))
+    expect(data.endswith(b'*\r\n"' + comment.encode() + b"\r\n"), "contents %r" % data[-80:])
+
+    # Ctrl-Z typed at the comment prompt ends the input there, as in a file.
+    os.remove(os.path.join(workdir, "LAB1.KEM"))
+    pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+    try:
+        for prompt, answer in TYPED_ANSWERS:
+            pane.wait_for(prompt)
+            pane.type(answer if answer is not None else "first line")
+        subprocess.run(pane.tmux + ["send-keys", "C-z"], env=ENV, check=True)
+        pane.type("")
+        kept, screen = code_pages_kept(pane, "437")
+    finally:
+        pane.close()
+    expect(exit_status(screen) == "0", "Ctrl-Z: exit status %s:\n%s" % (exit_status(screen), screen))
+    data = read(os.path.join(workdir, "LAB1.KEM"))
+    expect(data.endswith(b'*\r\n"first line\r\n'), "Ctrl-Z: contents %r" % data[-60:])
+
+    # Ctrl-C at each prompt in turn; at the comment prompt also after a line and within one.
+    stops = [(i, "") for i in range(len(TYPED_ANSWERS))] + [(len(TYPED_ANSWERS), "first line"),
+                                                            (len(TYPED_ANSWERS) - 1, "half a li")]
+    for stop, half_typed in stops:
+        write(os.path.join(workdir, "LAB1.KEM"), OLD)
+        pane = Pane(workdir, [PROBE, "run", "@437", program, "lab1"])
+        try:
+            for prompt, answer in TYPED_ANSWERS[:stop]:
+                pane.wait_for(prompt)
+                pane.type(answer if answer is not None else "first line")
+            pane.wait_for(TYPED_ANSWERS[min(stop, len(TYPED_ANSWERS) - 1)][0])
+            if half_typed:
+                subprocess.run(pane.tmux + ["send-keys", "-l", half_typed], env=ENV, check=True)
+            pane.ctrl_c()
+            kept, screen = code_pages_kept(pane, "437")
+        finally:
+            pane.close()
+        where = "Ctrl-C after %d answers%s" % (stop, " and %r" % half_typed if half_typed else "")
+        expect(exit_status(screen) in CONTROL_C_EXIT, "%s: exit status %s:\n%s" % (
+            where, exit_status(screen), screen))
+        # Nothing more was asked or said: the run ended where Ctrl-C came.
+        said = screen[:screen.find("after ")]
+        later = [prompt for prompt, _ in TYPED_ANSWERS[stop + 1:]]
+        expect("Error" not in said and not any(prompt in said for prompt in later),
+               "%s: the run went on:\n%s" % (where, screen))
+        expect(kept, "%s: code pages not given back:\n%s" % (where, screen))
+        expect(files_in(workdir) == ["LAB1.KEM"], "%s: files now %r" % (where, files_in(workdir)))
+        expect(read(os.path.join(workdir, "LAB1.KEM")) == OLD, "%s: LAB1.KEM was changed" % where)
 
 
 def check_console_breaks(program, workdir):

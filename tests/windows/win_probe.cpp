@@ -5,11 +5,11 @@
 //                               keeps the file 300 ms more before it lets it go
 //   win_probe code-pages [CP]   sets the console's input and output code pages to CP where it is
 //                               given, then prints them
-//   win_probe run [<FILE] PROGRAM [ARG]...
+//   win_probe run [@CP] [<FILE] PROGRAM [ARG]...
 //                               in a console, as cmd runs a program (standard input from FILE
 //                               where it is given), but outliving Ctrl-C: sets the console's
-//                               code pages to 850, prints them before and after, and the
-//                               program's exit status
+//                               code pages to CP (850 where none is given), prints them before
+//                               and after, and the program's exit status
 //   win_probe link LINK TARGET  makes LINK a symbolic link to TARGET; prints "link" when the
 //                               system then shows LINK as a reparse point, else "no link"
 
@@ -28,6 +28,8 @@ BOOL WINAPI stay(DWORD) { return TRUE; }
 int run(int argc, wchar_t** argv) {
   SetConsoleCtrlHandler(stay, TRUE);
   int first = 2;
+  UINT page = 850;  // a code page of its own, which the program must give back
+  if (argv[first][0] == L'@') page = static_cast<UINT>(wcstoul(argv[first++] + 1, nullptr, 10));
   if (argv[first][0] == L'<') {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE input = CreateFileW(argv[first] + 1, GENERIC_READ, FILE_SHARE_READ, &inherited,
@@ -42,8 +44,8 @@ int run(int argc, wchar_t** argv) {
     wcscat(command, argv[i]);
     wcscat(command, L"\" ");
   }
-  SetConsoleCP(850);  // a code page of its own, which the program must give back
-  SetConsoleOutputCP(850);
+  SetConsoleCP(page);
+  SetConsoleOutputCP(page);
   printf("before %u %u\n", GetConsoleCP(), GetConsoleOutputCP());
   fflush(stdout);
   STARTUPINFOW startup = {};
