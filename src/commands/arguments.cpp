@@ -1,9 +1,11 @@
 #include "commands/arguments.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "file/kem_names.h"
 #include "model/program_identity.h"
+#include "model/utf8.h"
 #include "platform/device_names.h"
 
 namespace {
@@ -16,32 +18,6 @@ const char* long_argument(int argc, char** argv) {
     if (input_path_length(argv[2]) > limit) return argv[2];
   }
   return strlen(argv[argc - 1]) > limit ? argv[argc - 1] : nullptr;
-}
-
-// The length of the well-formed UTF-8 character that begins at text (Unicode's table of
-// well-formed byte sequences: no overlong form, no surrogate, nothing above U+10FFFF), or 0.
-size_t utf8_character_length(const unsigned char* text) {
-  const unsigned char lead = text[0];
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text[1] < low || text[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (text[i] < 0x80 || text[i] > 0xBF) return 0;
-  return length;
 }
 
 }  // namespace
@@ -82,8 +58,9 @@ void write_refusal(const args_verdict& verdict,
 
 name_fault judge_windows_name(const char* name) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-  for (size_t i = 0; bytes[i] != '\0';) {
-    const size_t length = utf8_character_length(bytes + i);
+  const std::string_view text = name;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = bytes[i] < 0x80 ? 1 : utf8_length(text, i);
     if (length == 0) return NAME_CUT_CHARACTER;
     i += length;
   }
