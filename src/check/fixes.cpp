@@ -199,15 +199,25 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
   return out;
 }
 
-bool read_file_bytes(const std::string& name, std::string& bytes) {
+bool read_file_bytes(const std::string& name, std::string& bytes, size_t most) {
   errno = 0;
   std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
   if (!in) {
     if (errno == 0) errno = EIO;
     return false;
   }
+  bytes.clear();
   try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    static char chunk[65536];
+    while (in) {
+      in.read(chunk, sizeof chunk);
+      const size_t got = static_cast<size_t>(in.gcount());
+      if (got > most - bytes.size()) {
+        errno = EFBIG;
+        return false;
+      }
+      bytes.append(chunk, got);
+    }
   } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read
     if (errno == 0) errno = EIO;
     return false;
@@ -224,7 +234,12 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
   std::string target = name;
   std::error_code failed;
   const std::filesystem::path path = std::filesystem::u8path(name);
-  if (std::filesystem::is_symlink(path, failed)) {
+  const bool is_link = std::filesystem::is_symlink(path, failed);
+  if (failed) {  // whether it is a link is not known: replacing it could cut a link off
+    errno = failed.value();
+    return false;
+  }
+  if (is_link) {
     const std::filesystem::path resolved = std::filesystem::canonical(path, failed);
     if (failed) {
       errno = failed.value();

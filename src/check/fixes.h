@@ -37,8 +37,10 @@ std::string apply_fixes(std::string_view bytes, const file_report& report, bool 
 // are the same. Lines are compared and shown with their own line ends.
 std::string unified_diff(const std::string& name, std::string_view before, std::string_view after);
 
-// The exact bytes of the file of that name (UTF-8), or false with errno set.
-bool read_file_bytes(const std::string& name, std::string& bytes);
+// The exact bytes of the file of that name (UTF-8), or false with errno set: EFBIG when it holds
+// more than most bytes, of which no more than most + 1 are read (a device that never ends).
+bool read_file_bytes(const std::string& name, std::string& bytes,
+                     size_t most = static_cast<size_t>(-1));
 
 // Puts bytes in the place of the file of that name through the safe writer: a new file beside
 // it, renamed over it once complete, with its permissions; a symbolic link keeps pointing at
