@@ -28,6 +28,7 @@
 #include "check/report_sarif.h"
 #include "check/report_text.h"
 #include "check/settings_file.h"
+#include "file/kem_names.h"
 #include "model/program_identity.h"
 #include "platform/console.h"
 #include "platform/entry.h"
@@ -302,28 +303,27 @@ int fix_file(const std::string& file, const report_style& style, output_form for
   FILE* said = form == WORDS ? stdout : stderr;
   int status = ALL_CLEAN;
   if (!fixes_to_apply(report, style.errors_only).empty()) {
-    std::string bytes;
     std::vector<const check_problem*> applied;
-    if (!read_file_bytes(report.name, bytes)) {
+    const int fixed = fix_file_in_place(report.name, report, style.errors_only, applied);
+    if (fixed == FIX_READ_FAILED) {
       stream_print(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
                    shown_text(report.name).c_str(), strerror(errno));
       status = OUTPUT_FAILED;
-    } else {
-      const std::string fixed = apply_fixes(bytes, report, style.errors_only, applied);
-      if (!applied.empty() && !replace_file_bytes(report.name, fixed)) {
-        stream_print(stderr,
-                     "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
-                     shown_text(report.name).c_str(), errno != 0 ? ": " : "",
-                     errno != 0 ? strerror(errno) : "");
-        applied.clear();
-        status = OUTPUT_FAILED;
-      }
+    } else if (fixed == FIX_WRITE_FAILED) {
+      stream_print(stderr, "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
+                   shown_text(report.name).c_str(), errno != 0 ? ": " : "",
+                   errno != 0 ? strerror(errno) : "");
+      status = OUTPUT_FAILED;
     }
     for (const check_problem* p : applied)
       stream_print(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
                    p->fix.column, p->fix.what.c_str(), p->code);
     if (!applied.empty()) {
-      report = check_file(report.name.c_str());
+      const std::string name = report.name;
+      report.problems.clear();  // their memory given back before the file is checked again
+      report.problems.shrink_to_fit();
+      report.map = line_map();
+      report = check_file(name.c_str());
       leave_out_codes(report, selection);
     }
   }
@@ -340,6 +340,7 @@ struct file_job {
 };
 
 int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
+  const kem_names_listing_session listing;  // the files are named in any letter case
   int status = ALL_CLEAN;
   report_output output(form);
   for (const file_job& job : jobs) {

@@ -397,11 +397,8 @@ struct side_match {
   way_of_answering way;
 };
 
-// Side B's ways found after one side A's answers (prefix_size of them).
-struct side_b_search {
-  size_t prefix_size;
-  std::vector<side_match> ways;
-};
+// Side B's ways found after one side A's answers: how many of those begin each way, and the ways.
+using side_b_search = std::pair<size_t, std::vector<side_match>>;
 
 bool same_side(const kem_side_info& a, const kem_side_info& b) {
   return memcmp(&a, &b, sizeof a) == 0;
@@ -539,11 +536,11 @@ description_answers answers_for_description(const std::string& text) {
                                                     matching_paths(kind, a.path.answers, 1, 2,
                                                                    wanted.sides[1], nearest[1])})
                   .first;
-        for (const side_match& b : known->second.ways) {
+        const size_t prefix_size = known->second.first;
+        for (const side_match& b : known->second.second) {
           matched[1] = true;
           answer_list answers = a.path.answers;
-          answers.insert(answers.end(),
-                         b.path.answers.begin() + static_cast<long>(known->second.prefix_size),
+          answers.insert(answers.end(), b.path.answers.begin() + static_cast<long>(prefix_size),
                          b.path.answers.end());
           kem_info both = {};
           if (trial_record(answers, both) != 0 || !same_side(both.side_info[0], a.path.side) ||

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "check/code_selection.h"
@@ -119,7 +120,9 @@ std::string read_settings_lines(std::ifstream& in, const std::string& path,
 
 std::string read_settings_file(const std::string& path, check_settings& settings) {
   settings.path = path;
+  errno = 0;
   std::ifstream in(fs::u8path(path), std::ios::binary);
+  if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
   if (!in) return path + ": cannot read it: " + strerror(errno != 0 ? errno : EIO);
   // Memory that runs out while a line is read must reach the caller as itself, not as a read
   // error: the stream passes on what it meets only where it is asked to.
