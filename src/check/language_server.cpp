@@ -281,9 +281,9 @@ json server::initialize(const json& params) {
 json server::hover(const document& doc, const json& params) const {
   const json& at = params.at("position");
   const int line = whole_field(at, "line");
-  const int character = whole_field(at, "character");
   if (line < 0 || static_cast<size_t>(line) >= doc.lines.size()) return nullptr;
-  const int column = static_cast<int>(bytes_of(doc.lines[line], character, unit_)) + 1;
+  const int column =
+      static_cast<int>(bytes_of(doc.lines[line], whole_field(at, "character"), unit_)) + 1;
   const std::vector<field_note> notes = field_notes(doc.report);
   const auto note = std::find_if(notes.begin(), notes.end(), [line, column](const field_note& f) {
     return f.line == line + 1 && column >= f.column && column <= f.column + f.length;
