@@ -2310,6 +2310,25 @@ def check_bounds(kemforge, kemcheck, workdir):
                                   b'again'),
                "half a million rejected lines in 200 MB: %d %r %r" % (
                    result.returncode, lines[-2:], result.stderr[-300:]))
+        # --fix of a file of 60 MB, most of it behind the lines the reader reads, needs what
+        # its check needs: not the file twice over.
+        fixable = file_with({10: "0 4 4 1 3 1254 0 7"}) + b"not a comment\r\n"
+        with open(os.path.join(workdir, "HUGE.KEM"), "wb") as f:
+            f.write(fixable)
+            for _ in range(60):
+                f.write(b"y" * (1 << 20) + b"\r\n")
+        limit = "ulimit -v 100000; exec \"$0\" \"$@\""
+        result = subprocess.run(["sh", "-c", limit, kemcheck, "-q", "--fix", "HUGE.KEM"],
+                                cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        with open(os.path.join(workdir, "HUGE.KEM"), "rb") as f:
+            head = f.read(len(fixable))
+        expect(result.returncode == 2 and b"fixed: remove the text" in result.stdout and
+               head == fixable.replace(b"1254 0 7\r\n", b"1254 0\r\n") + head[-2:] and
+               os.path.getsize(os.path.join(workdir, "HUGE.KEM")) == len(fixable) - 2 +
+               60 * ((1 << 20) + 2),
+               "--fix of 60 MB in 100 MB: %d %r %r" % (result.returncode, result.stdout[-300:],
+                                                       result.stderr[-300:]))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
