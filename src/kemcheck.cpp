@@ -28,6 +28,7 @@
 #include "check/report_sarif.h"
 #include "check/report_text.h"
 #include "check/settings_file.h"
+#include "file/kem_names.h"
 #include "model/program_identity.h"
 #include "platform/console.h"
 #include "platform/entry.h"
@@ -155,26 +156,47 @@ bool names_json(const std::string& name) {
   return end == ".json";
 }
 
-// The bytes of a file named as given (no ".KEM" added), or of standard input for "-". Says on
-// standard error why it cannot be read.
-bool read_named_file(const std::string& name, std::string& bytes) {
+// No answers file and no description in JSON is larger: a questionnaire's answers are some
+// twenty short lines, and this leaves room for ten thousand comment lines. A larger input is
+// refused before it is read whole (a link to a device that never ends among them), and what a
+// dry run keeps for each line of it stays within what the manual page says.
+constexpr size_t LARGEST_ANSWERS = size_t{1} << 20;
+
+// The bytes of a file named as given (no ".KEM" added), or of standard input for "-", of at most
+// LARGEST_ANSWERS bytes. Says on standard error why it cannot be read; what names what the file
+// should hold ("answers file", "description").
+bool read_named_file(const std::string& name, std::string& bytes, const char* what) {
+  const std::string shown = name == "-" ? "standard input" : shown_text(name);
+  bool larger = false;
   if (name != "-") {
-    if (read_file_bytes(name, bytes)) return true;
-    stream_print(stderr, "kemcheck: %s: %s\n", shown_text(name).c_str(), strerror(errno));
-    return false;
+    if (read_file_bytes(name, bytes, LARGEST_ANSWERS)) return true;
+    if (errno != EFBIG) {
+      stream_print(stderr, "kemcheck: %s: %s\n", shown.c_str(), strerror(errno));
+      return false;
+    }
+    larger = true;
+  } else {
+    static char buffer[65536];
+    size_t got;
+    while (!larger && (got = fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+      larger = got > LARGEST_ANSWERS - bytes.size();
+      if (!larger) bytes.append(buffer, got);
+    }
+    if (!larger && ferror(stdin) != 0) {
+      stream_print(stderr, "kemcheck: standard input cannot be read\n");
+      return false;
+    }
   }
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
-  if (ferror(stdin) == 0) return true;
-  stream_print(stderr, "kemcheck: standard input cannot be read\n");
-  return false;
+  if (larger)
+    stream_print(stderr, "kemcheck: %s: more than %zu bytes, larger than any %s: not read\n",
+                 shown.c_str(), LARGEST_ANSWERS, what);
+  return !larger;
 }
 
 // The answers for a description in JSON; as print_answers, the reasons go to standard error.
 int print_description_answers(const std::string& name) {
   std::string text;
-  if (!read_named_file(name, text)) return SOME_REFUSED;
+  if (!read_named_file(name, text, "description")) return SOME_REFUSED;
   description_answers result = answers_for_description(text);
   if (!result.found) {
     for (const std::string& reason : result.reasons)
@@ -189,7 +211,7 @@ int print_description_answers(const std::string& name) {
 // --replay: each line of the answers with what it met, on standard output.
 int print_replay(const std::string& name) {
   std::string bytes;
-  if (!read_named_file(name, bytes)) return SOME_REFUSED;
+  if (!read_named_file(name, bytes, "answers file")) return SOME_REFUSED;
   const replay_result result = replay_answers(bytes);
   for (const replay_line& line : result.lines)
     if (line.line > 0)
@@ -281,28 +303,27 @@ int fix_file(const std::string& file, const report_style& style, output_form for
   FILE* said = form == WORDS ? stdout : stderr;
   int status = ALL_CLEAN;
   if (!fixes_to_apply(report, style.errors_only).empty()) {
-    std::string bytes;
     std::vector<const check_problem*> applied;
-    if (!read_file_bytes(report.name, bytes)) {
+    const int fixed = fix_file_in_place(report.name, report, style.errors_only, applied);
+    if (fixed == FIX_READ_FAILED) {
       stream_print(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
                    shown_text(report.name).c_str(), strerror(errno));
       status = OUTPUT_FAILED;
-    } else {
-      const std::string fixed = apply_fixes(bytes, report, style.errors_only, applied);
-      if (!applied.empty() && !replace_file_bytes(report.name, fixed)) {
-        stream_print(stderr,
-                     "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
-                     shown_text(report.name).c_str(), errno != 0 ? ": " : "",
-                     errno != 0 ? strerror(errno) : "");
-        applied.clear();
-        status = OUTPUT_FAILED;
-      }
+    } else if (fixed == FIX_WRITE_FAILED) {
+      stream_print(stderr, "kemcheck: %s: cannot write the fixed file, which stays as it was%s%s\n",
+                   shown_text(report.name).c_str(), errno != 0 ? ": " : "",
+                   errno != 0 ? strerror(errno) : "");
+      status = OUTPUT_FAILED;
     }
     for (const check_problem* p : applied)
       stream_print(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
                    p->fix.column, p->fix.what.c_str(), p->code);
     if (!applied.empty()) {
-      report = check_file(report.name.c_str());
+      const std::string name = report.name;
+      report.problems.clear();  // their memory given back before the file is checked again
+      report.problems.shrink_to_fit();
+      report.map = line_map();
+      report = check_file(name.c_str());
       leave_out_codes(report, selection);
     }
   }
@@ -319,6 +340,7 @@ struct file_job {
 };
 
 int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
+  const kem_names_listing_session listing;  // the files are named in any letter case
   int status = ALL_CLEAN;
   report_output output(form);
   for (const file_job& job : jobs) {

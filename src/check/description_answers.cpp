@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 
 #include "check/answers.h"
+#include "check/json_limits.h"
 #include "check/problem.h"
 #include "check/trials.h"
 #include "model/code_names.h"
@@ -120,7 +122,7 @@ class description_reader {
     if (!value.is_number_integer() || value.get<long long>() < lowest ||
         value.get<long long>() > highest) {
       note(field, "not a whole number from " + std::to_string(lowest) + " to " +
-                      std::to_string(highest) + ": " + value.dump());
+                      std::to_string(highest) + ": " + excerpt(value.dump()));
       return false;
     }
     result = value.get<int>();
@@ -158,7 +160,7 @@ class description_reader {
         std::find(tokens.begin(), tokens.end(), token.get<std::string>()) == tokens.end()) {
       std::string list;
       for (const std::string& t : tokens) list += (list.empty() ? "" : ", ") + t;
-      return note(name + ".token", token.dump() + " is none of " + list);
+      return note(name + ".token", excerpt(token.dump()) + " is none of " + list);
     }
     wanted.token = token.get<std::string>();
   }
@@ -239,7 +241,7 @@ class description_reader {
       for (size_t k = 0; well_formed && k < 8; ++k)
         well_formed = hex_byte(text, k * 3, from_text[k]) && (k == 7 || text[k * 3 + 2] == ':');
       if (!well_formed)
-        return note(name + ".value", "not eight hex bytes as 00:11:...: " + value.dump());
+        return note(name + ".value", "not eight hex bytes as 00:11:...: " + excerpt(value.dump()));
       if (w.has_identifier && memcmp(from_text, w.identifier, 8) != 0)
         return note(name, "its value and its bytes differ");
       memcpy(w.identifier, from_text, 8);
@@ -395,6 +397,13 @@ struct side_match {
   way_of_answering way;
 };
 
+// Side B's ways found after one side A's answers: how many of those begin each way, and the ways.
+using side_b_search = std::pair<size_t, std::vector<side_match>>;
+
+bool same_side(const kem_side_info& a, const kem_side_info& b) {
+  return memcmp(&a, &b, sizeof a) == 0;
+}
+
 struct nearest_side {
   bool any = false;
   std::vector<std::string> differences;
@@ -423,10 +432,14 @@ std::vector<side_match> matching_paths(router_hw_type hw, const answer_list& pre
 
 description_answers answers_for_description(const std::string& text) {
   description_answers result = {false, "", {}};
+  if (!json_depth_within(text)) {
+    result.reasons.push_back("not a description: " + json_too_deep());
+    return result;
+  }
   json document;
   try {
     document = json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {  // a number beyond a double's range included
     result.reasons.push_back(std::string("not JSON: ") + error.what());
     return result;
   }
@@ -490,6 +503,7 @@ description_answers answers_for_description(const std::string& text) {
   {
     trial_session session;
     int best_weight = -1;  // the answers off their defaults in best; -1 before any is found
+    std::map<std::string, side_b_search> side_b_ways;  // by the catalogue side A leaves
     for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
       const router_hw_type kind = static_cast<router_hw_type>(hw);
       const std::string token = platform_token(kind);
@@ -497,6 +511,7 @@ description_answers answers_for_description(const std::string& text) {
       if (wanted.platform.has_value &&
           token != platform_token(static_cast<router_hw_type>(wanted.platform.value)))
         continue;
+      side_b_ways.clear();  // another platform asks side B otherwise
       const answer_list prefix = platform_answers_for(hw, firmware, revision, num_sides);
       if (prefix.empty()) continue;
       platform_found = true;
@@ -510,12 +525,29 @@ description_answers answers_for_description(const std::string& text) {
           if (a.path.sts == 0) best = a.path.answers, best_weight = weight_a;
           continue;
         }
-        for (const side_match& b :
-             matching_paths(kind, a.path.answers, 1, 2, wanted.sides[1], nearest[1])) {
+        // Side B's ways are searched once for each state of the catalogue side A leaves; each
+        // pair is then tried whole, since the questionnaire may refuse two sides together.
+        const std::string catalogue = catalogue_after(a.path.answers);
+        auto known = side_b_ways.find(catalogue);
+        if (known == side_b_ways.end())
+          known =
+              side_b_ways
+                  .emplace(catalogue, side_b_search{a.path.answers.size(),
+                                                    matching_paths(kind, a.path.answers, 1, 2,
+                                                                   wanted.sides[1], nearest[1])})
+                  .first;
+        const size_t prefix_size = known->second.first;
+        for (const side_match& b : known->second.second) {
           matched[1] = true;
-          if (b.path.sts != 0) continue;
+          answer_list answers = a.path.answers;
+          answers.insert(answers.end(), b.path.answers.begin() + static_cast<long>(prefix_size),
+                         b.path.answers.end());
+          kem_info both = {};
+          if (trial_record(answers, both) != 0 || !same_side(both.side_info[0], a.path.side) ||
+              !same_side(both.side_info[1], b.path.side))
+            continue;
           if (best_weight < 0 || weight_a + b.way.off_default < best_weight)
-            best = b.path.answers, best_weight = weight_a + b.way.off_default;
+            best = answers, best_weight = weight_a + b.way.off_default;
           break;
         }
       }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -116,38 +117,48 @@ std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool
   return fixes;
 }
 
+namespace {
+
+// Line n of the file (with its line end) as out gets it: with the fixes of that line, where the
+// line is the one the check read; else as it is.
+void add_fixed_line(std::string& out, std::string_view line, int n,
+                    const std::vector<const check_problem*>& fixes, const file_report& report,
+                    std::vector<const check_problem*>& applied) {
+  const auto [text, end] = split_end(line);
+  std::vector<const check_problem*> here;
+  std::copy_if(fixes.begin(), fixes.end(), std::back_inserter(here),
+               [n](const check_problem* p) { return p->line == n; });
+  // The line as the check read it, or it is left as it is.
+  if (here.empty() || text.find('\r') != std::string_view::npos || text != report.map.line(n)) {
+    out.append(line);
+    return;
+  }
+  std::sort(here.begin(), here.end(), [](const check_problem* a, const check_problem* b) {
+    return a->fix.column < b->fix.column;
+  });
+  size_t at = 0;
+  for (const check_problem* p : here) {
+    const size_t first = static_cast<size_t>(p->fix.column - 1);
+    out.append(text.substr(at, first - at));
+    out += p->fix.replacement;
+    at = first + static_cast<size_t>(p->fix.length);
+    applied.push_back(p);
+  }
+  out.append(text.substr(at));
+  out.append(end);
+}
+
+}  // namespace
+
 std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
                         std::vector<const check_problem*>& applied) {
   applied.clear();
-  std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
-  const std::vector<std::string_view> lines = lines_of(bytes);
+  const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
   std::string out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int n = static_cast<int>(i) + 1;
-    const auto [text, end] = split_end(lines[i]);
-    std::vector<const check_problem*> here;
-    std::copy_if(fixes.begin(), fixes.end(), std::back_inserter(here),
-                 [n](const check_problem* p) { return p->line == n; });
-    // The line as the check read it, or it is left as it is.
-    if (here.empty() || text.find('\r') != std::string_view::npos || text != report.map.line(n)) {
-      out.append(lines[i]);
-      continue;
-    }
-    std::sort(here.begin(), here.end(), [](const check_problem* a, const check_problem* b) {
-      return a->fix.column < b->fix.column;
-    });
-    size_t at = 0;
-    for (const check_problem* p : here) {
-      const size_t first = static_cast<size_t>(p->fix.column - 1);
-      out.append(text.substr(at, first - at));
-      out += p->fix.replacement;
-      at = first + static_cast<size_t>(p->fix.length);
-      applied.push_back(p);
-    }
-    out.append(text.substr(at));
-    out.append(end);
-  }
+  int n = 0;
+  for (std::string_view line : lines_of(bytes))
+    add_fixed_line(out, line, ++n, fixes, report, applied);
   return out;
 }
 
@@ -199,15 +210,26 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
   return out;
 }
 
-bool read_file_bytes(const std::string& name, std::string& bytes) {
+bool read_file_bytes(const std::string& name, std::string& bytes, size_t most) {
   errno = 0;
   std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
+  if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
   if (!in) {
     if (errno == 0) errno = EIO;
     return false;
   }
+  bytes.clear();
   try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    static char chunk[65536];
+    while (in) {
+      in.read(chunk, sizeof chunk);
+      const size_t got = static_cast<size_t>(in.gcount());
+      if (got > most - bytes.size()) {
+        errno = EFBIG;
+        return false;
+      }
+      bytes.append(chunk, got);
+    }
   } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read
     if (errno == 0) errno = EIO;
     return false;
@@ -219,12 +241,20 @@ bool read_file_bytes(const std::string& name, std::string& bytes) {
   return true;
 }
 
-bool replace_file_bytes(const std::string& name, const std::string& bytes) {
-  // The file a link names is the one to mend: replacing the link would cut it off.
-  std::string target = name;
+namespace {
+
+// The file to replace for name: itself, or the file a link names, which is the one to mend
+// (replacing the link would cut it off). False, with errno, where that cannot be told.
+bool replaced_file(const std::string& name, std::string& target) {
+  target = name;
   std::error_code failed;
   const std::filesystem::path path = std::filesystem::u8path(name);
-  if (std::filesystem::is_symlink(path, failed)) {
+  const bool is_link = std::filesystem::is_symlink(path, failed);
+  if (failed) {  // whether it is a link is not known: replacing it could cut a link off
+    errno = failed.value();
+    return false;
+  }
+  if (is_link) {
     const std::filesystem::path resolved = std::filesystem::canonical(path, failed);
     if (failed) {
       errno = failed.value();
@@ -232,6 +262,14 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
     }
     target = resolved.u8string();
   }
+  return true;
+}
+
+}  // namespace
+
+bool replace_file_bytes(const std::string& name, const std::string& bytes) {
+  std::string target;
+  if (!replaced_file(name, target)) return false;
   safe_output out;
   if (safe_output_open(out, target.c_str()) != 0) return false;
   if (fwrite(bytes.data(), 1, bytes.size(), out.file) != bytes.size()) {
@@ -241,4 +279,98 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
     return false;
   }
   return safe_output_commit(out) == 0;
+}
+
+int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
+                      std::vector<const check_problem*>& applied) {
+  applied.clear();
+  const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
+  int last_fixed = 0;  // no line behind the last with a fix needs looking at
+  for (const check_problem* p : fixes) last_fixed = std::max(last_fixed, p->line);
+  errno = 0;
+  std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
+  if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
+  if (!in) {
+    if (errno == 0) errno = EIO;
+    return FIX_READ_FAILED;
+  }
+  std::string target;
+  safe_output out;
+  if (!replaced_file(name, target) || safe_output_open(out, target.c_str()) != 0)
+    return FIX_WRITE_FAILED;
+  // Lines pass through as they are read; only a line with a fix is held whole, and then only as
+  // long as it can still be the line the check read.
+  auto give_up = [&out](int failure) {
+    const int reason = errno != 0 ? errno : EIO;
+    safe_output_discard(out);
+    errno = reason;
+    return failure;
+  };
+  std::string held, fixed;
+  bool holding = false;  // line n has fixes, and held is all of it so far
+  int n = 1;
+  auto put = [&out](std::string_view bytes) {
+    return fwrite(bytes.data(), 1, bytes.size(), out.file) == bytes.size();
+  };
+  auto finish_line = [&]() {
+    fixed.clear();
+    add_fixed_line(fixed, held, n, fixes, report, applied);
+    holding = false;
+    held.clear();
+    return put(fixed);
+  };
+  try {
+    bool line_begins = true;
+    while (in) {
+      static char chunk[65536];
+      in.read(chunk, sizeof chunk);
+      std::string_view piece(chunk, static_cast<size_t>(in.gcount()));
+      while (!piece.empty()) {
+        if (line_begins) {
+          line_begins = false;
+          holding =
+              n <= last_fixed && std::any_of(fixes.begin(), fixes.end(),
+                                             [n](const check_problem* p) { return p->line == n; });
+        }
+        const size_t end = piece.find('\n');
+        const size_t length = end == std::string_view::npos ? piece.size() : end + 1;
+        const std::string_view part = piece.substr(0, length);
+        piece.remove_prefix(length);
+        if (holding) {
+          held.append(part);
+          // Longer than the line the check read and its line end: no fix of it is made.
+          if (held.size() > report.map.line(n).size() + 64 && end == std::string_view::npos) {
+            holding = false;
+            if (!put(held)) return give_up(FIX_WRITE_FAILED);
+            held.clear();
+          }
+        } else if (!put(part)) {
+          return give_up(FIX_WRITE_FAILED);
+        }
+        if (end == std::string_view::npos) continue;
+        if (holding && !finish_line()) return give_up(FIX_WRITE_FAILED);
+        ++n;
+        line_begins = true;
+      }
+    }
+    if (holding && !finish_line()) return give_up(FIX_WRITE_FAILED);
+  } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read
+    return give_up(FIX_READ_FAILED);
+  } catch (const std::bad_alloc&) {  // memory ran out: the temporary file goes, the file stays
+    safe_output_discard(out);
+    throw;
+  }
+  if (in.bad()) {
+    errno = EIO;
+    return give_up(FIX_READ_FAILED);
+  }
+  if (applied.empty()) {
+    safe_output_discard(out);
+    return FIX_DONE;
+  }
+  if (safe_output_commit(out) != 0) {
+    applied.clear();
+    return FIX_WRITE_FAILED;
+  }
+  return FIX_DONE;
 }

@@ -33,12 +33,22 @@ std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool
 std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
                         std::vector<const check_problem*>& applied);
 
+// Writes the fixes into the file of that name as apply_fixes makes them, through the safe writer
+// as replace_file_bytes does, a line at a time: the memory it takes is that of a few lines,
+// whatever the file's size. Returns FIX_DONE with applied set (the file is replaced only where
+// some fix was made), or a failure with errno set, applied empty and the file as it was.
+enum fix_outcome { FIX_DONE = 0, FIX_READ_FAILED = 1, FIX_WRITE_FAILED = 2 };
+int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
+                      std::vector<const check_problem*>& applied);
+
 // A unified diff of two texts, as diff -u writes it, with three lines of context; "" when they
 // are the same. Lines are compared and shown with their own line ends.
 std::string unified_diff(const std::string& name, std::string_view before, std::string_view after);
 
-// The exact bytes of the file of that name (UTF-8), or false with errno set.
-bool read_file_bytes(const std::string& name, std::string& bytes);
+// The exact bytes of the file of that name (UTF-8), or false with errno set: EFBIG when it holds
+// more than most bytes, of which no more than most + 1 are read (a device that never ends).
+bool read_file_bytes(const std::string& name, std::string& bytes,
+                     size_t most = static_cast<size_t>(-1));
 
 // Puts bytes in the place of the file of that name through the safe writer: a new file beside
 // it, renamed over it once complete, with its permissions; a symbolic link keeps pointing at

@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +24,7 @@
 #include "check/field_notes.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
+#include "check/json_limits.h"
 #include "check/uri_reference.h"
 #include "platform/host_system.h"
 
@@ -35,8 +39,42 @@ constexpr int METHOD_NOT_FOUND = -32601;
 constexpr int INVALID_PARAMS = -32602;
 constexpr int SERVER_NOT_INITIALIZED = -32002;
 
-// A message larger than this is read past and refused: no document of a router is so large.
-constexpr size_t LARGEST_MESSAGE = size_t{512} << 20;
+// A message larger than this is read past and refused: no document of a router is so large
+// (100,000 comment lines, escaped as JSON, are some 10 MB). The body grows as its bytes arrive,
+// so a length that promises more than comes costs only what came.
+constexpr size_t LARGEST_MESSAGE = size_t{16} << 20;
+
+// A number in the params that must be a whole number a position or a version can be, and is not.
+struct invalid_number : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The whole number a field holds: an integer (or a float with no fraction) from INT_MIN to
+// INT_MAX. Anything else is invalid params, never a cast out of range.
+int whole_number(const json& value, const char* name) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned()
+            ? value.get<unsigned long long>() <= INT_MAX
+            : value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX)
+      return static_cast<int>(value.get<long long>());
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::floor(number) == number && number >= INT_MIN && number <= INT_MAX)
+      return static_cast<int>(number);
+  } else if (!value.is_number()) {
+    throw invalid_number(std::string(name) + " is not a number");
+  }
+  throw invalid_number(std::string(name) + " is not a whole number from " +
+                       std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
+}
+
+// The line of a position or range end: params.at(where).at(key) as a whole number.
+int whole_field(const json& object, const char* key) { return whole_number(object.at(key), key); }
+
+// The version of a document, when the client gives one.
+int version_of(const json& item) {
+  return item.contains("version") ? whole_number(item["version"], "version") : 0;
+}
 
 // ---- positions ----
 
@@ -241,12 +279,11 @@ json server::initialize(const json& params) {
 }
 
 json server::hover(const document& doc, const json& params) const {
-  const int line = params.at("position").at("line").get<int>();
+  const json& at = params.at("position");
+  const int line = whole_field(at, "line");
   if (line < 0 || static_cast<size_t>(line) >= doc.lines.size()) return nullptr;
   const int column =
-      static_cast<int>(
-          bytes_of(doc.lines[line], params.at("position").at("character").get<int>(), unit_)) +
-      1;
+      static_cast<int>(bytes_of(doc.lines[line], whole_field(at, "character"), unit_)) + 1;
   const std::vector<field_note> notes = field_notes(doc.report);
   const auto note = std::find_if(notes.begin(), notes.end(), [line, column](const field_note& f) {
     return f.line == line + 1 && column >= f.column && column <= f.column + f.length;
@@ -267,8 +304,8 @@ json server::hover(const document& doc, const json& params) const {
 }
 
 json server::inlay_hints(const document& doc, const json& params) const {
-  const int first = params.at("range").at("start").at("line").get<int>();
-  const int last = params.at("range").at("end").at("line").get<int>();
+  const int first = whole_field(params.at("range").at("start"), "line");
+  const int last = whole_field(params.at("range").at("end"), "line");
   json hints = json::array();
   for (const field_note& note : field_notes(doc.report)) {
     if (note.line - 1 < first || note.line - 1 > last) continue;
@@ -283,8 +320,8 @@ json server::inlay_hints(const document& doc, const json& params) const {
 }
 
 json server::code_actions(const std::string& uri, const document& doc, const json& params) const {
-  const int first = params.at("range").at("start").at("line").get<int>();
-  const int last = params.at("range").at("end").at("line").get<int>();
+  const int first = whole_field(params.at("range").at("start"), "line");
+  const int last = whole_field(params.at("range").at("end"), "line");
   json actions = json::array();
   for (const check_problem* p : fixes_to_apply(doc.report, false)) {
     if (p->line - 1 < first || p->line - 1 > last) continue;
@@ -378,15 +415,14 @@ void server::notification(const std::string& method, const json& params) {
   if (method == "textDocument/didOpen") {
     const json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
-    open(uri, item.at("text").get<std::string>(), item.value("version", 0));
+    open(uri, item.at("text").get<std::string>(), version_of(item));
     publish(uri);
   } else if (method == "textDocument/didChange") {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const json& changes = params.at("contentChanges");
     if (!changes.is_array() || changes.empty() || documents_.count(uri) == 0) return;
     // Full text sync: the last change holds the whole text.
-    open(uri, changes.back().at("text").get<std::string>(),
-         params.at("textDocument").value("version", 0));
+    open(uri, changes.back().at("text").get<std::string>(), version_of(params.at("textDocument")));
     publish(uri);
   } else if (method == "textDocument/didClose") {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -399,7 +435,16 @@ void server::notification(const std::string& method, const json& params) {
 }
 
 bool server::handle(const std::string& body) {
-  const json message = json::parse(body, nullptr, false);
+  // Measured before the parser, whose copies of a value recurse.
+  if (!json_depth_within(body)) {
+    send_error(nullptr, INVALID_REQUEST, "the message holds " + json_too_deep());
+    return true;
+  }
+  json message = json::parse(body, nullptr, false);
+  // A lone surrogate, which editors send in a text cut between the halves of a character, is
+  // the replacement character, as the client's own decoder would show it.
+  if (message.is_discarded())
+    message = json::parse(json_lone_surrogates_replaced(body), nullptr, false);
   if (message.is_discarded()) {
     send_error(nullptr, PARSE_ERROR, "the message is not JSON");
     return true;
@@ -437,6 +482,8 @@ bool server::handle(const std::string& body) {
                  no_method ? "no such method: " + method : "a document that is not open");
   } catch (const json::exception& bad) {
     if (is_request) send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+  } catch (const invalid_number& bad) {
+    if (is_request) send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
   }
   return true;
 }
@@ -461,12 +508,17 @@ bool read_headers(FILE* in, long long& length) {
       std::transform(name.begin(), name.end(), name.begin(),
                      [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
       if (name == key) {
+        // Digits, with blanks around them only: "12 34" is no length.
         const std::string value = line.substr(sizeof key - 1);
-        const size_t digits = value.find_first_not_of(' ');
-        length = digits != std::string::npos &&
-                         value.find_first_not_of("0123456789 ", digits) == std::string::npos &&
-                         value.size() - digits <= 12
-                     ? std::stoll(value.substr(digits))
+        const size_t digits = value.find_first_not_of(" \t");
+        const size_t after = digits == std::string::npos
+                                 ? std::string::npos
+                                 : value.find_first_not_of("0123456789", digits);
+        const size_t end = after == std::string::npos ? value.size() : after;
+        length = digits != std::string::npos && end > digits && end - digits <= 12 &&
+                         (after == std::string::npos ||
+                          value.find_first_not_of(" \t", after) == std::string::npos)
+                     ? std::stoll(value.substr(digits, end - digits))
                      : -2;
       }
     }
@@ -490,14 +542,12 @@ int serve_language_protocol(FILE* in, FILE* out) {
     std::string body;
     const size_t size = static_cast<size_t>(length);
     const bool too_large = size > LARGEST_MESSAGE;
-    if (!too_large) body.resize(size);
     size_t got = 0;
-    static char scratch[65536];  // where a message too large to take is read past
+    static char scratch[65536];  // each piece as it comes
     while (got < size) {
-      char* to = too_large ? scratch : &body[got];
-      const size_t want = too_large ? std::min(sizeof scratch, size - got) : size - got;
-      const size_t read = fread(to, 1, want, in);
+      const size_t read = fread(scratch, 1, std::min(sizeof scratch, size - got), in);
       if (read == 0) return lsp.exit_status();  // the client went away mid-message
+      if (!too_large) body.append(scratch, read);
       got += read;
     }
     if (too_large) {

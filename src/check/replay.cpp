@@ -5,6 +5,7 @@
 #include "check/replay.h"
 
 #include <algorithm>
+#include <new>
 
 #include "check/problem.h"
 #include "commands/comment_entry.h"
@@ -62,25 +63,22 @@ replay_result replay_answers(const std::string& bytes) {
     if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
   };
 
-  const questionnaire_run run = run_questionnaire(bytes, true);
-  const std::vector<questionnaire_event>& events = run.events;
-  const int question_reads = run.reads;
-
-  for (size_t i = 0; i < events.size(); ++i) {
-    const questionnaire_event& e = events[i];
+  // Each question is told once the event after it says whether its answer was rejected: the
+  // events come as the run makes them and are not kept, so a file of rejected lines costs
+  // only its lines.
+  bool stopped = false;  // a line too long for an answer: the rest is not told
+  auto tell = [&](const questionnaire_event& e, bool rejected) {
+    if (stopped) return;
     if (e.what == questionnaire_event::TOLD) {
       std::string told = e.told;
       while (!told.empty() && told.front() == '\n') told.erase(0, 1);
       while (!told.empty() && told.back() == '\n') told.pop_back();
       std::replace(told.begin(), told.end(), '\n', ' ');
       result.lines.push_back({0, "kemforge says: " + told});
-      continue;
+      return;
     }
-    if (e.what == questionnaire_event::REJECTED) continue;
     const question& q = e.asked;
     const int n = e.reads + 1;  // the line that answers it
-    const bool rejected =
-        i + 1 < events.size() && events[i + 1].what == questionnaire_event::REJECTED;
     const std::string meets = "meets \"" + question_words(q) + "\"";
     if (n > line_count) {
       // At the end of the input a question ends with its default, if it has one.
@@ -89,7 +87,7 @@ replay_result replay_answers(const std::string& bytes) {
                   (q.has_default ? ", which takes its default " + choice_text(q, q.default_value)
                                  : ", which has no default: kemforge stops there")});
       worse(REPLAY_UNEVEN);
-      continue;
+      return;
     }
     const std::string& line = lines[static_cast<size_t>(n - 1)];
     std::string said = quoted(line) + " " + meets + ": ";
@@ -97,7 +95,8 @@ replay_result replay_answers(const std::string& bytes) {
       result.lines.push_back({n, said + "longer than " + std::to_string(TEXT_LINE_SIZE - 1) +
                                      " bytes: kemforge reads the rest as the next answer"});
       worse(REPLAY_UNEVEN);
-      break;
+      stopped = true;
+      return;
     }
     long long number = 0;
     const bool has_number = scan_decimal(line.c_str(), number) != nullptr;
@@ -115,7 +114,28 @@ replay_result replay_answers(const std::string& bytes) {
       }
     }
     result.lines.push_back({n, said});
-  }
+  };
+  struct pending_question {
+    decltype(tell)& tell_it;
+    bool held = false;
+    questionnaire_event asked;
+  } pending = {tell, false, {}};
+  auto on_event = [](void* context, const questionnaire_event& e) {
+    pending_question& p = *static_cast<pending_question*>(context);
+    if (p.held) p.tell_it(p.asked, e.what == questionnaire_event::REJECTED);
+    p.held = e.what == questionnaire_event::ASKED;
+    if (p.held)
+      p.asked = e;
+    else if (e.what == questionnaire_event::TOLD)
+      p.tell_it(e, false);
+  };
+  const questionnaire_listener listener = {on_event, &pending};
+  const questionnaire_run run = run_questionnaire(bytes, true, 0, &listener);
+  if (pending.held) tell(pending.asked, false);
+  const int question_reads = run.reads;
+  // The comment entry's result 1 says a comment's block could not be had: memory ran out, and
+  // the lines it did not keep are no verdict on the answers.
+  if (run.comments_asked && run.comment_sts == 1) throw std::bad_alloc();
 
   if (run.sts == QUESTIONNAIRE_INPUT_ENDED) {
     if (run.input_utf16)

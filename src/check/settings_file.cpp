@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "check/code_selection.h"
+#include "check/problem.h"
 
 namespace {
 
@@ -34,6 +36,21 @@ bool read_count(const std::string& text, int& count) {
     return false;
   count = static_cast<int>(strtol(text.c_str(), nullptr, 10));
   return true;
+}
+
+// A list of codes with each code too long to be one cut as a message quotes it: no code is so
+// long, so it is refused all the same, and a line of megabytes is not repeated on the terminal.
+std::string codes_quoted_short(const std::string& list) {
+  std::string out;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    out +=
+        excerpt(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return out;
+    out += ',';
+    start = comma + 1;
+  }
 }
 
 }  // namespace
@@ -73,25 +90,25 @@ std::string read_settings_lines(std::ifstream& in, const std::string& path,
     if (line.empty() || line[0] == '#') continue;
     const size_t equals = line.find('=');
     if (equals == std::string::npos)
-      return where + "'" + line + "' is no setting: a line holds NAME=VALUE";
+      return where + "'" + excerpt(line) + "' is no setting: a line holds NAME=VALUE";
     std::string name = trimmed(line.substr(0, equals));
     const std::string value = trimmed(line.substr(equals + 1));
     if (name.compare(0, 2, "--") == 0) name.erase(0, 2);  // as an option is written, too
     if (name == "exclude" || name == "include") {
       const bool excluding = name == "exclude";
-      const std::string refusal =
-          add_codes(excluding ? settings.excluded : settings.included, value.c_str(), excluding);
+      const std::string refusal = add_codes(excluding ? settings.excluded : settings.included,
+                                            codes_quoted_short(value).c_str(), excluding);
       if (!refusal.empty()) return where + refusal;
       if (!excluding) settings.include_given = true;
     } else if (name == "severity") {
       if (value != "error" && value != "warning")
-        return where + "severity takes error or warning, not '" + value + "'";
+        return where + "severity takes error or warning, not '" + excerpt(value) + "'";
       settings.errors_only = value == "error" ? 1 : 0;
     } else if (name == "max-problems") {
       if (!read_count(value, settings.max_problems))
-        return where + "max-problems takes a number of 0 or more, not '" + value + "'";
+        return where + "max-problems takes a number of 0 or more, not '" + excerpt(value) + "'";
     } else {
-      return where + "'" + name +
+      return where + "'" + excerpt(name) +
              "' is no setting of a settings file (exclude, include, severity, max-problems)";
     }
   }
@@ -103,8 +120,13 @@ std::string read_settings_lines(std::ifstream& in, const std::string& path,
 
 std::string read_settings_file(const std::string& path, check_settings& settings) {
   settings.path = path;
+  errno = 0;
   std::ifstream in(fs::u8path(path), std::ios::binary);
+  if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
   if (!in) return path + ": cannot read it: " + strerror(errno != 0 ? errno : EIO);
+  // Memory that runs out while a line is read must reach the caller as itself, not as a read
+  // error: the stream passes on what it meets only where it is asked to.
+  in.exceptions(std::ios::badbit);
   try {
     return read_settings_lines(in, path, settings);
   } catch (const std::ios_base::failure&) {  // how the stream's buffer reports a failed read

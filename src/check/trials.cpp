@@ -116,6 +116,17 @@ answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_ve
   return {};
 }
 
+int trial_record(const answer_list& answers, kem_info& info) {
+  const trial_outcome outcome = run(answers).outcome;
+  info = outcome.info;
+  return outcome.sts;
+}
+
+std::string catalogue_after(const answer_list& answers) {
+  run(answers);
+  return std::string(reinterpret_cast<const char*>(xcvr_data), sizeof xcvr_data);
+}
+
 std::vector<question_met> questions_met(const answer_list& answers, int& sts) {
   const questionnaire_run ran = run_questionnaire(answers_text(answers), false, FILL);
   sts = ran.sts;

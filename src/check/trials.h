@@ -54,5 +54,14 @@ std::vector<question_met> questions_met(const answer_list& answers, int& sts);
 answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_version,
                                  int num_sides);
 
+// The questionnaire's result for the answers (0, -1 or QUESTIONNAIRE_INPUT_ENDED), with the record
+// it filled in info.
+int trial_record(const answer_list& answers, kem_info& info);
+
+// The catalogue's rows as the questionnaire leaves them after the answers, as bytes: the one
+// table it writes, and with the platform answers all that one side's questions carry to the
+// next.
+std::string catalogue_after(const answer_list& answers);
+
 // The texts of the answers, one a line, as a user types them.
 std::string answers_text(const answer_list& answers);

@@ -5,6 +5,7 @@
 #include "commands/questionnaire_run.h"
 
 #include <cstring>
+#include <utility>
 
 #include "commands/comment_entry.h"
 #include "commands/questionnaire.h"
@@ -16,21 +17,29 @@ namespace {
 struct run_log {
   const console_session* session;
   std::vector<questionnaire_event>* events;
+  const questionnaire_listener* listener;  // when given, takes the events instead
+
+  void add(questionnaire_event&& event) const {
+    if (listener != nullptr)
+      listener->on_event(listener->context, event);
+    else
+      events->push_back(std::move(event));
+  }
 };
 
 void on_asked(void* context, const question& q) {
-  run_log& log = *static_cast<run_log*>(context);
-  log.events->push_back({questionnaire_event::ASKED, q, "", log.session->reads});
+  const run_log& log = *static_cast<run_log*>(context);
+  log.add({questionnaire_event::ASKED, q, "", log.session->reads});
 }
 
 void on_told(void* context, const char* text) {
-  run_log& log = *static_cast<run_log*>(context);
-  log.events->push_back({questionnaire_event::TOLD, {}, text, log.session->reads});
+  const run_log& log = *static_cast<run_log*>(context);
+  log.add({questionnaire_event::TOLD, {}, text, log.session->reads});
 }
 
 void on_rejected(void* context, const question& q) {
-  run_log& log = *static_cast<run_log*>(context);
-  log.events->push_back({questionnaire_event::REJECTED, q, "", log.session->reads});
+  const run_log& log = *static_cast<run_log*>(context);
+  log.add({questionnaire_event::REJECTED, q, "", log.session->reads});
 }
 
 struct observing {
@@ -58,12 +67,15 @@ struct comment_chain {
 }  // namespace
 
 questionnaire_run run_questionnaire(const std::string& typed, bool with_comments,
-                                    unsigned char fill) {
+                                    unsigned char fill, const questionnaire_listener* listener) {
   questionnaire_run run = {};
   xcvr_restore_custom_row();
-  console_session session(console_source_bytes(typed), console_sink_string(run.said));
-  run_log log = {&session, &run.events};
-  run.events.reserve(32);  // more than any run asks and tells: a question is copied once
+  console_session session(console_source_bytes(typed), listener != nullptr
+                                                           ? console_sink_discard()
+                                                           : console_sink_string(run.said));
+  run_log log = {&session, &run.events, listener};
+  if (listener == nullptr)
+    run.events.reserve(32);  // more than any run asks and tells: a question is copied once
   {
     const question_observer observer = {on_asked, on_told, on_rejected, &log};
     const observing watched(&observer);

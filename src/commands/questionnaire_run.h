@@ -36,12 +36,21 @@ struct questionnaire_run {
   int comment_reads;
 };
 
+// Where a run hands each event as it comes instead of keeping it, for a face that judges a long
+// file line by line and so keeps nothing for each answer: events then stays empty, and what the
+// console would show is not kept either (said stays empty).
+struct questionnaire_listener {
+  void (*on_event)(void* context, const questionnaire_event& event);
+  void* context;
+};
+
 // Runs the questionnaire on typed (lines and their line ends), starting as the program starts:
 // the catalogue's custom row put back, every byte of the record set to fill before the
 // questionnaire's defaults (so that a caller can tell the fields no question set). With
 // with_comments, the comment entry follows accepted questions on the same answers.
 questionnaire_run run_questionnaire(const std::string& typed, bool with_comments = false,
-                                    unsigned char fill = 0);
+                                    unsigned char fill = 0,
+                                    const questionnaire_listener* listener = nullptr);
 
 struct comment_run {
   int sts;                         // what get_new_kem_comment returned

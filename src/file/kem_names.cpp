@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/directory.h"
@@ -35,6 +36,98 @@ void consider(void* context, const char* name) {
     snprintf(match.best, sizeof match.best, "%s", name);
     match.found = true;
   }
+}
+
+// ---- the names of the directory last listed ----
+
+// A run that is given many names in another letter case (kemcheck F* on a folder of thousands)
+// lists each directory once, not once a name: within a kem_names_listing_session the names of
+// the last directory listed are kept, sorted by their upper-case form and then by their bytes, so
+// that the first of those equal to a leaf but for case is the first in byte order. Kept with
+// malloc: where the heap is short, the directory is listed again as before.
+struct directory_listing {
+  char* dir;     // as typed, with its closing separator; null before the first listing
+  char** names;  // count of them, each a heap block
+  size_t count;
+  size_t room;
+};
+directory_listing last_listed;
+int listing_sessions = 0;  // of kem_names_listing_session: the listing is kept only within one
+
+int compare_ignoring_case(const char* a, const char* b) {
+  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  for (;; ++a, ++b) {
+    const int x = upper(static_cast<unsigned char>(*a)), y = upper(static_cast<unsigned char>(*b));
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+int compare_names(const void* a, const void* b) {
+  const char* x = *static_cast<char* const*>(a);
+  const char* y = *static_cast<char* const*>(b);
+  const int by_case = compare_ignoring_case(x, y);
+  return by_case != 0 ? by_case : strcmp(x, y);
+}
+
+void forget_listing() {
+  for (size_t i = 0; i < last_listed.count; ++i) free(last_listed.names[i]);
+  free(last_listed.names);
+  free(last_listed.dir);
+  last_listed = {};
+}
+
+// Adds a name to the listing being made; a failed allocation marks the listing as one not to
+// use.
+bool listing_failed = false;
+void keep_name(void*, const char* name) {
+  if (listing_failed) return;
+  if (last_listed.count == last_listed.room) {
+    const size_t room = last_listed.room == 0 ? 64 : last_listed.room * 2;
+    void* grown = realloc(last_listed.names, room * sizeof(char*));
+    if (grown == nullptr) {
+      listing_failed = true;
+      return;
+    }
+    last_listed.names = static_cast<char**>(grown);
+    last_listed.room = room;
+  }
+  char* copy = strdup(name);
+  if (copy == nullptr) {
+    listing_failed = true;
+    return;
+  }
+  last_listed.names[last_listed.count++] = copy;
+}
+
+// Lists dir into last_listed unless it is the one listed already. False where it cannot be read
+// or kept; then last_listed holds nothing.
+bool list_once(const char* dir) {
+  if (last_listed.dir != nullptr && strcmp(last_listed.dir, dir) == 0) return true;
+  forget_listing();
+  last_listed.dir = strdup(dir);
+  listing_failed = last_listed.dir == nullptr;
+  if (listing_failed || !directory_names(dir, keep_name, nullptr) || listing_failed) {
+    forget_listing();
+    return false;
+  }
+  qsort(last_listed.names, last_listed.count, sizeof(char*), compare_names);
+  return true;
+}
+
+// The first name in byte order of the listing equal to leaf but for letter case, copied into
+// match.
+void find_in_listing(case_match& match) {
+  size_t low = 0, high = last_listed.count;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (compare_ignoring_case(last_listed.names[middle], match.leaf) < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  for (; low < last_listed.count && compare_ignoring_case(last_listed.names[low], match.leaf) == 0;
+       ++low)
+    consider(&match, last_listed.names[low]);
 }
 
 }  // namespace
@@ -77,6 +170,12 @@ bool input_path_from_argument(char buffer[PATH_BUFFER_SIZE], const char* arg) {
   return true;
 }
 
+kem_names_listing_session::kem_names_listing_session() { ++listing_sessions; }
+
+kem_names_listing_session::~kem_names_listing_session() {
+  if (--listing_sessions == 0) forget_listing();
+}
+
 int kem_input_open(text_stream& stream, const char* path, char* opened, size_t size) {
   if (text_stream_open_named(stream, path, opened, size) == 0) return 0;
   if (errno != ENOENT) return 1;
@@ -92,7 +191,11 @@ int kem_input_open(text_stream& stream, const char* path, char* opened, size_t s
   if (*match.leaf == '\0' || directory_length >= 4096) return 1;
   memcpy(found, path, directory_length);
   found[directory_length] = '\0';
-  if (!directory_names(found, consider, &match) || !match.found) {
+  if (listing_sessions > 0 && list_once(found))
+    find_in_listing(match);
+  else if (!directory_names(found, consider, &match))
+    match.found = false;
+  if (!match.found) {
     errno = ENOENT;  // nothing to look through, or nothing like it: the name was not found
     return 1;
   }

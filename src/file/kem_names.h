@@ -41,3 +41,14 @@ bool begins_ignoring_case(const char* text, const char* prefix);
 // opened (or found): the path as given, with the last component as the directory holds it, in
 // at most size - 1 characters.
 int kem_input_open(text_stream& stream, const char* path, char* opened = nullptr, size_t size = 0);
+
+// While one lives, kem_input_open lists a directory once for all the names it looks for there in
+// another letter case, not once a name: for a run given thousands of names, which only reads
+// the directories (names it adds meanwhile may not be found). When it ends, the listing is
+// given back and the next lookup lists again.
+struct kem_names_listing_session {
+  kem_names_listing_session();
+  ~kem_names_listing_session();
+  kem_names_listing_session(const kem_names_listing_session&) = delete;
+  kem_names_listing_session& operator=(const kem_names_listing_session&) = delete;
+};

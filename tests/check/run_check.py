@@ -22,6 +22,8 @@
                kemforge writes them, --json gives them back and follows the schema in docs/;
                descriptions no answers can give, and why
   replay       --replay of answers files: what each line meets, and the exit status
+  bounds       descriptions and answers files beyond every bound: nesting, numbers, sizes, a
+               device that never ends; each refused with its reason, and a dry run's memory
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
@@ -1785,12 +1787,19 @@ def check_settings(kemforge, kemcheck, workdir):
                           (b"color=always\n", b":1: 'color' is no setting of a settings file"),
                           (b"exclude\n", b":1: 'exclude' is no setting: a line holds NAME=VALUE"),
                           (b"max-problems=-1\n", b":1: max-problems takes a number of 0 or more"),
-                          (b"\x1b]0;x\x07=1\n", b":1: '\\x1b]0;x\\x07' is no setting")):
+                          (b"\x1b]0;x\x07=1\n", b":1: '\\x1b]0;x\\x07' is no setting"),
+                          # A line of megabytes is quoted cut, whatever its fault.
+                          (b"x" * 10000000 + b"\n", b":1: '" + b"x" * 37 + b"...' is no setting:"),
+                          (b"severity=" + b"e" * 10000000 + b"\n",
+                           b":1: severity takes error or warning, not '" + b"e" * 37 + b"...'\n"),
+                          (b"exclude=ignored-text," + b"c" * 10000000 + b"\n",
+                           b":1: --exclude: '" + b"c" * 37 + b"...' is no problem code")):
         write(os.path.join(site, ".kemcheckrc"), text)
         result = kemtest.run(kemcheck, ["odd", "site/odd"], workdir, b"", env=env, timeout=TIMEOUT)
         expect(result.returncode == 3 and result.stdout == b"" and message in result.stderr and
-               b".kemcheckrc" in result.stderr,
-               "%r: %d %r %r" % (text, result.returncode, result.stdout, result.stderr))
+               b".kemcheckrc" in result.stderr and len(result.stderr) < 1000,
+               "%r: %d %r %r" % (text[:100], result.returncode, result.stdout,
+                                 result.stderr[:1000]))
     expect(codes(["--no-config", "site/odd"]) == (2, both), "--no-config reads the broken file")
 # ---- SARIF and checkstyle: the same problems as the JSON, in forms other tools read ----
 
@@ -2255,6 +2264,108 @@ def check_replay(kemforge, kemcheck, workdir):
     expect(run(kemcheck, ["--replay", "NONE"], workdir).returncode == 1, "no such file")
     expect(run(kemcheck, ["--replay", "--json", "A"], workdir).returncode == 3, "--replay --json")
     expect(run(kemcheck, ["--replay", "A", "A"], workdir).returncode == 3, "--replay two files")
+
+
+def check_bounds(kemforge, kemcheck, workdir):
+    """Inputs beyond what a description or an answers file can be: numbers out of a double's
+    range, nesting without end, files larger than the bound the manual page states, a device
+    that never ends. Each gives its reason and exit 1, never a crash; and at the bound a dry run
+    stays within the memory the manual page states."""
+    deep = "[" * 500000 + "]" * 500000
+    too_deep = "not a description: arrays and objects nested deeper than 64 levels"
+    overflow = "not JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"
+    cases = [
+        # (why, the description's bytes, the reason)
+        ("a bare number beyond a double", "1e400", overflow),
+        ("a version beyond a double", '{"kem_version": 1e400}', overflow),
+        ("a side's figure beyond a double", '{"sides": [{"processor_model": -1e400}]}',
+         overflow.replace("'1e400'", "'-1e400'")),
+        ("nesting in a field", '{"kem_version": %s}' % ("[" * 100000 + "]" * 100000), too_deep),
+        ("nesting at the top", deep, too_deep),
+        ("65 levels", "[" * 65 + "]" * 65, too_deep),
+        ("a long value is quoted cut", '{"kem_version": "%s"}' % ("v" * 100000),
+         "kem_version: not a whole number from -32768 to 32767: \"%s..." % ("v" * 36)),
+    ]
+    for why, text, reason in cases:
+        write(os.path.join(workdir, "r.json"), text.encode())
+        result = run(kemcheck, ["--answers", "r.json"], workdir)
+        expect(result.returncode == 1 and result.stdout == b"" and
+               result.stderr.decode() == "r.json: no answers give it: %s\n" % reason,
+               "%s: exit %d, %r" % (why, result.returncode, result.stderr[:300]))
+    # Within the bound of nesting: read, and judged as a description.
+    write(os.path.join(workdir, "r.json"), ('{"kem_version": %s}' % ("[" * 63 + "]" * 63)).encode())
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.returncode == 1 and b"kem_version: not a whole number" in result.stderr,
+           "63 levels: %r" % result.stderr[:300])
+
+    # Larger than any description or answers file: refused before it is read whole, from a
+    # file, from standard input and from a device that never ends.
+    largest = 1 << 20
+    write(os.path.join(workdir, "BIG.json"), b" " * largest + b"{}")
+    write(os.path.join(workdir, "BIG"), b"\n" * (largest + 1))
+    write(os.path.join(workdir, "EDGE"), b"2\n3\n1\n1\n" + b"x" * (largest - 9) + b"\n")
+    refusals = [
+        (["--answers", "BIG.json"], b"", b"kemcheck: BIG.json: more than 1048576 bytes, larger "
+                                         b"than any description: not read\n"),
+        (["--replay", "BIG"], b"", b"kemcheck: BIG: more than 1048576 bytes, larger than any "
+                                   b"answers file: not read\n"),
+        (["--replay", "-"], b"1\n" * largest, b"kemcheck: standard input: more than 1048576 "
+                                               b"bytes, larger than any answers file: not read\n"),
+        (["--answers", "NONE.json"], b"", None),  # no such file: the system's reason
+    ]
+    if not CRLF:
+        os.symlink("/dev/zero", os.path.join(workdir, "ZERO.json"))
+        os.symlink("/dev/zero", os.path.join(workdir, "ZERO"))
+        refusals += [
+            (["--answers", "ZERO.json"], b"", b"kemcheck: ZERO.json: more than 1048576 bytes, "
+                                              b"larger than any description: not read\n"),
+            (["--replay", "ZERO"], b"", b"kemcheck: ZERO: more than 1048576 bytes, larger than "
+                                        b"any answers file: not read\n"),
+        ]
+    for args, stdin, message in refusals:
+        result = run(kemcheck, args, workdir, stdin)
+        expect(result.returncode == 1 and result.stdout == b"" and
+               (result.stderr == message if message else result.stderr.startswith(b"kemcheck: ")),
+               "%r: exit %d, %r" % (args, result.returncode, result.stderr[:300]))
+    # At the bound: taken; its one long comment is told once.
+    result = run(kemcheck, ["--replay", "EDGE"], workdir)
+    expect(result.returncode == 0 and b'..." begins the comments, written as 10810 lines\n'
+           in result.stdout,
+           "an answers file at the bound: %d %r" % (result.returncode, result.stdout[-300:]))
+
+    # What a dry run keeps for each line: a file at the bound of lines every question rejects
+    # (half a million lines) needs less than the manual page's 200 MB.
+    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT"):
+        write(os.path.join(workdir, "REJECTED"), b"1\n\n\n1\n" + b"x\n" * (largest // 2 - 4))
+        limit = "ulimit -v 200000; exec \"$0\" \"$@\""
+        result = subprocess.run(["sh", "-c", limit, kemcheck, "--replay", "REJECTED"], cwd=workdir,
+                                env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=TIMEOUT)
+        lines = result.stdout.splitlines()
+        expect(result.returncode == 1 and len(lines) == largest // 2 + 1 and
+               lines[-2].endswith(b'"x" meets "Transceiver type for side A?": rejected, asked '
+                                  b'again'),
+               "half a million rejected lines in 200 MB: %d %r %r" % (
+                   result.returncode, lines[-2:], result.stderr[-300:]))
+        # --fix of a file of 60 MB, most of it behind the lines the reader reads, needs what
+        # its check needs: not the file twice over.
+        fixable = file_with({10: "0 4 4 1 3 1254 0 7"}) + b"not a comment\r\n"
+        with open(os.path.join(workdir, "HUGE.KEM"), "wb") as f:
+            f.write(fixable)
+            for _ in range(60):
+                f.write(b"y" * (1 << 20) + b"\r\n")
+        limit = "ulimit -v 100000; exec \"$0\" \"$@\""
+        result = subprocess.run(["sh", "-c", limit, kemcheck, "-q", "--fix", "HUGE.KEM"],
+                                cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        with open(os.path.join(workdir, "HUGE.KEM"), "rb") as f:
+            head = f.read(len(fixable))
+        expect(result.returncode == 2 and b"fixed: remove the text" in result.stdout and
+               head == fixable.replace(b"1254 0 7\r\n", b"1254 0\r\n") + head[-2:] and
+               os.path.getsize(os.path.join(workdir, "HUGE.KEM")) == len(fixable) - 2 +
+               60 * ((1 << 20) + 2),
+               "--fix of 60 MB in 100 MB: %d %r %r" % (result.returncode, result.stdout[-300:],
+                                                       result.stderr[-300:]))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}

@@ -38,12 +38,14 @@ what it prints, so a failed write to standard output loses only what it prints.
 #   errno 0
 #   the header's version    "KEM Version" itself holds the two words the reader passes over
 #   without its two words
+import concurrent.futures
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemtest  # noqa: E402
@@ -78,17 +80,63 @@ def lsp_session(text):
 
 class Case:
     """One run: the program, its arguments and input, the files it starts with, the file it
-    writes (or None), and whether it is kemcheck."""
+    writes (or None), and whether it is kemcheck. With every, each of its allocations is failed
+    in turn, not a sample, where it makes fewer than EVERY_BELOW."""
 
-    def __init__(self, name, program, args, stdin, output, checker):
+    def __init__(self, name, program, args, stdin, output, checker, every=False):
         self.name, self.program, self.args, self.stdin = name, program, args, stdin
-        self.output, self.checker = output, checker
+        self.output, self.checker, self.every = output, checker, every
+
+
+EVERY_BELOW = 20000
+WORKERS = min(4, os.cpu_count() or 1)  # runs at once: the machine is shared with other builds
+
+
+def kemcheck_of(kemforge):
+    return os.path.join(os.path.dirname(kemforge), "kemcheck")
+
+
+def snapshot(folder):
+    """The folder's files by name: their bytes, or for a symbolic link where it points."""
+    return {name: b"-> " + os.readlink(os.path.join(folder, name)).encode()
+            if os.path.islink(os.path.join(folder, name)) else read(os.path.join(folder, name))
+            for name in files_in(folder)}
+
+
+def lsp_requests(text):
+    """An editor that asks for everything the server writes: hover, hints, the outline and the
+    quick fixes of an open file, then shuts down."""
+    def message(body):
+        data = json.dumps(body).encode()
+        return b"Content-Length: %d\r\n\r\n" % len(data) + data
+    uri = "file:///tmp/LAB1.KEM"
+    doc = {"uri": uri}
+    whole = {"start": {"line": 0, "character": 0}, "end": {"line": 20, "character": 0}}
+    return b"".join([
+        message({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                 "params": {"processId": None, "rootUri": None, "capabilities": {}}}),
+        message({"jsonrpc": "2.0", "method": "initialized", "params": {}}),
+        message({"jsonrpc": "2.0", "method": "textDocument/didOpen",
+                 "params": {"textDocument": {"uri": uri, "languageId": "kem", "version": 1,
+                                             "text": text.decode("latin-1")}}}),
+        message({"jsonrpc": "2.0", "id": 2, "method": "textDocument/hover",
+                 "params": {"textDocument": doc, "position": {"line": 9, "character": 2}}}),
+        message({"jsonrpc": "2.0", "id": 3, "method": "textDocument/inlayHint",
+                 "params": {"textDocument": doc, "range": whole}}),
+        message({"jsonrpc": "2.0", "id": 4, "method": "textDocument/documentSymbol",
+                 "params": {"textDocument": doc}}),
+        message({"jsonrpc": "2.0", "id": 5, "method": "textDocument/codeAction",
+                 "params": {"textDocument": doc, "range": whole, "context": {"diagnostics": []}}}),
+        message({"jsonrpc": "2.0", "id": 6, "method": "shutdown"}),
+        message({"jsonrpc": "2.0", "method": "exit"}),
+    ])
 
 
 def prepare(kemforge, workdir):
     """The inputs every case starts from: LAB1.KEM (three comment lines), SIDE.KEM, WARN.KEM
-    (a warning with a certain fix), an old BOTH.KEM that a JOIN replaces, and kemcheck's
-    settings file."""
+    (a warning with a certain fix) and FIXME.KEM (the same) with LINK.KEM a link to it, an old
+    BOTH.KEM that a JOIN replaces, LAB1.json (LAB1.KEM's description) and ANSWERS (the answers
+    that made it), and kemcheck's settings file."""
     seed = os.path.join(workdir, "seed")
     os.mkdir(seed)
     for name, answers in (("lab1", ANSWERS), ("side", SIDE_ANSWERS)):
@@ -96,6 +144,12 @@ def prepare(kemforge, workdir):
         expect(result.returncode == 0, "could not make %s: %r" % (name, result.stdout[-200:]))
     lab1 = read(os.path.join(seed, "LAB1.KEM"))
     write(os.path.join(seed, "WARN.KEM"), lab1.replace(*WARNED_LINE))
+    write(os.path.join(seed, "FIXME.KEM"), lab1.replace(*WARNED_LINE))
+    os.symlink("FIXME.KEM", os.path.join(seed, "LINK.KEM"))
+    write(os.path.join(seed, "ANSWERS"), ANSWERS)
+    described = kemtest.run(kemcheck_of(kemforge), ["--json", "LAB1.KEM"], seed, b"", wrapper=())
+    expect(described.returncode == 0, "could not describe LAB1.KEM: %r" % described.stdout[-200:])
+    write(os.path.join(seed, "LAB1.json"), described.stdout)
     write(os.path.join(seed, "BOTH.KEM"), OLD)
     write(os.path.join(seed, ".kemcheckrc"), b"# what every check here takes\nmax-problems=50\n")
     return seed
@@ -114,6 +168,13 @@ def cases(kemforge, kemcheck, seed):
         Case("check --fix", kemcheck, ["--fix", "WARN.KEM"], b"", "WARN.KEM", True),
         Case("check --lsp", kemcheck, ["--lsp"], lsp_session(lab1.replace(*WARNED_LINE)), None,
              True),
+        Case("check --answers FILE.json", kemcheck, ["--answers", "LAB1.json"], b"", None, True,
+             every=True),
+        Case("check --replay", kemcheck, ["--replay", "ANSWERS"], b"", None, True, every=True),
+        Case("check --fix through a link", kemcheck, ["--fix", "LINK.KEM"], b"", "FIXME.KEM",
+             True, every=True),
+        Case("check --lsp, every answer", kemcheck, ["--lsp"],
+             lsp_requests(lab1.replace(*WARNED_LINE)), None, True, every=True),
     ]
 
 
@@ -122,7 +183,7 @@ def play_case(case, seed, rundir, env, wrapper=()):
     folder holds afterwards, by name."""
     if os.path.exists(rundir):
         shutil.rmtree(rundir)
-    shutil.copytree(seed, rundir)
+    shutil.copytree(seed, rundir, symlinks=True)
     if os.geteuid() == 0:  # the owners as well
         for name in files_in(seed):
             st = os.stat(os.path.join(seed, name))
@@ -130,8 +191,7 @@ def play_case(case, seed, rundir, env, wrapper=()):
     result = subprocess.run(list(wrapper) + [case.program] + case.args, input=case.stdin,
                             cwd=rundir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=TIMEOUT)
-    files = {name: read(os.path.join(rundir, name)) for name in files_in(rundir)}
-    return result, files
+    return result, snapshot(rundir)
 
 
 def fewer_comments(clean, written):
@@ -142,10 +202,11 @@ def fewer_comments(clean, written):
         len(written) == len(clean) or clean[len(written):len(written) + 1] == b'"')
 
 
-def judge(case, seed_files, clean, fault, what, target=""):
+def judge(case, seed_files, clean, fault, what, target="", memory=False):
     """Fails unless the faulty run is the clean run, or a clean refusal. target: what the failed
     call worked on ("stream 1": standard output, which kemforge, as its questionnaire always did,
-    does not check)."""
+    does not check); memory: the fault is an allocation, whose only refusal is kemcheck's "out of
+    memory"."""
     on_console = target == "stream 1"
     (clean_result, clean_files), (result, files) = clean, fault
     out, err, status = result.stdout, result.stderr, result.returncode
@@ -170,12 +231,14 @@ def judge(case, seed_files, clean, fault, what, target=""):
     if case.checker:
         expect(status == 4 and err == b"kemcheck: out of memory\n"
                or status == 4 and on_console and err.startswith(b"kemcheck: write error: ")
-               or status == 3 and b".kemcheckrc: cannot read it: " in err
+               or status == 3 and b".kemcheckrc: cannot read it: " in err and not memory
                or status == 1 and case.args == ["--lsp"] and target == "stream 0" and not err
                or status == 4 and re.search(b": cannot (write the fixed file, which stays as "
                                             b"it was|read it again to fix it): ", err)
                or status in (1, 2) and re.search(b'(error: |"message": ")cannot (open|read): ',
-                                                   out + err),
+                                                   out + err)
+               or status == 1 and not memory and out == b"" and
+               re.match(rb"kemcheck: (ANSWERS|LAB1\.json): [A-Z][^:\n]*\n$", err),
                "%s: status %d, %r %r" % (what, status, out[-200:], err[-200:]))
         # A fix that could not be written leaves its problem in the report: shown.
         expect(clean_result.stdout.startswith(out) or status != 4 or b" fix" in err,
@@ -195,9 +258,12 @@ def judge(case, seed_files, clean, fault, what, target=""):
     return "refused"
 
 
-def chosen(count, sites):
+def chosen(count, sites, every=False):
     """The allocations to fail: the first ones (start-up and arguments), the first of each
-    place in the program, and an even sample of the rest."""
+    place in the program, and an even sample of the rest; all of them for a case that asks it
+    and makes fewer than EVERY_BELOW."""
+    if every and count < EVERY_BELOW:
+        return list(range(1, count + 1))
     picks = set(range(1, min(count, 100) + 1))
     seen = set()
     for number, site in enumerate(sites, 1):
@@ -214,7 +280,7 @@ def loop_allocations(kemforge, kemcheck, workdir, shim):
     if not shim:
         raise Skip("no fault shim in this build (sanitizers replace the allocator)")
     seed = prepare(kemforge, workdir)
-    seed_files = {name: read(os.path.join(seed, name)) for name in files_in(seed)}
+    seed_files = snapshot(seed)
     rundir = os.path.join(workdir, "run")
     count_file = os.path.join(workdir, "count")
     sites_file = os.path.join(workdir, "sites")
@@ -227,20 +293,28 @@ def loop_allocations(kemforge, kemcheck, workdir, shim):
                "%s: the shim alone changed the run" % case.name)
         count = int(read(count_file))
         sites = read(sites_file).split()
-        outcomes = {}
+        runs = []
         for persistent in ("0", "1"):
-            picks = chosen(count, sites)
+            picks = chosen(count, sites, case.every)
             if persistent == "1":
                 picks = picks[::4]  # from there on every allocation fails: fewer places matter
-            for nth in picks + [count + 1]:
-                site = sites[nth - 1].decode() if nth <= len(sites) else "none"
-                what = "%s, allocation %d of %d (at 0x%s in %s) failed%s" % (
-                    case.name, nth, count, site, os.path.basename(case.program),
-                    " and every later one" if persistent == "1" else "")
-                env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_FAIL_NTH=str(nth),
-                           KEMFORGE_SHIM_FAIL_ON=persistent)
-                outcome = judge(case, seed_files, clean, play_case(case, seed, rundir, env),
-                                what)
+            runs += [(nth, persistent) for nth in picks + [count + 1]]
+
+        def fail(run, case=case, count=count, sites=sites, clean=clean):
+            nth, persistent = run
+            site = sites[nth - 1].decode() if nth <= len(sites) else "none"
+            what = "%s, allocation %d of %d (at 0x%s in %s) failed%s" % (
+                case.name, nth, count, site, os.path.basename(case.program),
+                " and every later one" if persistent == "1" else "")
+            env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_FAIL_NTH=str(nth),
+                       KEMFORGE_SHIM_FAIL_ON=persistent)
+            # Each worker plays in a folder of its own.
+            own = "%s-%d" % (rundir, threading.get_ident())
+            return judge(case, seed_files, clean, play_case(case, seed, own, env), what,
+                         memory=True)
+        outcomes = {}
+        with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for outcome in pool.map(fail, runs):
                 outcomes[outcome] = outcomes.get(outcome, 0) + 1
         print("%s: %d allocations, %d places; %s" % (case.name, count, len(set(sites)), outcomes))
 
@@ -320,7 +394,7 @@ def loop_io(kemforge, kemcheck, workdir, shim):
     seed = prepare(kemforge, workdir)
     if os.geteuid() == 0:  # another user's output: its owner is given to the new file
         os.chown(os.path.join(seed, "BOTH.KEM"), 65534, 65534)
-    seed_files = {name: read(os.path.join(seed, name)) for name in files_in(seed)}
+    seed_files = snapshot(seed)
     rundir = os.path.join(workdir, "run")
     log = os.path.join(workdir, "trace")
     probe = subprocess.run(["strace", "-qq", "-o", os.devnull, "true"], stderr=subprocess.PIPE)

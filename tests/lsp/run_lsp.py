@@ -9,6 +9,9 @@
   fixes        every quick fix applied gives a clean file; the rewrite of lines 4 to 11
   robustness   malformed messages, unknown methods, a huge and a binary document, a client
                that goes away mid-message: errors or a clean end, never a crash or a hang
+  hostile      input no editor sends: nesting without end, numbers no position can be, lone
+               surrogates, a Content-Length that lies or is more than a message can be; an
+               error answer each (or the text taken), and the server goes on
   neovim       a real client: headless Neovim with the server configured as editors/README.md
                shows it, a hand-edited file opened, its diagnostics read back
 """
@@ -295,11 +298,11 @@ def check_robustness(kemcheck, workdir):
                                                             "languageId": "kem", "version": 1,
                                                             "text": binary}})
     expect(client.diagnostics("file:///bin.KEM")["diagnostics"], "the binary document")
-    big = text_with() + '"comment\r\n' * 5000000
+    big = text_with() + '"comment\r\n' * 1000000
     client.notify("textDocument/didOpen", {"textDocument": {"uri": "file:///big.KEM",
                                                             "languageId": "kem", "version": 1,
                                                             "text": big}})
-    expect(client.diagnostics("file:///big.KEM", )["diagnostics"] == [], "the 50 MB document")
+    expect(client.diagnostics("file:///big.KEM", )["diagnostics"] == [], "the 10 MB document")
     expect(client.finish() == 0, "exit status")
     # exit without shutdown: status 1; the input ending: status 1; a message cut short.
     for tail in (b"", b"Content-Length: 100\r\n\r\n{\"jsonrpc\"", b"Content-Len"):
@@ -315,6 +318,107 @@ def check_robustness(kemcheck, workdir):
     # --lsp takes no file.
     result = kemtest.run(kemcheck, ["--lsp", "x"], workdir, timeout=TIMEOUT)
     expect(result.returncode == 3, "--lsp with a file: %d" % result.returncode)
+
+
+def nested(depth, inner="0"):
+    return "[" * depth + inner + "]" * depth
+
+
+def check_hostile(kemcheck, workdir):
+    client = Client(kemcheck, workdir)
+    client.initialize()
+    uri = "file:///T.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text_with()}})
+    client.diagnostics(uri)
+    too_deep = "the message holds arrays and objects nested deeper than 64 levels"
+    # (why, the message's bytes, the error code, its message): each answered with id null.
+    framed = [
+        ("an id nested 80,000 deep",
+         '{"jsonrpc":"2.0","id":%s,"method":"shutdown"}' % nested(80000), -32600, too_deep),
+        ("params nested 300,000 deep, before anything else",
+         '{"jsonrpc":"2.0","method":"initialized","params":%s}' % nested(300000), -32600,
+         too_deep),
+        ("nesting in a notification's params",
+         '{"jsonrpc":"2.0","method":"x","params":{"a":%s}}' % nested(65), -32600, too_deep),
+    ]
+    for why, body, code, message in framed:
+        data = body.encode()
+        client.raw(b"Content-Length: %d\r\n\r\n" % len(data) + data)
+        got = client.wait(lambda m: "error" in m and m.get("id") is None)
+        expect(got["error"] == {"code": code, "message": message}, "%s: %r" % (why, got))
+    # As deep as a message may be: taken.
+    got = client.request("no/such/method", {"a": json.loads(nested(62))})
+    expect(got["error"]["code"] == -32601, "nesting within the bound: %r" % got)
+    # Numbers that no position or version can be: invalid params, never a cast.
+    position = {"textDocument": {"uri": uri}}
+    for why, method, params in (
+            ("a line of 1e300", "textDocument/hover", {"position": {"line": 1e300,
+                                                                    "character": 0}}),
+            ("a character of -1e300", "textDocument/hover", {"position": {"line": 0,
+                                                                          "character": -1e300}}),
+            ("a line of 2**31", "textDocument/hover", {"position": {"line": 2 ** 31,
+                                                                    "character": 0}}),
+            ("a line of 1.5", "textDocument/hover", {"position": {"line": 1.5, "character": 0}}),
+            ("a line that is a text", "textDocument/hover", {"position": {"line": "1",
+                                                                          "character": 0}}),
+            ("a code action range of 1e300", "textDocument/codeAction",
+             {"range": {"start": {"line": -1e300, "character": 0},
+                        "end": {"line": 1e300, "character": 0}}, "context": {"diagnostics": []}}),
+            ("an inlay range of -2**63", "textDocument/inlayHint",
+             {"range": {"start": {"line": -2 ** 63, "character": 0},
+                        "end": {"line": 3, "character": 0}}})):
+        got = client.request(method, dict(position, **params))
+        expect(got.get("error", {}).get("code") == -32602, "%s: %r" % (why, got))
+    got = client.request("textDocument/hover", dict(position, position={"line": 4.0,
+                                                                        "character": 0}))
+    expect("result" in got, "a line of 4.0 is line 4: %r" % got)
+    # A didOpen whose version no number can be opens nothing; a later one still works.
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": "file:///V.KEM",
+                                                            "languageId": "kem",
+                                                            "version": 1e300, "text": "x"}})
+    got = client.request("textDocument/documentSymbol", {"textDocument": {"uri": "file:///V.KEM"}})
+    expect(got.get("error", {}).get("code") == -32602, "a version of 1e300: %r" % got)
+    # A lone surrogate, high or low, anywhere in the text: the replacement character; a pair
+    # stays the character it makes.
+    line12 = r'\"a \\ud800 b \ud83d\ude00 c \udc00 \ud800'
+    body = ('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":'
+            '{"uri":"file:///S.KEM","languageId":"kem","version":3,"text":"%s"}}}' % (
+                json.dumps(text_with())[1:-1] + line12)).encode()
+    client.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    published = client.diagnostics("file:///S.KEM")
+    expect(published["version"] == 3 and published["diagnostics"] == [],
+           "lone surrogates: %r" % published)
+    got = client.request("textDocument/documentSymbol", {"textDocument": {"uri": "file:///S.KEM"}})
+    comments = [s for s in got["result"] if s["name"] == "comments"]
+    # The comment's UTF-16 length: the escaped backslash and its text, two units for the pair.
+    expect(comments and comments[0]["range"]["end"]["character"] ==
+           len('"a \\ud800 b ') + 2 + len(" c \ufffd \ufffd"), "the text taken: %r" % got)
+    # Content-Length headers no length can be read from: refused, and the next message taken.
+    for header in (b"Content-Length: 12 34", b"Content-Length: 1 2", b"Content-Length: -5",
+                   b"Content-Length: 9999999999999"):
+        client.raw(header + b"\r\n\r\n")
+        got = client.wait(lambda m: "error" in m and m.get("id") is None)
+        expect(got["error"]["code"] == -32600, "%r: %r" % (header, got))
+    expect(client.request("no/such/method")["error"]["code"] == -32601, "after the headers")
+    # A message larger than the server takes: read past, refused, the server goes on.
+    huge = b"x" * (16 * 1024 * 1024 + 1)
+    client.raw(b"Content-Length: %d\r\n\r\n" % len(huge) + huge)
+    got = client.wait(lambda m: "error" in m and m.get("id") is None)
+    expect(got["error"] == {"code": -32600, "message": "a message larger than the server takes"},
+           "17 MB: %r" % got)
+    expect(client.finish() == 0, "exit status")
+    # A length that promises more than ever comes costs only what came: under a memory limit
+    # too small for the length, the input's end ends the server as usual.
+    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT") and os.name == "posix":
+        for length in (16 * 1024 * 1024, 512 * 1024 * 1024):
+            data = b"Content-Length: %d\r\n\r\n" % length + b'{"jsonrpc":"2.0"' + b" " * 74
+            result = subprocess.run(["sh", "-c", 'ulimit -v 60000; exec "$0" --lsp', kemcheck],
+                                    input=data, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
+            expect(result.returncode == 1 and result.stderr == b"",
+                   "a Content-Length of %d and 90 bytes: %d %r" % (length, result.returncode,
+                                                                    result.stderr))
 
 
 NEOVIM_SETUP = """
