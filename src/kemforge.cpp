@@ -1,6 +1,7 @@
 // kemforge's own main: one command per run, chosen by the number of arguments.
 
 #include "command_line.h"
+#include "commands/arguments.h"
 #include "commands/create_command.h"
 #include "commands/join_command.h"
 #include "platform/console.h"
@@ -14,8 +15,7 @@ int program_main(int argc, char** argv) {
   // The output name is cut to eight characters of bytes, which may split a character of
   // another script in two: a name no Windows file can have. Refused before any question.
   if (!system_name_is_valid(outfile_name)) {
-    console_print("Error: the output name made of %s cuts a character in two: use a shorter name\n",
-                  outfile_path);
+    console_print(CUT_NAME_REFUSAL, outfile_path);
     return 1;
   }
   // Windows drops a dot or a space that ends a name: the file would not have the name its

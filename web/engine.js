@@ -137,11 +137,57 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
   };
 }
 
-// The worker's answer to a run: {id, program, options} -> {id, result} or {id, error}.
+// One call into a program's library: {program, name, args, fresh, env} -> the text it returns.
+// Each argument is a text (given as UTF-8 and a zero), bytes (given as a pointer and a length)
+// or a number. A fresh module is made for a call that must see nothing of an earlier one; the
+// others share one module a program, which their calls leave as they found it.
+async function callLibrary(factory, kept, { program, name, args = [], fresh = false, env = {} }) {
+  let m = fresh ? null : kept[program];
+  if (!m) {
+    m = await factory({
+      noInitialRun: true, print: () => {}, printErr: () => {},
+      preRun: [(module) => { for (const [key, value] of Object.entries(env || {})) module.ENV[key] = String(value); }],
+    });
+    if (!fresh) kept[program] = m;
+  }
+  const given = [];
+  const pointers = [];
+  for (const arg of args) {
+    if (typeof arg === "number") {
+      given.push(arg);
+    } else if (arg instanceof Uint8Array) {
+      const pointer = m._malloc(arg.length + 1);
+      pointers.push(pointer);
+      m.HEAPU8.set(arg, pointer);
+      given.push(pointer, arg.length);
+    } else {
+      const text = String(arg);
+      const size = m.lengthBytesUTF8(text) + 1;
+      const pointer = m._malloc(size);
+      pointers.push(pointer);
+      m.stringToUTF8(text, pointer, size);
+      given.push(pointer);
+    }
+  }
+  try {
+    return m.UTF8ToString(m["_" + program + "_" + name](...given));
+  } finally {
+    for (const pointer of pointers) m._free(pointer);
+  }
+}
+
+// The worker's answer to a run, {id, program, options} -> {id, result}, and to a call into a
+// library, {id, call} -> {id, result: text}; {id, error} where either fails.
 function workerMain() {
+  const kept = {};
   self.onmessage = async (event) => {
-    const { id, program, options } = event.data;
+    const { id, program, options, call } = event.data;
     try {
+      if (call) {
+        const factory = call.program === "kemcheck" ? kemcheckModule : kemforgeModule;
+        self.postMessage({ id, result: await callLibrary(factory, kept, call) });
+        return;
+      }
       const result = await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options);
       const moved = [result.stdout.buffer, result.stderr.buffer];
       for (const data of Object.values(result.files)) moved.push(data.buffer);
@@ -190,7 +236,7 @@ const engine = (() => {
     try {
       const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
       const source = programs.join("\n;\n") + "\n;\n" +
-        [bytesOf, layOut, readBack, outputPieces, runProgram, workerMain].map(String).join("\n") + "\nworkerMain();\n";
+        [bytesOf, layOut, readBack, outputPieces, runProgram, callLibrary, workerMain].map(String).join("\n") + "\nworkerMain();\n";
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
       const started = new Worker(url);
       started.onmessage = (event) => {
@@ -214,36 +260,35 @@ const engine = (() => {
       return null;
     }
   }
-  function runSomewhere(program, options, lane = 0) {
+  // Gives a worker a message and resolves to its answer; where the worker cannot start or
+  // fails, here() does the work on the page instead.
+  function inWorker(lane, message, here) {
     if (workers[lane] === undefined) workers[lane] = startWorker(lane);
-    const here = () => runProgram(programFactory(program), options);
     const worker = workers[lane];
     if (worker === null) return here();
     return new Promise((resolve, reject) => {
       const id = nextId++;
       waiting.set(id, { lane, resolve, reject, retry: () => here().then(resolve, reject) });
-      const given = {};
-      for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
-      worker.postMessage({ id, program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) });
+      worker.postMessage(Object.assign({ id }, message));
     });
   }
+  function runSomewhere(program, options, lane = 0) {
+    const given = {};
+    for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
+    return inWorker(lane, { program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) },
+      () => runProgram(programFactory(program), options));
+  }
 
-  const quiet = { noInitialRun: true, print: () => {}, printErr: () => {} };
+  // Every call into the libraries is made in the first worker too, in the queue's order: a
+  // call on a large file never holds up the page.
+  const keptHere = {};
+  function callSomewhere(spec) {
+    return inWorker(0, { call: spec }, () => callLibrary(programFactory(spec.program), keptHere, spec));
+  }
 
   // The library's small calls, from text to text, in one module kept for them all: they hold
   // nothing from one call to the next.
-  let library = null;
-  async function callNow(name, argument) {
-    if (library === null) library = await programFactory("kemforge")(Object.assign({}, quiet));
-    const m = library;
-    const size = m.lengthBytesUTF8(argument) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(argument, pointer, size);
-    const result = m.UTF8ToString(m["_kemforge_" + name](pointer));
-    m._free(pointer);
-    return result;
-  }
-  const call = (name, argument) => queued(() => callNow(name, argument));
+  const call = (name, argument) => queued(() => callSomewhere({ program: "kemforge", name, args: [argument] }));
 
   // The bytes a user types at the console for these lines: each line and its line end.
   async function typedText(lines) {
@@ -258,39 +303,17 @@ const engine = (() => {
 
   // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
   // that no call sees anything of an earlier one.
-  const questions = (answers) => queued(async () => {
-    const m = await programFactory("kemforge")(Object.assign({}, quiet));
-    const input = JSON.stringify(answers);
-    const size = m.lengthBytesUTF8(input) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(input, pointer, size);
-    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer)));
-    m._free(pointer);
-    return result;
-  });
+  const questions = (answers) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemforge", name: "questions", args: [JSON.stringify(answers)], fresh: true })));
 
   // The time the programs write in a file under env, and whether env fixed it: {text, fixed}.
-  const clock = (env) => queued(async () => {
-    const m = await programFactory("kemforge")(Object.assign({}, quiet, {
-      preRun: [(module) => { for (const [name, value] of Object.entries(env || {})) module.ENV[name] = String(value); }],
-    }));
-    return JSON.parse(m.UTF8ToString(m._kemforge_clock()));
-  });
+  const clock = (env) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemforge", name: "clock", fresh: true, env })));
 
   // The answers that make kemforge write a file again, from kemcheck's library: {accepted,
   // found, answers, reasons, changed}. name is the path the file is read under.
-  const answersOf = (name, bytes, normalize) => queued(async () => {
-    const m = await programFactory("kemcheck")(Object.assign({}, quiet));
-    const size = m.lengthBytesUTF8(name) + 1;
-    const namePointer = m._malloc(size);
-    m.stringToUTF8(name, namePointer, size);
-    const bytesPointer = m._malloc(bytes.length + 1);
-    m.HEAPU8.set(bytes, bytesPointer);
-    const result = m.UTF8ToString(m._kemcheck_answers(namePointer, bytesPointer, bytes.length, normalize ? 1 : 0));
-    m._free(namePointer);
-    m._free(bytesPointer);
-    return JSON.parse(result);
-  });
+  const answersOf = (name, bytes, normalize) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemcheck", name: "answers", args: [name, bytes, normalize ? 1 : 0], fresh: true })));
 
   return {
     // Runs kemforge as on a console: {args, stdin, files, env} -> {status, stdout, files, ...}.
@@ -310,6 +333,8 @@ const engine = (() => {
     // What the comment entry takes of a text of comment lines: {lines, ends, as_typed,
     // before_end, without_ends}.
     commentEntry: async (text) => JSON.parse(await call("comment_entry", text)),
+    // The comment lines the file holds for each comment line typed: [[line, ...], ...].
+    commentLines: async (lines) => JSON.parse(await call("comment_lines", JSON.stringify(lines))),
     // The program's refusal of an output name, or "".
     outputRefusal: async (argument) => JSON.parse(await call("output_refusal", argument)).refusal,
     clock,

@@ -17,7 +17,47 @@ const char* long_argument(int argc, char** argv) {
   return strlen(argv[argc - 1]) > limit ? argv[argc - 1] : nullptr;
 }
 
+// The length of the well-formed UTF-8 character of two to four bytes at text, or 0 where none
+// begins there (Unicode's table of well-formed byte sequences).
+size_t character_length(const unsigned char* text) {
+  const unsigned char c = text[0];
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text[1] < low || text[1] > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (text[k] < 0x80 || text[k] > 0xBF) return 0;
+  return length;
+}
+
 }  // namespace
+
+bool name_has_whole_characters(const char* name) {
+  const auto* at = reinterpret_cast<const unsigned char*>(name);
+  while (*at != 0) {
+    if (*at < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = character_length(at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
 
 bool help_requested(int argc, char** argv) {
   return argc > 1 && (argv[1][0] == '?' || strcmp(argv[1], "/?") == 0);

@@ -21,3 +21,11 @@ void write_refusal(const args_verdict& verdict,
 
 // True when the first argument asks for help: it begins with '?' or is exactly "/?".
 bool help_requested(int argc, char** argv);
+
+// Whether an output name (its 8.3 form, outfile_name) holds only whole UTF-8 characters. The 8.3
+// rule cuts a name after eight bytes, which may fall inside a character of another script: no
+// Windows file and no browser download can have such a name, and both refuse it before the first
+// question with CUT_NAME_REFUSAL, given the output argument as typed.
+bool name_has_whole_characters(const char* name);
+constexpr const char* CUT_NAME_REFUSAL =
+    "Error: the output name made of %s cuts a character in two: use a shorter name\n";
