@@ -18,14 +18,20 @@ const createView = (() => {
     events: [],  // the questionnaire's events for the answers shown
     preview: null,  // {key, made}: the file as Save writes it for these answers and this name
     previews: 0,  // previews shown so far
+    // After a change that asks something new: the later answers not yet given again, each to
+    // be given to its question (the same question of the same side) once the questionnaire
+    // asks it, and the comment lines once it asks for them. {later: [{key, text, words}],
+    // comments: [text]}, or null.
+    carried: null,
   };
 
   // Every change of the answers goes through here, so that it can be undone.
-  function setAnswers(answers) {
+  function setAnswers(answers, keepCarried) {
     create.history.push(create.answers.slice());
     create.future.length = 0;
     create.answers = answers;
     create.dirty = true;
+    if (!keepCarried) create.carried = null;
   }
 
   // The answers, the names and the comment lines, kept in the browser across a reload.
@@ -64,6 +70,9 @@ const createView = (() => {
   });
   for (const id of ["create-name", "join-name", "join-comments"]) $(id).addEventListener("input", keepState);
 
+  // Thrown by a step's preparation that waits for the user's word: the view stays as it is.
+  class WaitForYes extends Error {}
+
   let steps = Promise.resolve();
   function createStep(prepare) {
     create.busy++;
@@ -73,6 +82,7 @@ const createView = (() => {
         if (prepare) await prepare();
         await createStepNow();
       } catch (e) {
+        if (e instanceof WaitForYes) return;
         $("create-status").className = "status error";
         $("create-status").textContent = String(e);
       } finally {
@@ -124,6 +134,7 @@ const createView = (() => {
       }
     }
     create.phase = result.phase;
+    create.comments = result.comments || [];
     create.readers = readers;
     create.events = result.events;
     await showProgress(result);
@@ -155,6 +166,8 @@ const createView = (() => {
     }
     await showCreateName();
     create.previewing = showPreview();
+    const note = create.changeNote || "";
+    create.changeNote = "";
     if (create.phase === "done") {
       status.textContent = "The questionnaire is complete. Name the file and save it.";
       $("create-name").focus();
@@ -168,6 +181,8 @@ const createView = (() => {
       field.focus();
       field.scrollIntoView({ block: "nearest" });
     }
+    // What a change did, said where the focus goes.
+    if (note !== "") status.textContent = note + (status.textContent ? " " + status.textContent : "");
     create.steps++;
   }
 
@@ -227,7 +242,12 @@ const createView = (() => {
         mark.textContent = " (default)";
         button.appendChild(mark);
       }
-      button.addEventListener("click", () => typeKey({ line: String(choice.number) }));
+      // One click is one answer: the second click of a double click would land on the next
+      // question's list, drawn under the pointer once the first is answered.
+      button.addEventListener("click", (event) => {
+        if (event.detail > 1) return;
+        typeKey({ line: String(choice.number) });
+      });
       item.appendChild(button);
       list.appendChild(item);
     }
@@ -304,50 +324,153 @@ const createView = (() => {
     };
     leave.addEventListener("click", cancel);
     field.addEventListener("keydown", (event) => { if (event.key === "Escape") cancel(); });
+    let asked = null;  // the answers the change drops, once said
     form.addEventListener("submit", (event) => {
       event.preventDefault();
       const changed = field.value;
-      createStep(async () => { setAnswers(await afterChange(index, changed)); });
+      const confirmed = asked !== null && asked.value === changed;
+      createStep(async () => {
+        const dropped = await change(index, changed, confirmed);
+        if (dropped.length === 0) return;
+        // Said before anything is dropped: the change waits for a second Change.
+        asked = { value: changed };
+        let warning = form.querySelector(".drops");
+        if (!warning) {
+          warning = document.createElement("p");
+          warning.className = "drops warning";
+          warning.id = "create-edit-drops";
+          warning.setAttribute("role", "alert");
+          form.appendChild(warning);
+          field.setAttribute("aria-describedby", warning.id);
+        }
+        warning.textContent = "This change drops " + (dropped.length === 1 ? "an answer" : dropped.length + " answers") +
+          " no question takes after it: " + dropped.map((a) => a.words + " " + (a.text === "" ? "(Enter)" : a.text)).join("; ") +
+          ". Press Change again to drop " + (dropped.length === 1 ? "it" : "them") + ", or Cancel.";
+        keep.textContent = "Change and drop";
+        throw new WaitForYes();
+      });
+    });
+    field.addEventListener("input", () => {
+      if (asked === null) return;
+      asked = null;
+      keep.textContent = "Change";
+      const warning = form.querySelector(".drops");
+      if (warning) warning.remove();
+      field.removeAttribute("aria-describedby");
     });
     field.focus();
     field.select();
   }
 
-  // The answers after answer index is changed: the ones before it, the change, then each later
-  // answer that the questionnaire takes on the new path, each given to the question it answered
-  // before (the same question of the same side); what no earlier answer fits is asked.
-  async function afterChange(index, changed) {
+  // What a change of answer index leaves to give again: each later answer the questionnaire
+  // took, by the question it answered (its kind and side), and the comment lines.
+  function laterAnswers(index) {
     const later = [];
     const comments = [];
     for (let j = index + 1; j < create.answers.length; j++) {
       const q = create.readers[j];
       if (q) {
-        if (!q.rejected) later.push({ key: q.kind + "/" + q.side, text: create.answers[j] });
+        if (!q.rejected) later.push({ key: q.kind + "/" + q.side, text: create.answers[j], words: promptOf(q) });
       } else {
         comments.push(create.answers[j]);
       }
     }
-    let answers = create.answers.slice(0, index).concat([changed]);
-    for (let guard = 0; guard <= create.answers.length; guard++) {
+    return { later, comments };
+  }
+
+  // The answers carried on: each later answer given to its question as the questionnaire asks
+  // it, the comment lines once it asks for them. Stops at a question no carried answer fits
+  // (it is asked), and where the questionnaire does not take a carried answer (that answer is
+  // dropped, and the question asked). With byDefault, a question no carried answer fits takes
+  // Enter alone (its lowest answer where it has no default), to foresee what the change drops.
+  // Gives {answers, dropped}; carried keeps what is still to be given.
+  async function carryOn(answers, carried, byDefault) {
+    answers = answers.slice();
+    const dropped = [];
+    let given = null;  // the carried answer given last, until the questionnaire has read it
+    for (let guard = 0; guard < 64 + 2 * answers.length; guard++) {
       const result = await engine.questions(answers);
+      if (given !== null) {
+        const reader = result.events.filter((e) => e.question).map((e) => e.question)
+          .find((q) => q.read === answers.length - 1);
+        if (reader && reader.rejected) {
+          answers.pop();
+          dropped.push(given);
+          given = null;
+          continue;
+        }
+        given = null;
+      }
       if (result.phase === "questions") {
         const asked = result.events.filter((e) => e.question)[result.pending].question;
-        const fit = later.findIndex((a) => a.key === asked.kind + "/" + asked.side);
-        if (fit < 0) break;
-        answers.push(later.splice(fit, 1)[0].text);
-      } else if (result.phase === "comments" && comments.length > 0) {
-        answers = answers.concat(comments.splice(0));
+        const fit = carried.later.findIndex((a) => a.key === asked.kind + "/" + asked.side);
+        if (fit >= 0) {
+          given = carried.later.splice(fit, 1)[0];
+          answers.push(given.text);
+        } else if (byDefault) {
+          const takesDefault = asked.default !== null && asked.default >= asked.lowest && asked.default <= asked.highest;
+          answers.push(takesDefault ? "" : String(asked.lowest));
+        } else {
+          break;
+        }
+      } else if (result.phase === "comments" && carried.comments.length > 0) {
+        answers = answers.concat(carried.comments.splice(0));
       } else {
+        // The questions are behind: a carried answer no question asked is dropped.
+        dropped.push(...carried.later.splice(0));
         break;
       }
     }
-    return answers;
+    return { answers, dropped };
+  }
+
+  // A change of answer index to changed: the answers before it, the change, then the later
+  // answers carried on; what no later answer fits is asked, and the rest follow once it is
+  // answered. Before an answer is dropped the page says which, and the change waits for a yes.
+  async function change(index, changed, confirmed) {
+    const prefix = create.answers.slice(0, index).concat([changed]);
+    if (!confirmed) {
+      const foreseen = laterAnswers(index);
+      const { dropped } = await carryOn(prefix, foreseen, true);
+      if (dropped.length > 0) return dropped;
+    }
+    const carried = laterAnswers(index);
+    const { answers, dropped } = await carryOn(prefix, carried, false);
+    setAnswers(answers);
+    create.carried = carried.later.length + carried.comments.length > 0 ? carried : null;
+    create.changeNote = changeNote(dropped);
+    return [];
+  }
+
+  function changeNote(dropped) {
+    const carried = create.carried;
+    let note = "";
+    if (carried) {
+      note = "The change asks something new: answer it, and the " +
+        (carried.later.length + carried.comments.length) + " later answers that still fit follow.";
+    }
+    if (dropped.length > 0) {
+      note += (note ? " " : "") + "Dropped, no question takes it now: " +
+        dropped.map((a) => a.words + " " + (a.text === "" ? "(Enter)" : a.text)).join("; ") + ".";
+    }
+    return note;
+  }
+
+  // After an answer typed while later answers are carried: they follow where they fit.
+  async function carryForward() {
+    const carried = create.carried;
+    if (!carried) return;
+    const { answers, dropped } = await carryOn(create.answers, carried, false);
+    create.answers = answers;
+    if (carried.later.length + carried.comments.length === 0) create.carried = null;
+    create.changeNote = changeNote(dropped);
+    if (!create.carried && dropped.length === 0) create.changeNote = "The later answers that still fit are given again.";
   }
 
   function answer(text) {
     $("create-answer").value = "";
-    setAnswers(create.answers.concat([text]));
-    createStep();
+    setAnswers(create.answers.concat([text]), true);
+    createStep(create.carried ? carryForward : undefined);
   }
 
   // ---- keys at the answer field, in order however fast they come ----
@@ -360,6 +483,40 @@ const createView = (() => {
   function insertText(field, text) {
     field.setRangeText(text, field.selectionStart, field.selectionEnd, "end");
     field.dispatchEvent(new Event("input"));
+  }
+
+  // The keys that edit the answer field or move in it, which wait while a step runs.
+  function editingKey(event) {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey) return event.key.toLowerCase() === "a";
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    return ["Backspace", "Delete", "Home", "End", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(event.key);
+  }
+
+  // An editing key given to the field, as a one-line field takes it.
+  function editKey(field, item) {
+    const length = field.value.length;
+    const start = field.selectionStart;
+    const end = field.selectionEnd;
+    const backward = field.selectionDirection === "backward";
+    const anchor = backward ? end : start;
+    const focus = backward ? start : end;
+    const clamp = (at) => Math.max(0, Math.min(length, at));
+    if (item.all) {
+      field.setSelectionRange(0, length, "forward");
+    } else if (item.key === "Backspace" || item.key === "Delete") {
+      if (start !== end) field.setRangeText("", start, end, "end");
+      else if (item.key === "Backspace" && start > 0) field.setRangeText("", start - 1, start, "end");
+      else if (item.key === "Delete" && start < length) field.setRangeText("", start, start + 1, "end");
+      field.dispatchEvent(new Event("input"));
+    } else {
+      let to;
+      if (item.key === "Home" || item.key === "ArrowUp") to = 0;
+      else if (item.key === "End" || item.key === "ArrowDown") to = length;
+      else if (item.key === "ArrowLeft") to = item.shift || start === end ? clamp(focus - 1) : start;
+      else to = item.shift || start === end ? clamp(focus + 1) : end;
+      if (item.shift) field.setSelectionRange(Math.min(anchor, to), Math.max(anchor, to), to < anchor ? "backward" : "forward");
+      else field.setSelectionRange(to, to);
+    }
   }
 
   // Gives the waiting keys to the field that takes them now: the answer field while questions or
@@ -376,13 +533,8 @@ const createView = (() => {
       }
       if (item.text !== undefined) {
         insertText(field, item.text);
-      } else if (item.backspace) {
-        if (field.selectionStart === field.selectionEnd && field.selectionStart > 0) {
-          field.setRangeText("", field.selectionStart - 1, field.selectionStart, "end");
-        } else {
-          field.setRangeText("", field.selectionStart, field.selectionEnd, "end");
-        }
-        field.dispatchEvent(new Event("input"));
+      } else if (item.key !== undefined) {
+        editKey(field, item);
       } else if (item.line !== undefined) {
         if (asking) answer(item.line);
       } else if (item.enter) {
@@ -398,9 +550,11 @@ const createView = (() => {
     if (event.key === "Enter") {
       event.preventDefault();
       typeKey({ enter: true });
-    } else if (event.key === "Backspace" && create.busy > 0) {
+    } else if (create.busy > 0 && editingKey(event)) {
+      // An editing key waits with the characters typed before it, and acts on the field as
+      // they leave it: in the order typed.
       event.preventDefault();
-      create.queue.push({ backspace: true });
+      create.queue.push({ key: event.key, shift: event.shiftKey, all: event.key.toLowerCase() === "a" });
     }
   });
   answerField.addEventListener("beforeinput", (event) => {
@@ -439,6 +593,7 @@ const createView = (() => {
     if (from.length === 0) return;
     to.push(create.answers);
     create.answers = from.pop();
+    create.carried = null;
     create.dirty = true;
     createStep();
   }
@@ -460,30 +615,78 @@ const createView = (() => {
     $("create-status").className = "status";
     $("create-status").textContent = savedText(written + ".answers", bytes);
   });
+  // The largest file the page takes as answers or opens in Create: far more than any
+  // questionnaire's answers with their comment lines, and little enough that reading it and
+  // finding its answers keep the tab's memory small. A larger file is refused before it is read.
+  const LARGEST_ANSWERS = 1 << 20;
+  function tooLarge(file, what) {
+    if (file.size <= LARGEST_ANSWERS) return "";
+    return file.name + " is " + (file.size / 1e6).toFixed(1) + " MB: too large to be " + what +
+      " (the page takes up to 1 MB, comment lines included). The Check view reads a file of any size.";
+  }
+  function refuseFile(text) {
+    const status = $("create-status");
+    status.className = "status error";
+    status.textContent = text;
+    status.focus();
+  }
+
   $("create-load").addEventListener("change", async (event) => {
     const file = event.target.files[0];
     event.target.value = "";  // the same file picked again is read again
     if (!file) return;
-    const text = new TextDecoder().decode(new Uint8Array(await file.arrayBuffer()));
+    showPicked("create-load", file);
+    const large = tooLarge(file, "a questionnaire's answers");
+    if (large !== "") {
+      refuseFile(large);
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let text;
+    try {
+      text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    } catch (e) {
+      refuseFile(file.name + " is not UTF-8 text, and answers are lines of text: the page takes a " +
+        "file of answers as kemforge's Save answers writes it, one answer a line.");
+      return;
+    }
+    // A description file picked here by mistake is opened as one.
+    const path = await engine.inputPath(file.name);
+    const found = await engine.answersOf(path, bytes, false);
+    if (found.accepted) {
+      await openInCreate(file, bytes);
+      $("create-status").textContent = file.name + " is a description file, not answers: it is opened as one. " +
+        $("create-status").textContent;
+      return;
+    }
     const answers = text.replace(/\r\n/g, "\n").split("\n");
     if (answers.length > 0 && answers[answers.length - 1] === "") answers.pop();
     setAnswers(answers);
     createStep();
   });
 
+  // The file a picker took, named beside it: the browser's own words stay "No file chosen" once
+  // the page has read the file and cleared the picker so that it can be picked again.
+  function showPicked(id, file) {
+    const shown = document.querySelector("[data-picked='" + id + "']");
+    if (shown) shown.textContent = file ? " " + file.name : "";
+  }
+
   // An existing file opened in Create: kemcheck's library finds the answers that make kemforge
   // write it again, and they become the questionnaire's answers, each one changeable. Where no
   // answers recreate it, the library's reasons are shown, and its form of the lines offered
   // where that recreates the description.
-  async function openInCreate(file) {
+  async function openInCreate(file, read) {
     try {
-      await openFile(file);
+      showPicked("create-open", file);
+      const large = read ? "" : tooLarge(file, "a file kemforge writes from answers typed in the page");
+      if (large !== "") refuseFile(large);
+      else await openFile(file, read || new Uint8Array(await file.arrayBuffer()));
     } finally {
       create.opened++;
     }
   }
-  async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+  async function openFile(file, bytes) {
     const path = await engine.inputPath(file.name);
     const box = $("create-opened");
     const reasons = $("create-opened-reasons");
@@ -496,7 +699,9 @@ const createView = (() => {
     const take = (found, note) => {
       return createStep(() => {
         setAnswers(found.answers.replace(/\n$/, "").split("\n"));
-        $("create-name").value = file.name;
+        // The name the file gives itself in its header: a browser saves a second copy of
+        // ROUTER.KEM as "router (1).KEM", whose 8.3 form is another name.
+        $("create-name").value = found.header_name || file.name;
         box.hidden = note === "";
         $("create-opened-text").textContent = note;
       }).then(() => {
@@ -591,9 +796,23 @@ const createView = (() => {
       if (create.answers[q.read] === "") shown += ", by Enter alone";
       return { index: q.read, words: questionWords(q), shown };
     });
-    create.answers.forEach((text, index) => {
-      if (!create.readers[index]) rows.push({ index, words: "Comment line", shown: text === "" ? "(empty: the comments end)" : text });
-    });
+    // The comment lines as the file holds them: the comment entry's own lines for each line
+    // typed (a long line is kept as several).
+    const typed = [];
+    create.answers.forEach((text, index) => { if (!create.readers[index]) typed.push(index); });
+    const pieces = typed.length === 0 ? [] : await engine.commentLines(typed.map((k) => create.answers[k]));
+    const held = create.comments || [];
+    if ([].concat(...pieces).join("\n") === held.join("\n") || held.length === 0 && create.phase === "questions") {
+      typed.forEach((index, k) => {
+        const lines = pieces[k];
+        if (create.answers[index] === "") rows.push({ index, words: "Comment line", shown: "(empty: the comments end)" });
+        lines.forEach((line, part) => rows.push({
+          index, words: lines.length > 1 ? "Comment line (" + (part + 1) + " of the " + lines.length + " lines one typed line is kept as)" : "Comment line",
+          shown: line, comment: true }));
+      });
+    } else {
+      for (const line of held) rows.push({ index: null, words: "Comment line: " + line, shown: "" });
+    }
     create.summary = rows;
     renderSummaryList();
   }

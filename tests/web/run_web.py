@@ -26,6 +26,12 @@
   create_summary  the summary of the answers (each question's words, the choice's words), an
                   answer changed from it; the preview of the file, the native program's bytes
                   and what Save writes, kemcheck's explanation beside it; Copy to the clipboard
+  create_form     the form as a careful user drives it: a double click on a choice answers
+                  once; a change in the summary on every path that asks something new keeps the
+                  later answers that fit and says before one is dropped; editing keys typed
+                  while a step runs act in order; long comment lines, shown as the file holds
+                  them; files refused before they are read, a file's name from its header, a
+                  name the 8.3 rule cuts inside a character
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
 Screenshots of the views go to BUILD_DIR/screenshots.
@@ -112,7 +118,9 @@ class Page:
         return result
 
     def idle(self):
-        WebDriverWait(self.driver, 120).until(
+        # Polled often: every call into the library is answered by a worker, so a step is
+        # seldom over at the first look.
+        WebDriverWait(self.driver, 120, poll_frequency=0.01).until(
             lambda d: d.execute_script("return document.body.dataset.busy !== '1'"))
 
     def active_id(self):
@@ -1122,6 +1130,229 @@ def check_create_summary(page, source_dir, build_dir):
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
+
+
+# ---- the form as a careful user drives it ----
+
+def answer_new_questions(browser):
+    """Answers what the page asks anew, each question by Enter alone where its default is one it
+    takes, else by its lowest answer; gives the page's state and how many answers were typed."""
+    typed = 0
+    state = hook(browser)
+    for _ in range(16):
+        if state["phase"] != "questions":
+            break
+        data = browser.call("return await window.kemforgeTestHook.questions(input);", state["answers"])
+        q = [e["question"] for e in data["events"] if "question" in e][data["pending"]]
+        takes = q["default"] is not None and q["lowest"] <= q["default"] <= q["highest"]
+        browser.type("" if takes else str(q["lowest"]))
+        typed += 1
+        state = hook(browser)
+    return state, typed
+
+
+def asked_by_key(browser, answers):
+    """The questions that took an answer, by kind and side: {key: answer}, and the comment
+    lines (the answers no question read)."""
+    data = browser.call("return await window.kemforgeTestHook.questions(input);", answers)
+    taken = {}
+    read = set()
+    for e in data["events"]:
+        q = e.get("question")
+        if q and q["read"] < len(answers):
+            read.add(q["read"])
+            if not q["rejected"]:
+                taken["%s/%s" % (q["kind"], q["side"])] = answers[q["read"]]
+    return taken, [a for k, a in enumerate(answers) if k not in read]
+
+
+def change_in_summary(browser, key, value):
+    """Opens the change of the question of that kind and side in the summary and types value."""
+    state = hook(browser)
+    rows = browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li:not(.told)")
+    index = state["answered"].index(dict(zip(("kind", "side"), key.split("/"))) if key.split("/")[1] != "None"
+                                    else {"kind": key.split("/")[0], "side": None})
+    for row in rows:
+        if row.get_attribute("data-at") == "summary-%d" % index:
+            row.find_element(By.CSS_SELECTOR, "button.change").click()
+            break
+    else:
+        raise Failure("no row in the summary for %s" % key)
+    edit = browser.driver.find_element(By.ID, "create-edit")
+    edit.send_keys(Keys.CONTROL + "a")
+    edit.send_keys(value + Keys.ENTER)
+    browser.idle()
+
+
+def check_create_form(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    kemcheck = native(build_dir, "kemcheck")
+    work = tempfile.mkdtemp(prefix="kemforge-web-form-")
+    browser = Page(page, build_dir)
+    failures = []
+
+    def native_file(lines, name="lab1"):
+        for f in os.listdir(work):
+            if os.path.isfile(os.path.join(work, f)):
+                os.remove(os.path.join(work, f))
+        run_native(kemforge, [name], work, b"".join(a.encode() + b"\n" for a in lines))
+        written = [f for f in os.listdir(work) if f.endswith(".KEM")]
+        return read(os.path.join(work, written[0])) if written else None
+
+    def restart(answers=None):
+        browser.call("document.getElementById('create-restart').click(); return true;")
+        browser.idle()
+        if answers is not None:
+            browser.call("await window.kemforgeTestHook.giveAnswers(input); return true;", answers)
+        return hook(browser)
+
+    try:
+        # A double click on a choice answers its question once.
+        restart()
+        choice = browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0]
+        ActionChains(browser.driver).double_click(choice).perform()
+        state = hook(browser)
+        expect(state["answers"] == ["1"], "a double click on the first platform: answers %r" % state["answers"])
+        # Two clicks apart are two answers.
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0].click()
+        expect(hook(browser)["answers"] == ["1", "1"], "two single clicks")
+
+        # A change in the summary on every path that asks something new: the later answers that
+        # still fit are given again, only the new questions are asked, and the file saved is the
+        # native program's for the answers the page ends with.
+        lab1 = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
+        lab2 = read(os.path.join(source_dir, "examples", "lab2.answers")).decode().split("\n")[:-1]
+        for name, base, key, value in (
+                ("one side to two", lab1, "sides/None", "2"),
+                ("platform 1 to 3", lab1, "platform/None", "3"),
+                ("a transceiver to Custom", lab1, "transceiver/A", "12"),
+                ("an invalid number of sides", lab1, "sides/None", "9"),
+                ("two sides to one", lab2, "sides/None", "1"),
+                ("side B's transceiver to Custom", lab2, "transceiver/B", "12")):
+            state = restart(base)
+            expect(state["phase"] == "done", "%s: the answers to change are not complete" % name)
+            before, comments = asked_by_key(browser, base)
+            change_in_summary(browser, key, value)
+            # Where the change drops answers, it says which before it does, and waits for a yes.
+            warning = browser.driver.find_elements(By.ID, "create-edit-drops")
+            warned = warning[0].text if warning else ""
+            if warned:
+                expect(hook(browser)["answers"] == base, "%s: answers dropped before the user said yes" % name)
+                browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ENTER)
+                browser.idle()
+            if value == "9":  # refused, asked again: the user gives a number it takes
+                browser.type("1")
+            state, typed = answer_new_questions(browser)
+            if state["phase"] != "done":
+                failures.append("%s: the questionnaire is not complete: %r" % (name, state))
+                continue
+            after, after_comments = asked_by_key(browser, state["answers"])
+            new_keys = [k for k in after if k not in before and k != key]
+            kept_wrong = [k for k in after if k in before and k != key and after[k] != before[k]]
+            if kept_wrong:
+                failures.append("%s: later answers not kept: %r (before %r, after %r)" % (name, kept_wrong, before, after))
+            if after_comments != comments:
+                failures.append("%s: comment lines %r, before %r" % (name, after_comments, comments))
+            if typed > len(new_keys):
+                failures.append("%s: %d answers asked, %d questions are new (%r)" % (name, typed, len(new_keys), new_keys))
+            if after.get(key) != value and value != "9":
+                failures.append("%s: the changed answer is %r" % (name, after.get(key)))
+            lost = [k for k in before if k not in after and k != key]
+            if bool(lost) != bool(warned) or (lost and "drops %s" % (
+                    "an answer" if len(lost) == 1 else "%d answers" % len(lost)) not in warned):
+                failures.append("%s: the answers of %r are dropped, the page said %r" % (name, lost, warned))
+            browser.driver.find_element(By.ID, "create-save").click()
+            if browser.downloaded("LAB1.KEM") != native_file(state["answers"]):
+                failures.append("%s: the saved file is not the native one for %r" % (name, state["answers"]))
+
+        # Editing keys typed while a step runs act on the field in the order typed.
+        for keys, wanted in (("1\n3" + Keys.HOME + "1\n", "13"),
+                             ("1\n12" + Keys.ARROW_LEFT + Keys.DELETE + "\n", "1"),
+                             ("1\n34" + Keys.CONTROL + "a" + Keys.NULL + "2\n", "2"),
+                             ("1\n12" + Keys.SHIFT + Keys.ARROW_LEFT + Keys.NULL + "9\n", "19"),
+                             ("1\n12" + Keys.BACKSPACE + Keys.END + "5\n", "15")):
+            restart()
+            browser.driver.find_element(By.ID, "create-answer").send_keys(keys)
+            state = hook(browser)
+            if state["answers"][:2] != ["1", wanted]:
+                failures.append("keys %r: answers %r, wanted %r" % (keys, state["answers"], ["1", wanted]))
+
+        # Long comment lines: the summary and the preview hold the lines the file holds, the
+        # questionnaire completes at the empty line, and the file reopens complete.
+        cyrillic = "\u0436" * 75  # 150 bytes
+        for comment in ("x" * 97, "y" * 98, "\u0436" * 49, cyrillic, "z" * 200):
+            answers = lab1[:-2] + [comment, "second line", ""]
+            state = restart(answers)
+            if state["phase"] != "done":
+                failures.append("a comment of %d bytes: phase %r" % (len(comment.encode()), state["phase"]))
+                continue
+            expected = native_file(answers)
+            held = [line[1:].decode("utf-8", "replace") for line in expected.split(b"\r\n")[11:] if line]
+            shown = [row[1] for row in summary_rows(browser)
+                     if row[0].startswith("Comment line") and row[1] != "(empty: the comments end)"]
+            if shown != held:
+                failures.append("a comment of %d bytes: the summary shows %r, the file holds %r"
+                                % (len(comment.encode()), shown, held))
+            try:
+                expected.decode("utf-8")
+            except UnicodeDecodeError:
+                continue  # a character cut in two: shown as its bytes, and no text to type again
+            if preview_text(browser).encode("utf-8") != expected:
+                failures.append("a comment of %d bytes: the preview differs from the native file" % len(comment.encode()))
+            with open(os.path.join(work, "LONG.KEM"), "wb") as f:
+                f.write(expected)
+            state = open_in_create(browser, os.path.join(work, "LONG.KEM"))
+            if state["phase"] != "done":
+                failures.append("a native file with a comment of %d bytes reopens as %r"
+                                % (len(comment.encode()), state["phase"]))
+
+        # Files refused before they are read whole, each with its reason; a description file
+        # loaded as answers by mistake is opened as one.
+        big = os.path.join(work, "BIG.KEM")
+        with open(big, "wb") as f:
+            f.write(b"File: BIG.KEM\r\n" + (b"\"" + b"x" * 90 + b"\r\n") * 55000)  # 5 MB
+        png = os.path.join(work, "picture.png")
+        with open(png, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)))
+        latin = os.path.join(work, "latin.answers")
+        with open(latin, "wb") as f:
+            f.write(b"1\n\n\n1\n2\nCaf\xe9\n\n")
+        state = restart(lab1)
+        for picker, path, said in (("create-open", big, "too large"), ("create-load", big, "too large"),
+                                   ("create-load", png, "not UTF-8 text"), ("create-load", latin, "not UTF-8 text")):
+            browser.call("document.getElementById('create-status').textContent = ''; return true;")
+            browser.driver.find_element(By.ID, picker).send_keys(path)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "create-status").text != "")
+            status = browser.driver.find_element(By.ID, "create-status").text
+            if said not in status or hook(browser)["answers"] != lab1:
+                failures.append("%s given %s: %r, answers %r" % (picker, os.path.basename(path), status, hook(browser)["answers"]))
+        native_file(lab2, "lab2")
+        browser.driver.find_element(By.ID, "create-load").send_keys(os.path.join(work, "LAB2.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: "description file" in d.find_element(By.ID, "create-status").text)
+        wanted = run_native(kemcheck, ["--answers", "LAB2.KEM"], work).stdout.decode().split("\n")[:-1]
+        expect(hook(browser)["answers"] == wanted, "a description file loaded as answers is not opened")
+
+        # A reopened file takes its name from its header, not the name a browser gave a copy.
+        shutil.copy(os.path.join(work, "LAB2.KEM"), os.path.join(work, "router (1).KEM"))
+        open_in_create(browser, os.path.join(work, "router (1).KEM"))
+        name = browser.driver.find_element(By.ID, "create-name").get_attribute("value")
+        expect(name == "LAB2.KEM", "a copy of LAB2.KEM opened takes the name %r" % name)
+
+        # A name the 8.3 rule cuts inside a character is refused with the reason.
+        browser.call("const f = document.getElementById('create-name'); f.value = input;"
+                     "f.dispatchEvent(new Event('input'));"
+                     "await new Promise((r) => setTimeout(r, 300)); return true;", "a\u0440\u043e\u0443\u0442\u0435\u0440")
+        short = browser.driver.find_element(By.ID, "create-short").text
+        expect("cuts a character in two" in short and
+               browser.driver.find_element(By.ID, "create-name").get_attribute("aria-invalid") == "true" and
+               not browser.driver.find_element(By.ID, "create-save").is_enabled(),
+               "a name cut inside a character: %r" % short)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    expect(not failures, "\n".join(failures))
 
 
 # ---- dark mode and print ----
