@@ -52,6 +52,7 @@ const checkView = (() => {
   }
 
 
+  let shownFiles = 0;  // files shown so far: each listing's lines have ids of their own
   function fileView(file, report, description) {
     const view = document.createElement("section");
     view.className = "file-view";
@@ -65,11 +66,20 @@ const checkView = (() => {
     summary.textContent = description;
     view.appendChild(summary);
     const marks = new Map();
+    const viewId = "check-file-" + (++shownFiles);
     for (const problem of report.problems) {
       const line = document.createElement("p");
       line.className = "problem " + problem.severity;
-      line.textContent = (problem.line ? "line " + problem.line + (problem.column ? ":" + problem.column : "") + ": " : "") +
-        problem.severity + ": " + problem.message;
+      const place = problem.line ? "line " + problem.line + (problem.column ? ":" + problem.column : "") : "";
+      if (place !== "" && problem.line <= LISTED_LINES) {
+        // A link to the line in the listing below.
+        const link = document.createElement("a");
+        link.href = "#" + viewId + "-line-" + problem.line;
+        link.textContent = place;
+        line.append(link, ": " + problem.severity + ": " + problem.message);
+      } else {
+        line.textContent = (place ? place + ": " : "") + problem.severity + ": " + problem.message;
+      }
       view.appendChild(line);
       if (problem.line) marks.set(problem.line, marks.get(problem.line) === "error" ? "error" : problem.severity);
     }
@@ -78,6 +88,7 @@ const checkView = (() => {
     listing.setAttribute("aria-label", "The text of " + report.file);
     lines.forEach((bytes, index) => {
       const item = document.createElement("li");
+      if (marks.has(index + 1)) item.id = viewId + "-line-" + (index + 1);
       if (marks.has(index + 1)) {
         item.className = marks.get(index + 1);
         const mark = document.createElement("span");

@@ -315,6 +315,40 @@ const createView = (() => {
     leave.type = "button";
     leave.textContent = "Cancel";
     form.append(label, field, keep, leave);
+    // The question's own choices, with their words, or the numbers it takes.
+    const q = create.readers[index];
+    if (q && q.choices.length > 0) {
+      const group = document.createElement("fieldset");
+      group.className = "edit-choices";
+      const legend = document.createElement("legend");
+      legend.textContent = "Choices";
+      group.appendChild(legend);
+      for (const choice of q.choices) {
+        const option = document.createElement("label");
+        const radio = document.createElement("input");
+        radio.type = "radio";
+        radio.name = "create-edit-choice";
+        radio.value = String(choice.number);
+        radio.checked = field.value.trim() === String(choice.number) ||
+          (field.value === "" && choice.number === q.default);
+        radio.addEventListener("change", () => {
+          field.value = radio.value;
+          field.dispatchEvent(new Event("input"));
+        });
+        option.append(radio, " " + choice.number + " - " + choice.text +
+          (choice.number === q.default ? " (default)" : ""));
+        group.appendChild(option);
+      }
+      form.appendChild(group);
+    } else if (q) {
+      const range = document.createElement("p");
+      range.className = "edit-range";
+      range.id = "create-edit-range";
+      range.textContent = "Takes a number from " + q.lowest + " to " + q.highest +
+        (q.default !== null && q.default >= q.lowest && q.default <= q.highest ? "; Enter alone keeps " + q.default : "") + ".";
+      form.appendChild(range);
+      field.setAttribute("aria-describedby", range.id);
+    }
     item.appendChild(form);
     const cancel = () => {
       renderAnswers();
@@ -356,7 +390,8 @@ const createView = (() => {
       keep.textContent = "Change";
       const warning = form.querySelector(".drops");
       if (warning) warning.remove();
-      field.removeAttribute("aria-describedby");
+      if ($("create-edit-range")) field.setAttribute("aria-describedby", "create-edit-range");
+      else field.removeAttribute("aria-describedby");
     });
     field.focus();
     field.select();

@@ -49,11 +49,19 @@ const ui = (() => {
       return 0;
     }
   }
+  // A control byte (C0 but the tab, and DEL) is marked as \xHH too, as kemcheck's text forms
+  // show it: shown raw, it would be invisible or move the text.
+  function hasControl(bytes) {
+    for (const c of bytes) if (c < 0x20 && c !== 9 || c === 0x7f) return true;
+    return false;
+  }
   function lineNodes(bytes) {
-    try {
-      return [document.createTextNode(strictUtf8.decode(bytes))];
-    } catch (e) {
-      // falls through to the byte by byte reading
+    if (!hasControl(bytes)) {
+      try {
+        return [document.createTextNode(strictUtf8.decode(bytes))];
+      } catch (e) {
+        // falls through to the byte by byte reading
+      }
     }
     const nodes = [];
     let start = 0;
@@ -62,7 +70,8 @@ const ui = (() => {
       if (at > start) nodes.push(document.createTextNode(strictUtf8.decode(bytes.subarray(start, at))));
     };
     while (at < bytes.length) {
-      const n = utf8Length(bytes, at);
+      const control = bytes[at] < 0x20 && bytes[at] !== 9 || bytes[at] === 0x7f;
+      const n = control ? 0 : utf8Length(bytes, at);
       if (n > 0) {
         at += n;
         continue;
@@ -71,7 +80,7 @@ const ui = (() => {
       const hex = bytes[at].toString(16).toUpperCase().padStart(2, "0");
       const mark = document.createElement("span");
       mark.className = "byte";
-      mark.title = "byte " + hex + ", not UTF-8 text";
+      mark.title = control ? "control byte " + hex : "byte " + hex + ", not UTF-8 text";
       mark.textContent = "\\x" + hex;
       nodes.push(mark);
       start = ++at;

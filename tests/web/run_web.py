@@ -521,6 +521,26 @@ def check_check_view(page, source_dir, build_dir):
                 expect(len(marks) == 1 and marks[0].text == "\\xE9", "the byte that is not UTF-8")
             else:
                 expect(last == '"edited again', "the same file picked again shows %r" % last)
+
+        # Control bytes are marked as kemcheck's text marks them; a problem links to its line.
+        controls = os.path.join(work, "CONTROLS.KEM")
+        with open(controls, "wb") as f:
+            f.write(b"\r\n".join(good[:-1] + [b'"esc \x1b bel \x07 del \x7f tab\tend', b""]))
+        browser.driver.find_element(By.ID, "check-files").send_keys(controls)
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == 1 and
+            "Checked" in d.find_element(By.ID, "check-status").text)
+        shown = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")[len(good) - 1].get_attribute("textContent")
+        expect(shown == '"esc \\x1B bel \\x07 del \\x7F tab\tend', "control bytes shown as %r" % shown)
+        browser.driver.find_element(By.ID, "check-files").send_keys(paths[1])
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view a")) > 0)
+        link = browser.driver.find_element(By.CSS_SELECTOR, ".file-view .problem a")
+        target = browser.driver.execute_script(
+            "return document.getElementById(arguments[0].hash.slice(1));", link)
+        lines = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")
+        expect(target is not None and lines.index(target) + 1 == int(link.text.split()[1].split(":")[0]),
+               "a problem's link %r leads to %r" % (link.text, target and target.text))
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -1339,6 +1359,40 @@ def check_create_form(page, source_dir, build_dir):
         open_in_create(browser, os.path.join(work, "router (1).KEM"))
         name = browser.driver.find_element(By.ID, "create-name").get_attribute("value")
         expect(name == "LAB2.KEM", "a copy of LAB2.KEM opened takes the name %r" % name)
+
+        # The change in place shows the question's own choices with their words, or the
+        # numbers it takes; a choice picked there is the answer typed.
+        state = restart(lab1)
+        data = browser.call("return await window.kemforgeTestHook.questions(input);", lab1)
+        questions = [e["question"] for e in data["events"] if "question" in e]
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[0].click()
+        options = [label.text for label in browser.driver.find_elements(By.CSS_SELECTOR, ".edit-choices label")]
+        expect(options and options == ["%d - %s%s" % (c["number"], c["text"], " (default)" if c["number"] == questions[0]["default"] else "")
+                                       for c in questions[0]["choices"]], "the platform's choices in place: %r" % options)
+        browser.driver.find_elements(By.CSS_SELECTOR, ".edit-choices input")[1].click()
+        expect(browser.driver.find_element(By.ID, "create-edit").get_attribute("value") == "2", "a choice picked in place")
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[2].click()
+        shown = browser.driver.find_element(By.ID, "create-edit-range").text
+        expect(shown.startswith("Takes a number from %d to %d" % (questions[2]["lowest"], questions[2]["highest"])),
+               "the firmware version's range in place: %r" % shown)
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+
+        # Nothing wider than a screen of 320 px, in any view; disabled controls look it.
+        browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 320, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        for view in ("create", "join", "check"):
+            browser.driver.find_element(By.ID, "tab-" + view).click()
+            width = browser.driver.execute_script("return document.documentElement.scrollWidth;")
+            if width > 320:
+                failures.append("at 320 px, %s is %d px wide" % (view, width))
+            browser.screenshot("narrow-" + view)
+        browser.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        browser.driver.find_element(By.ID, "tab-create").click()
+        faded = browser.driver.execute_script(
+            "return [getComputedStyle(document.getElementById('create-redo')).opacity, "
+            "getComputedStyle(document.getElementById('create-restart')).opacity];")
+        expect(float(faded[0]) < 1 and float(faded[1]) == 1, "a disabled button looks as an enabled one: %r" % faded)
 
         # A name the 8.3 rule cuts inside a character is refused with the reason.
         browser.call("const f = document.getElementById('create-name'); f.value = input;"
