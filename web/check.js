@@ -88,6 +88,7 @@ const checkView = (() => {
     listing.setAttribute("aria-label", "The text of " + report.file);
     lines.forEach((bytes, index) => {
       const item = document.createElement("li");
+      item.dataset.line = index + 1;
       if (marks.has(index + 1)) item.id = viewId + "-line-" + (index + 1);
       if (marks.has(index + 1)) {
         item.className = marks.get(index + 1);

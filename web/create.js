@@ -96,6 +96,14 @@ const createView = (() => {
     return steps;
   }
 
+  // What a question takes, from its data: its choices' numbers, or its range of numbers.
+  function takes(question) {
+    if (question.choices.length > 0) {
+      return "It takes the number of one of its choices: " + question.choices.map((c) => c.number).join(", ") + ".";
+    }
+    return "It takes a number from " + question.lowest + " to " + question.highest + ".";
+  }
+
   // What names the question where its answer is typed or shown: its words, and the value its
   // brackets show ("What is the router hardware platform? [2]"). Not the console's last line,
   // which may be a menu's closing ":" or the end of a list of choices.
@@ -162,7 +170,7 @@ const createView = (() => {
       field.setAttribute("aria-invalid", "true");
       status.className = "status error";
       status.textContent = "\u201c" + create.answers[count - 1] +
-        "\u201d is not an answer the question takes: it is asked again.";
+        "\u201d is not an answer the question takes: it is asked again." + (pending ? " " + takes(pending) : "");
     }
     await showCreateName();
     create.previewing = showPreview();
@@ -216,6 +224,8 @@ const createView = (() => {
   function showQuestion(text, question) {
     const view = $("create-question");
     view.textContent = "";
+    // Nothing asked (the questionnaire complete): no empty box to tab to.
+    view.hidden = text.trim() === "";
     const choiceLines = new Set((question ? question.choices : []).map((c) => c.number + " - " + c.text));
     for (const line of text.split(/(?<=\n)/)) {
       const span = document.createElement("span");
@@ -570,6 +580,9 @@ const createView = (() => {
         insertText(field, item.text);
       } else if (item.key !== undefined) {
         editKey(field, item);
+      } else if (item.lines !== undefined) {
+        if (asking) answerLines(field, item.lines);
+        else create.queue.unshift(...keysOf(item.lines));
       } else if (item.line !== undefined) {
         if (asking) answer(item.line);
       } else if (item.enter) {
@@ -598,13 +611,59 @@ const createView = (() => {
     for (const c of event.data) create.queue.push({ text: c });
   });
   // Pasted lines are typed lines: each line end an Enter.
+  // Lines pasted at once are answered in one step (a step a line made a paste of hundreds of
+  // comment lines wait on hundreds of runs); what follows the last line end is typed text.
   answerField.addEventListener("paste", (event) => {
     const text = event.clipboardData.getData("text");
     if (create.busy === 0 && !/[\r\n]/.test(text)) return;
     event.preventDefault();
-    for (const c of text.replace(/\r\n?/g, "\n")) create.queue.push(c === "\n" ? { enter: true } : { text: c });
+    const parts = text.replace(/\r\n?/g, "\n").split("\n");
+    const tail = parts.pop();
+    if (parts.length > 0) create.queue.push({ lines: parts });
+    for (const c of tail) create.queue.push({ text: c });
     if (create.busy === 0) giveQueuedKeys();
   });
+  // The keys that type lines: each character, then Enter.
+  function keysOf(lines) {
+    const keys = [];
+    for (const line of lines) {
+      for (const c of line) keys.push({ text: c });
+      keys.push({ enter: true });
+    }
+    return keys;
+  }
+
+  // Lines answered at once, the first one completing what the field holds. Where the
+  // questionnaire is complete before their end, the lines after are typed on, as keys are.
+  function answerLines(field, lines) {
+    if (create.carried || lines.length === 1) {
+      create.queue.unshift(...keysOf(lines));
+      return;
+    }
+    insertText(field, lines[0]);
+    const given = [field.value].concat(lines.slice(1));
+    field.value = "";
+    const base = create.answers.length;
+    setAnswers(create.answers.concat(given), true);
+    createStep(async () => {
+      const finished = async (n) => {
+        const phase = (await engine.questions(create.answers.slice(0, n))).phase;
+        return phase === "done" || phase === "ended";
+      };
+      const total = create.answers.length;
+      if (!(await finished(total))) return;
+      let low = base + 1;
+      let high = total;
+      while (low < high) {
+        const middle = Math.floor((low + high) / 2);
+        if (await finished(middle)) high = middle;
+        else low = middle + 1;
+      }
+      const rest = create.answers.slice(low);
+      create.answers = create.answers.slice(0, low);
+      create.queue.unshift(...keysOf(rest));
+    });
+  }
   $("create-form").addEventListener("submit", (event) => {
     event.preventDefault();
     typeKey({ enter: true });
@@ -626,8 +685,14 @@ const createView = (() => {
   // it leaves in the other.
   function travel(from, to) {
     if (from.length === 0) return;
+    const entry = from.pop();
+    // An entry that a change of the name came with (a file opened) gives the name back too.
+    if (entry.name !== undefined) {
+      create.answers.name = $("create-name").value;
+      $("create-name").value = entry.name;
+    }
     to.push(create.answers);
-    create.answers = from.pop();
+    create.answers = entry;
     create.carried = null;
     create.dirty = true;
     createStep();
@@ -733,7 +798,9 @@ const createView = (() => {
     box.hidden = true;
     const take = (found, note) => {
       return createStep(() => {
+        const nameBefore = $("create-name").value;
         setAnswers(found.answers.replace(/\n$/, "").split("\n"));
+        create.history[create.history.length - 1].name = nameBefore;  // Undo gives it back
         // The name the file gives itself in its header: a browser saves a second copy of
         // ROUTER.KEM as "router (1).KEM", whose 8.3 form is another name.
         $("create-name").value = found.header_name || file.name;

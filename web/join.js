@@ -15,6 +15,9 @@ const joinView = (() => {
   }
 
   async function pickForJoin(side, file) {
+    // The picker is cleared so that the same file can be picked again: the name is said beside it.
+    const picked = document.querySelector("[data-picked='join-" + side + "']");
+    if (picked) picked.textContent = " " + file.name;
     join[side] = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
     await explain(join[side], "join-" + side + "-report");
   }
@@ -63,6 +66,7 @@ const joinView = (() => {
     const stdin = entry[join.comments || "as_typed"];
     const files = {};
     const names = [];
+    const paths = [];
     for (const file of [join.a, join.b]) {
       let argument = file.name;
       let path = await engine.inputPath(argument);
@@ -73,6 +77,7 @@ const joinView = (() => {
       }
       files[path] = file.bytes;
       names.push(argument);
+      paths.push({ path, picked: file.name });
     }
     const name = $("join-name").value;
     const result = await engine.run({ args: [names[0], names[1], name], stdin, files, env: pageEnv });
@@ -87,7 +92,14 @@ const joinView = (() => {
     } else {
       const lines = said.trimEnd().split("\n");
       status.className = "status error";
-      status.textContent = lines[lines.length - 1];
+      // The program names a file by the path it read; the status by the file the user picked
+      // (a second file of the same name is read from a folder of its own, a name without a
+      // dot with ".KEM" added). What the program said stays below as it said it.
+      let last = lines[lines.length - 1];
+      for (const { path, picked } of paths) {
+        if (path !== picked && last.endsWith(": " + path)) last = last.slice(0, last.length - path.length) + picked;
+      }
+      status.textContent = last;
       $("join-said").open = true;
     }
   });

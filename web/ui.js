@@ -149,6 +149,7 @@ const ui = (() => {
     list.setAttribute("aria-label", label);
     for (const line of lines) {
       const item = document.createElement("li");
+      item.dataset.line = list.childElementCount + 1;
       item.append(...lineNodes(line));
       list.appendChild(item);
     }

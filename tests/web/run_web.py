@@ -457,6 +457,25 @@ def check_join_view(page, source_dir, build_dir):
                    "%s + %s: the page says %r, the program %r" % (side_a, side_b, status, said))
             expect("side" not in status, "a file the user never picked is named: %r" % status)
             expect(not os.listdir(browser.downloads), "a file was saved: %r" % os.listdir(browser.downloads))
+        # The status names the file the user picked, not the path the program read it under: a
+        # name without a dot (".KEM" added), a second file of the same name (in a folder).
+        os.makedirs(os.path.join(work, "other"))
+        with open(os.path.join(work, "noext"), "wb"):
+            pass
+        with open(os.path.join(work, "other", "LAB1.KEM"), "wb"):
+            pass
+        for side_a, side_b, wanted in (("noext", "LAB2.KEM", "noext"), ("LAB1.KEM", "other/LAB1.KEM", "LAB1.KEM")):
+            browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, side_a))
+            browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, side_b))
+            browser.call("await new Promise((r) => setTimeout(r, 500)); return true;")
+            browser.call("document.getElementById('join-status').textContent = ''; return true;")
+            name.send_keys(Keys.ENTER)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-status").text != "")
+            status = browser.driver.find_element(By.ID, "join-status").text
+            expect(status == "Error reading input file: " + wanted, "%s + %s: the status says %r" % (side_a, side_b, status))
+            picked = [e.text for e in browser.driver.find_elements(By.CSS_SELECTOR, "#join .picked")]
+            expect(picked == [os.path.basename(side_a), os.path.basename(side_b)], "the files picked are named %r" % picked)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -521,6 +540,12 @@ def check_check_view(page, source_dir, build_dir):
                 expect(len(marks) == 1 and marks[0].text == "\\xE9", "the byte that is not UTF-8")
             else:
                 expect(last == '"edited again', "the same file picked again shows %r" % last)
+
+        # Each line of a listing shows its number, as problems cite lines, outside its text.
+        numbers = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.file-view li')).slice(0, 5).map((li) => "
+            "getComputedStyle(li, '::before').content);")
+        expect(numbers == ['"1"', '"2"', '"3"', '"4"', '"5"'], "the listing's line numbers: %r" % numbers)
 
         # Control bytes are marked as kemcheck's text marks them; a problem links to its line.
         controls = os.path.join(work, "CONTROLS.KEM")
@@ -1359,6 +1384,58 @@ def check_create_form(page, source_dir, build_dir):
         open_in_create(browser, os.path.join(work, "router (1).KEM"))
         name = browser.driver.find_element(By.ID, "create-name").get_attribute("value")
         expect(name == "LAB2.KEM", "a copy of LAB2.KEM opened takes the name %r" % name)
+
+        # Lines pasted at once, hundreds of comment lines among them, are the lines typed: the
+        # questionnaire completes at the empty line, and the file is the native program's.
+        pasted = lab1[:-2] + ["comment line %d" % k for k in range(400)] + [""]
+        restart()
+        browser.call("const f = document.getElementById('create-name'); f.value = 'lab1';"
+                     "f.dispatchEvent(new Event('input')); return true;")
+        browser.call("""
+            const data = new DataTransfer();
+            data.setData("text/plain", input);
+            document.getElementById("create-answer").dispatchEvent(
+                new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+            return true;""", "\r\n".join(pasted) + "\r\n")
+        state = hook(browser)
+        expect(state["answers"] == pasted and state["phase"] == "done",
+               "400 comment lines pasted: %d answers, phase %r" % (len(state["answers"]), state["phase"]))
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == native_file(pasted), "the file of 400 pasted comment lines")
+        # Lines pasted beyond the end of the questionnaire are typed on into the name field.
+        restart()
+        browser.call("""
+            const data = new DataTransfer();
+            data.setData("text/plain", input);
+            document.getElementById("create-answer").dispatchEvent(
+                new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+            return true;""", "\n".join(lab1 + ["net9"]))
+        state = hook(browser)
+        expect(state["answers"] == lab1 and browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "net9",
+               "lines pasted beyond the end: %r, name %r" % (state["answers"], browser.driver.find_element(By.ID, "create-name").get_attribute("value")))
+        # Complete, nothing is asked: no empty box of the question is left to tab to.
+        expect(not browser.driver.find_element(By.ID, "create-question").is_displayed(), "an empty question box")
+        # A rejected answer says what the question takes.
+        restart()
+        browser.type("9")
+        status = browser.driver.find_element(By.ID, "create-status").text
+        expect("It takes the number of one of its choices: 1, 2, 3, 4." in status, "a rejection says %r" % status)
+
+        # Undo of an opened file gives back the name as it was too.
+        native_file(lab2, "lab2")
+        restart(lab1)
+        name_field = browser.driver.find_element(By.ID, "create-name")
+        name_field.send_keys(Keys.CONTROL + "a")
+        name_field.send_keys("mine")
+        open_in_create(browser, os.path.join(work, "LAB2.KEM"))
+        expect(name_field.get_attribute("value") == "LAB2.KEM", "the opened file's name")
+        browser.driver.find_element(By.ID, "create-undo").click()
+        state = hook(browser)
+        expect(state["answers"] == lab1 and name_field.get_attribute("value") == "mine",
+               "Undo of Open: %r, name %r" % (state["answers"], name_field.get_attribute("value")))
+        browser.driver.find_element(By.ID, "create-redo").click()
+        hook(browser)
+        expect(name_field.get_attribute("value") == "LAB2.KEM", "Redo of Open: name %r" % name_field.get_attribute("value"))
 
         # The change in place shows the question's own choices with their words, or the
         # numbers it takes; a choice picked there is the answer typed.
