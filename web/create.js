@@ -26,8 +26,11 @@ const createView = (() => {
   };
 
   // Every change of the answers goes through here, so that it can be undone.
-  function setAnswers(answers, keepCarried) {
-    create.history.push(create.answers.slice());
+  // what: the change in a few words, for the Undo and Redo buttons' titles.
+  function setAnswers(answers, keepCarried, what) {
+    const before = create.answers.slice();
+    before.what = what || "the last change";
+    create.history.push(before);
     create.future.length = 0;
     create.answers = answers;
     create.dirty = true;
@@ -160,6 +163,11 @@ const createView = (() => {
     $("create-save").disabled = create.phase !== "done" && create.phase !== "comments";
     $("create-undo").disabled = create.history.length === 0;
     $("create-redo").disabled = create.future.length === 0;
+    // Each says what it undoes or does again, and its keys.
+    const last = (list) => list[list.length - 1];
+    $("create-undo").title = create.history.length ? "Undo " + last(create.history).what + " (Ctrl+Z)" : "Nothing to undo";
+    $("create-redo").title = create.future.length ? "Redo " + last(create.future).what + " (Ctrl+Shift+Z)" : "Nothing to redo";
+    create.askedWords = pending ? questionWords(pending) : create.phase === "comments" ? "Comment line" : "";
     $("create-back").disabled = create.answers.length === 0;
     keepState();
     const status = $("create-status");
@@ -481,7 +489,8 @@ const createView = (() => {
     }
     const carried = laterAnswers(index);
     const { answers, dropped } = await carryOn(prefix, carried, false);
-    setAnswers(answers);
+    const q = create.readers[index];
+    setAnswers(answers, false, "the change of " + (q ? questionWords(q) : "a comment line"));
     create.carried = carried.later.length + carried.comments.length > 0 ? carried : null;
     create.changeNote = changeNote(dropped);
     return [];
@@ -514,7 +523,8 @@ const createView = (() => {
 
   function answer(text) {
     $("create-answer").value = "";
-    setAnswers(create.answers.concat([text]), true);
+    setAnswers(create.answers.concat([text]), true, "the answer \u201c" + text + "\u201d" +
+      (create.askedWords ? " to \u201c" + create.askedWords + "\u201d" : ""));
     createStep(create.carried ? carryForward : undefined);
   }
 
@@ -644,7 +654,7 @@ const createView = (() => {
     const given = [field.value].concat(lines.slice(1));
     field.value = "";
     const base = create.answers.length;
-    setAnswers(create.answers.concat(given), true);
+    setAnswers(create.answers.concat(given), true, "the " + given.length + " lines pasted");
     createStep(async () => {
       const finished = async (n) => {
         const phase = (await engine.questions(create.answers.slice(0, n))).phase;
@@ -670,7 +680,7 @@ const createView = (() => {
   });
 
   $("create-restart").addEventListener("click", () => {
-    if (create.answers.length > 0) setAnswers([]);
+    if (create.answers.length > 0) setAnswers([], false, "Start again");
     create.dirty = false;
     create.queue.length = 0;
     $("create-opened").hidden = true;
@@ -678,7 +688,7 @@ const createView = (() => {
   });
   $("create-back").addEventListener("click", () => {
     if (create.answers.length === 0) return;
-    setAnswers(create.answers.slice(0, -1));
+    setAnswers(create.answers.slice(0, -1), false, "Back");
     createStep();
   });
   // Undo takes the answers back from the history, redo from the future; each keeps the answers
@@ -691,6 +701,7 @@ const createView = (() => {
       create.answers.name = $("create-name").value;
       $("create-name").value = entry.name;
     }
+    create.answers.what = entry.what;  // what the way back (or forth) does again
     to.push(create.answers);
     create.answers = entry;
     create.carried = null;
@@ -699,6 +710,20 @@ const createView = (() => {
   }
   $("create-undo").addEventListener("click", () => travel(create.history, create.future));
   $("create-redo").addEventListener("click", () => travel(create.future, create.history));
+  // Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) undo and redo answers, except in a field that holds
+  // text, where they undo the typing as a field does.
+  document.addEventListener("keydown", (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || $("create").hidden) return;
+    const key = event.key.toLowerCase();
+    if (key !== "z" && key !== "y") return;
+    const target = event.target;
+    const textField = target.tagName === "TEXTAREA" ||
+      target.tagName === "INPUT" && !["file", "radio", "checkbox", "button", "submit"].includes(target.type);
+    if (textField && target.value !== "") return;
+    event.preventDefault();
+    if (key === "y" || event.shiftKey) travel(create.future, create.history);
+    else travel(create.history, create.future);
+  });
   // Saved answers and reports are named after the file they are about: the answers of LAB1.KEM
   // as LAB1.answers.
   function baseName(name) {
@@ -761,7 +786,7 @@ const createView = (() => {
     }
     const answers = text.replace(/\r\n/g, "\n").split("\n");
     if (answers.length > 0 && answers[answers.length - 1] === "") answers.pop();
-    setAnswers(answers);
+    setAnswers(answers, false, "the answers loaded from " + file.name);
     createStep();
   });
 
@@ -799,7 +824,7 @@ const createView = (() => {
     const take = (found, note) => {
       return createStep(() => {
         const nameBefore = $("create-name").value;
-        setAnswers(found.answers.replace(/\n$/, "").split("\n"));
+        setAnswers(found.answers.replace(/\n$/, "").split("\n"), false, "opening " + file.name);
         create.history[create.history.length - 1].name = nameBefore;  // Undo gives it back
         // The name the file gives itself in its header: a browser saves a second copy of
         // ROUTER.KEM as "router (1).KEM", whose 8.3 form is another name.
@@ -1093,7 +1118,7 @@ const createView = (() => {
 
   // The answers given as if loaded, then the step that shows them.
   function giveAnswers(answers) {
-    return createStep(() => { setAnswers(answers.slice()); });
+    return createStep(() => { setAnswers(answers.slice(), false, "the answers given"); });
   }
 
   return {

@@ -176,19 +176,44 @@ async function callLibrary(factory, kept, { program, name, args = [], fresh = fa
   }
 }
 
-// The worker's answer to a run, {id, program, options} -> {id, result}, and to a call into a
-// library, {id, call} -> {id, result: text}; {id, error} where either fails.
+// What the page reads of kemcheck's JSON report of a run with options.summary: each file's name,
+// status and problems, read where the run was made. A report of a large file holds every comment
+// line, and reading all of it took the page's thread most of a second for 50 MB.
+function summarize(result, options) {
+  if (options.summary) {
+    result.summary = JSON.parse(new TextDecoder().decode(result.stdout))
+      .map((r) => ({ file: r.file, status: r.status, problems: r.problems }));
+  }
+  return result;
+}
+
+// Reports in kemcheck's JSON (each an array, as its standard output), made one array as the page
+// saves them.
+function mergeReports(reports) {
+  const all = [];
+  for (const bytes of reports) all.push(...JSON.parse(new TextDecoder().decode(bytes)));
+  return new TextEncoder().encode(JSON.stringify(all, null, 2) + "\n");
+}
+
+// The worker's answer to a run, {id, program, options} -> {id, result}, to a call into a
+// library, {id, call} -> {id, result: text}, and to reports to merge, {id, merge} -> {id,
+// result: bytes}; {id, error} where any fails.
 function workerMain() {
   const kept = {};
   self.onmessage = async (event) => {
-    const { id, program, options, call } = event.data;
+    const { id, program, options, call, merge } = event.data;
     try {
       if (call) {
         const factory = call.program === "kemcheck" ? kemcheckModule : kemforgeModule;
         self.postMessage({ id, result: await callLibrary(factory, kept, call) });
         return;
       }
-      const result = await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options);
+      if (merge) {
+        const result = mergeReports(merge);
+        self.postMessage({ id, result }, [result.buffer]);
+        return;
+      }
+      const result = summarize(await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options), options);
       const moved = [result.stdout.buffer, result.stderr.buffer];
       for (const data of Object.values(result.files)) moved.push(data.buffer);
       self.postMessage({ id, result }, moved);
@@ -236,7 +261,7 @@ const engine = (() => {
     try {
       const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
       const source = programs.join("\n;\n") + "\n;\n" +
-        [bytesOf, layOut, readBack, outputPieces, runProgram, callLibrary, workerMain].map(String).join("\n") + "\nworkerMain();\n";
+        [bytesOf, layOut, readBack, outputPieces, runProgram, callLibrary, summarize, mergeReports, workerMain].map(String).join("\n") + "\nworkerMain();\n";
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
       const started = new Worker(url);
       started.onmessage = (event) => {
@@ -276,7 +301,7 @@ const engine = (() => {
     const given = {};
     for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
     return inWorker(lane, { program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) },
-      () => runProgram(programFactory(program), options));
+      async () => summarize(await runProgram(programFactory(program), options), options));
   }
 
   // Every call into the libraries is made in the first worker too, in the queue's order: a
@@ -323,6 +348,8 @@ const engine = (() => {
     // Runs kemcheck on each of two options at once, one in each worker: [result, result].
     checkTwice: (first, second) => queued(() => Promise.all([
       runSomewhere("kemcheck", first, 0), runSomewhere("kemcheck", second, 1)])),
+    // kemcheck's JSON reports (its standard output of each run) as one array, the bytes to save.
+    mergeReports: (reports) => queued(() => inWorker(0, { merge: reports }, async () => mergeReports(reports))),
     answersOf,
     // How many questions the questionnaire asks when the rest are answered by Enter alone.
     questionCount: async (answers) => JSON.parse(await call("question_count", JSON.stringify(answers))).questions,

@@ -55,7 +55,8 @@ const ui = (() => {
     for (const c of bytes) if (c < 0x20 && c !== 9 || c === 0x7f) return true;
     return false;
   }
-  function lineNodes(bytes) {
+  // counts, where given, adds up the bytes marked: {marked}.
+  function lineNodes(bytes, counts) {
     if (!hasControl(bytes)) {
       try {
         return [document.createTextNode(strictUtf8.decode(bytes))];
@@ -77,13 +78,27 @@ const ui = (() => {
         continue;
       }
       flush();
-      const hex = bytes[at].toString(16).toUpperCase().padStart(2, "0");
+      // A run of such bytes is one mark: a binary file's listing would otherwise be an element
+      // a byte.
+      let text = "";
+      const controls = [];
+      for (;;) {
+        const c = bytes[at];
+        const isControl = c < 0x20 && c !== 9 || c === 0x7f;
+        if (!isControl && utf8Length(bytes, at) > 0) break;
+        const hex = c.toString(16).toUpperCase().padStart(2, "0");
+        text += "\\x" + hex;
+        controls.push(isControl);
+        if (++at >= bytes.length) break;
+      }
       const mark = document.createElement("span");
       mark.className = "byte";
-      mark.title = control ? "control byte " + hex : "byte " + hex + ", not UTF-8 text";
-      mark.textContent = "\\x" + hex;
+      mark.title = controls.every((c) => c) ? (controls.length === 1 ? "a control byte" : "control bytes")
+        : controls.length === 1 ? "a byte that is not UTF-8 text" : "bytes that are not UTF-8 text or are control bytes";
+      mark.textContent = text;
+      if (counts) counts.marked += controls.length;
       nodes.push(mark);
-      start = ++at;
+      start = at;
     }
     flush();
     return nodes;

@@ -547,6 +547,25 @@ def check_check_view(page, source_dir, build_dir):
             "getComputedStyle(li, '::before').content);")
         expect(numbers == ['"1"', '"2"', '"3"', '"4"', '"5"'], "the listing's line numbers: %r" % numbers)
 
+        # A long line is listed in part, and says how much more it holds; bytes that are not
+        # text are listed only in part too. The problems still cover the whole file.
+        long_line = os.path.join(work, "LONGLINE.KEM")
+        with open(long_line, "wb") as f:
+            f.write(b"\r\n".join(good[:-1] + [b'"' + b"x" * 10000, b""]))
+        binary = os.path.join(work, "NOISE.KEM")
+        with open(binary, "wb") as f:
+            f.write(bytes((k * 7919 + (k >> 8)) & 255 for k in range(200000)))
+        for path, wanted in ((long_line, "and %d more bytes of this line" % (10001 - 4096)),
+                             (binary, "The listing ends at line")):
+            browser.driver.find_element(By.ID, "check-files").send_keys(path)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == 1 and
+                "Checked" in d.find_element(By.ID, "check-status").text)
+            view = browser.driver.find_element(By.CSS_SELECTOR, ".file-view").text
+            report = json.loads(run_native(kemcheck, ["--json", os.path.basename(path)], work).stdout)[0]
+            expect(wanted in view and all(p["message"] in view for p in report["problems"]),
+                   "%s: the view %r" % (os.path.basename(path), view[-300:]))
+
         # Control bytes are marked as kemcheck's text marks them; a problem links to its line.
         controls = os.path.join(work, "CONTROLS.KEM")
         with open(controls, "wb") as f:
@@ -1421,6 +1440,23 @@ def check_create_form(page, source_dir, build_dir):
         status = browser.driver.find_element(By.ID, "create-status").text
         expect("It takes the number of one of its choices: 1, 2, 3, 4." in status, "a rejection says %r" % status)
 
+        # Ctrl+Z and Ctrl+Shift+Z undo and redo answers; the buttons say what they undo.
+        restart()
+        browser.type("1")
+        browser.type("2")
+        title = browser.driver.find_element(By.ID, "create-undo").get_attribute("title")
+        expect(title.startswith("Undo the answer \u201c2\u201d to \u201cWhat type of firmware is used?\u201d"),
+               "Undo's title: %r" % title)
+        field = browser.driver.find_element(By.ID, "create-answer")
+        field.send_keys(Keys.CONTROL + "z")
+        expect(hook(browser)["answers"] == ["1"], "Ctrl+Z: %r" % hook(browser)["answers"])
+        expect(browser.driver.find_element(By.ID, "create-redo").get_attribute("title").startswith("Redo the answer"),
+               "Redo's title")
+        browser.driver.find_element(By.ID, "create-answer").send_keys(Keys.CONTROL + Keys.SHIFT + "z")
+        expect(hook(browser)["answers"] == ["1", "2"], "Ctrl+Shift+Z: %r" % hook(browser)["answers"])
+        browser.driver.find_element(By.ID, "create-answer").send_keys("3" + Keys.CONTROL + "z")
+        expect(hook(browser)["answers"] == ["1", "2"], "Ctrl+Z in a field that holds text undid an answer")
+
         # Undo of an opened file gives back the name as it was too.
         native_file(lab2, "lab2")
         restart(lab1)
@@ -1541,6 +1577,11 @@ def check_dark_print(page, source_dir, build_dir):
             "document.querySelectorAll('.file-view li').length > 0 && "
             "shown(document.querySelector('.file-view li'))];")
         expect(shown[0] == [] and shown[1], "printed, Check: controls %r, listing shown %r" % tuple(shown))
+        # kemcheck's notes among the problems are printed with the rest of them.
+        printed = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.problem')).filter((e) => "
+            "e.getClientRects().length > 0).map((e) => e.className);")
+        expect("problem note" in printed, "printed, Check: the problems shown are %r" % printed)
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         browser.driver.find_element(By.ID, "tab-create").click()
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
@@ -1550,6 +1591,13 @@ def check_dark_print(page, source_dir, build_dir):
             ".filter((e) => !e.closest('.answers')).map((e) => e.id || e.textContent),"
             "Array.from(document.querySelectorAll('#create-answers li')).filter(shown).length];")
         expect(shown[0] == [] and shown[1] == 7, "printed, Create: controls %r, answers %r" % tuple(shown))
+        # Nothing empty is printed: no box without text, no label of a file not picked.
+        empty = browser.driver.execute_script(
+            "const shown = (e) => e.getClientRects().length > 0;"
+            "document.getElementById('tab-join').click();"
+            "return Array.from(document.querySelectorAll('pre, label')).filter(shown)"
+            ".filter((e) => e.tagName === 'LABEL' || e.textContent.trim() === '').map((e) => e.id || e.textContent);")
+        expect(empty == [], "printed, Join with nothing picked: %r" % empty)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
