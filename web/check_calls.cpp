@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "check/answers.h"
 #include "check/file_check.h"
@@ -18,7 +19,9 @@ extern "C" {
 // it; "answers", the lines to type (the comment lines last, then the empty line that ends
 // them); "reasons", when none were found, the fields that stand in the way; "changed", with
 // normalize, the lines kemforge writes in another form than the file holds them; "utf8",
-// whether the answers are UTF-8 text; "header_name", the name the header line gives the file.
+// whether the answers are UTF-8 text; "header_name", the name the header line gives the file;
+// "without_empty_end", where no answers recreate the file but the file without its empty last
+// lines has some: those answers, and how many lines are left out.
 EMSCRIPTEN_KEEPALIVE const char* kemcheck_answers(const char* name, const char* bytes, int length,
                                                   int normalize) {
   static std::string result;
@@ -50,6 +53,33 @@ EMSCRIPTEN_KEEPALIVE const char* kemcheck_answers(const char* name, const char* 
     answer["utf8"] = utf8;
     answer["reasons"] = found.reasons;
     answer["changed"] = found.changed;
+    // Empty lines behind the last one, which kemforge never writes (an editor that adds a line
+    // end, a paste): where the file without them has answers, they are offered, with how many
+    // lines that leaves out.
+    if (!found.found) {
+      std::string text(bytes, static_cast<size_t>(length));
+      size_t dropped = 0;
+      const auto ends_with = [&text](std::string_view end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+      };
+      for (;;) {
+        if (ends_with("\r\n\r\n")) {
+          text.erase(text.size() - 2);
+        } else if (ends_with("\n\n")) {
+          text.erase(text.size() - 1);
+        } else {
+          break;
+        }
+        ++dropped;
+      }
+      if (dropped > 0) {
+        const file_report trimmed = check_text(name, text);
+        const answers_result without = find_answers(trimmed, normalize != 0);
+        if (trimmed.accepted && without.found)
+          answer["without_empty_end"] = {{"answers", without.answers}, {"lines", dropped}};
+      }
+    }
   }
   result = answer.dump(-1, ' ', false, json::error_handler_t::replace);
   return result.c_str();

@@ -820,6 +820,7 @@ const createView = (() => {
     reasons.textContent = "";
     report.hidden = true;
     normalize.hidden = true;
+    $("create-trim").hidden = true;
     box.hidden = true;
     const take = (found, note) => {
       return createStep(() => {
@@ -871,6 +872,16 @@ const createView = (() => {
         const lines = normalized.changed.map((change) => "line " + change.trim());
         take(normalized, "Opened in kemforge's form of its lines, which describes the same: " + lines.join("; "));
       };
+    }
+    // Empty lines at the end, which kemforge never writes: the file without them is offered.
+    const trimmed = found.without_empty_end || normalized.without_empty_end;
+    const trim = $("create-trim");
+    trim.hidden = !trimmed || normalized.found;
+    if (trimmed && !normalized.found) {
+      const what = trimmed.lines === 1 ? "the empty line" : "the " + trimmed.lines + " empty lines";
+      trim.textContent = "Leave out " + what + " at the end";
+      trim.onclick = () => take({ answers: trimmed.answers, header_name: found.header_name },
+        "Opened without " + what + " at its end, which kemforge never writes: saved, the file ends at its last line.");
     }
   }
   $("create-open").addEventListener("change", (event) => {

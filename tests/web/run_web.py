@@ -1398,6 +1398,18 @@ def check_create_form(page, source_dir, build_dir):
         wanted = run_native(kemcheck, ["--answers", "LAB2.KEM"], work).stdout.decode().split("\n")[:-1]
         expect(hook(browser)["answers"] == wanted, "a description file loaded as answers is not opened")
 
+        # A file with an empty line at its end (an editor's): the file without it is offered.
+        with open(os.path.join(work, "GAP.KEM"), "wb") as f:
+            f.write(read(os.path.join(work, "LAB2.KEM")) + b"\r\n")
+        open_in_create(browser, os.path.join(work, "GAP.KEM"))
+        trim = browser.driver.find_element(By.ID, "create-trim")
+        expect(trim.is_displayed() and "empty line" in trim.text, "no way offered to open a file with an empty last line")
+        trim.click()
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.execute_script("return window.kemforgeTestHook.state().answers.join('\\n');") == "\n".join(wanted))
+        expect(browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "LAB2.KEM",
+               "the name of a file opened without its empty last line")
+
         # A reopened file takes its name from its header, not the name a browser gave a copy.
         shutil.copy(os.path.join(work, "LAB2.KEM"), os.path.join(work, "router (1).KEM"))
         open_in_create(browser, os.path.join(work, "router (1).KEM"))
