@@ -149,7 +149,7 @@ const createView = (() => {
     create.readers = readers;
     create.events = result.events;
     await showProgress(result);
-    showHelp(pending);
+    showHelp(pending ? pending.kind : create.phase === "comments" ? "comments" : null);
     // While comment lines are typed, the comment entry's prompt stays in view.
     if (create.phase === "comments" && shown === "") shown = lastStatement;
     showQuestion(shown.replace(/^\n+/, ""), pending);
@@ -184,9 +184,13 @@ const createView = (() => {
     create.previewing = showPreview();
     const note = create.changeNote || "";
     create.changeNote = "";
+    const back = create.focusAfter ? document.querySelector("[data-at='" + create.focusAfter + "'] button.change") : null;
+    create.focusAfter = null;
     if (create.phase === "done") {
       status.textContent = "The questionnaire is complete. Name the file and save it.";
-      $("create-name").focus();
+      // A change made in the summary leaves the focus where it was made, not at the top.
+      if (back) back.focus();
+      else $("create-name").focus();
     } else if (create.phase === "ended") {
       status.className = "status error";
       status.textContent = "The questionnaire ended here, as at the console: no file is written.";
@@ -222,9 +226,9 @@ const createView = (() => {
 
   // The few words on the question asked, from the page's table of them by kind.
   const questionHelp = JSON.parse($("question-help").textContent);
-  function showHelp(question) {
+  function showHelp(kind) {
     const help = $("create-help");
-    help.textContent = question && questionHelp[question.kind] ? questionHelp[question.kind] : "";
+    help.textContent = kind && questionHelp[kind] ? questionHelp[kind] : "";
     help.hidden = help.textContent === "";
   }
 
@@ -383,7 +387,10 @@ const createView = (() => {
       const confirmed = asked !== null && asked.value === changed;
       createStep(async () => {
         const dropped = await change(index, changed, confirmed);
-        if (dropped.length === 0) return;
+        if (dropped.length === 0) {
+          if (item.dataset.at && item.dataset.at.startsWith("summary-")) create.focusAfter = "summary-" + index;
+          return;
+        }
         // Said before anything is dropped: the change waits for a second Change.
         asked = { value: changed };
         let warning = form.querySelector(".drops");
@@ -1131,6 +1138,23 @@ const createView = (() => {
   function giveAnswers(answers) {
     return createStep(() => { setAnswers(answers.slice(), false, "the answers given"); });
   }
+
+  // A few words for a first visit, until they are put away.
+  const INTRO = "kemforge.intro";
+  try {
+    $("intro").hidden = localStorage.getItem(INTRO) === "seen";
+  } catch (e) {
+    $("intro").hidden = false;
+  }
+  $("intro-close").addEventListener("click", () => {
+    $("intro").hidden = true;
+    try {
+      localStorage.setItem(INTRO, "seen");
+    } catch (e) {
+      // storage refused: shown again next time
+    }
+    $(create.phase === "done" ? "create-name" : "create-answer").focus();
+  });
 
   return {
     state: create,

@@ -1271,6 +1271,16 @@ def check_create_form(page, source_dir, build_dir):
         return hook(browser)
 
     try:
+        # A first visit has a few words of introduction; put away, they stay away.
+        intro = browser.driver.find_element(By.ID, "intro")
+        expect(intro.is_displayed() and browser.active_id() == "create-answer",
+               "the introduction of a first visit (focus %r)" % browser.active_id())
+        browser.driver.find_element(By.ID, "intro-close").click()
+        expect(browser.active_id() == "create-answer", "the focus after the introduction is put away")
+        browser.driver.refresh()
+        browser.call("await window.kemforgeReady; return true;")
+        expect(not browser.driver.find_element(By.ID, "intro").is_displayed(), "the introduction came back")
+
         # A double click on a choice answers its question once.
         restart()
         choice = browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0]
@@ -1325,6 +1335,10 @@ def check_create_form(page, source_dir, build_dir):
             if bool(lost) != bool(warned) or (lost and "drops %s" % (
                     "an answer" if len(lost) == 1 else "%d answers" % len(lost)) not in warned):
                 failures.append("%s: the answers of %r are dropped, the page said %r" % (name, lost, warned))
+            if typed == 0 and value != "9":  # complete at once: the focus stays in the summary
+                focused = browser.driver.execute_script("return document.activeElement.className;")
+                if focused != "change":
+                    failures.append("%s: the focus went to %r, not back to the summary" % (name, browser.active_id()))
             browser.driver.find_element(By.ID, "create-save").click()
             if browser.downloaded("LAB1.KEM") != native_file(state["answers"]):
                 failures.append("%s: the saved file is not the native one for %r" % (name, state["answers"]))
@@ -1446,6 +1460,11 @@ def check_create_form(page, source_dir, build_dir):
                "lines pasted beyond the end: %r, name %r" % (state["answers"], browser.driver.find_element(By.ID, "create-name").get_attribute("value")))
         # Complete, nothing is asked: no empty box of the question is left to tab to.
         expect(not browser.driver.find_element(By.ID, "create-question").is_displayed(), "an empty question box")
+        # The comment lines have their help too.
+        restart(lab1[:-2])
+        table = json.loads(browser.driver.find_element(By.ID, "question-help").get_attribute("textContent"))
+        expect(browser.driver.find_element(By.ID, "create-help").text == table["comments"],
+               "the help at the comment lines: %r" % browser.driver.find_element(By.ID, "create-help").text)
         # A rejected answer says what the question takes.
         restart()
         browser.type("9")
