@@ -141,6 +141,7 @@ const checkView = (() => {
   $("check-files").addEventListener("change", (event) => {
     const files = Array.from(event.target.files);
     event.target.value = "";  // the same file picked again (edited since) is checked again
+    $("check-picked").textContent = files.length === 0 ? "" : " " + files.map((f) => f.name).join(", ");
     checkFiles(files);
   });
   $("check-save-json").addEventListener("click", () => {

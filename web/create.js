@@ -499,7 +499,9 @@ const createView = (() => {
     const q = create.readers[index];
     setAnswers(answers, false, "the change of " + (q ? questionWords(q) : "a comment line"));
     create.carried = carried.later.length + carried.comments.length > 0 ? carried : null;
-    create.changeNote = changeNote(dropped);
+    create.changeNote = "Changed \u201c" + (q ? questionWords(q) : "Comment line") + "\u201d to \u201c" + changed + "\u201d" +
+      (carried.later.length + carried.comments.length === 0 && dropped.length === 0 ? "; every later answer is kept." : ".") +
+      (changeNote(dropped) ? " " + changeNote(dropped) : "");
     return [];
   }
 

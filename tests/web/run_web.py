@@ -1314,6 +1314,9 @@ def check_create_form(page, source_dir, build_dir):
                 expect(hook(browser)["answers"] == base, "%s: answers dropped before the user said yes" % name)
                 browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ENTER)
                 browser.idle()
+            said = browser.driver.find_element(By.ID, "create-status").text
+            if not said.startswith("Changed \u201c"):
+                failures.append("%s: the status does not say what changed: %r" % (name, said))
             if value == "9":  # refused, asked again: the user gives a number it takes
                 browser.type("1")
             state, typed = answer_new_questions(browser)
