@@ -414,6 +414,15 @@ def check_join_view(page, source_dir, build_dir):
                               b"joined in the page\nsecond\n\n")
         expect(expected.returncode == 0, "the native join failed")
         expect(got == read(os.path.join(work, "BOTH.KEM")), "the joined file differs: %r" % got)
+        # Before Save, the joined file is shown as Save writes it.
+        def previewed(d):
+            lines = d.execute_script(
+                "return Array.from(document.querySelectorAll('#join-preview-file li')).map((li) => li.textContent);")
+            return "".join(line + "\r\n" for line in lines).encode("utf-8")
+        try:
+            WebDriverWait(browser.driver, 30).until(lambda d: previewed(d) == got)
+        except TimeoutException:
+            raise Failure("the joined file's preview differs from the file saved: %r" % previewed(browser.driver))
 
         # A blank comment line ends the comments: the page asks before saving, and saves as
         # chosen what the native program writes for those lines.
