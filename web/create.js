@@ -689,6 +689,7 @@ const createView = (() => {
   });
 
   $("create-restart").addEventListener("click", () => {
+    create.openedFile = null;
     if (create.answers.length > 0) setAnswers([], false, "Start again");
     create.dirty = false;
     create.queue.length = 0;
@@ -795,6 +796,7 @@ const createView = (() => {
     }
     const answers = text.replace(/\r\n/g, "\n").split("\n");
     if (answers.length > 0 && answers[answers.length - 1] === "") answers.pop();
+    create.openedFile = null;  // no longer the answers of a file opened
     setAnswers(answers, false, "the answers loaded from " + file.name);
     createStep();
   });
@@ -832,7 +834,11 @@ const createView = (() => {
     $("create-trim").hidden = true;
     box.hidden = true;
     const take = (found, note) => {
-      return createStep(() => {
+      return createStep(async () => {
+        // What kemcheck says of the file as opened, field by field: the preview says what
+        // the answers change against it.
+        const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes } });
+        create.openedFile = { name: file.name, explained: engine.text(explained.stdout) };
         const nameBefore = $("create-name").value;
         setAnswers(found.answers.replace(/\n$/, "").split("\n"), false, "opening " + file.name);
         create.history[create.history.length - 1].name = nameBefore;  // Undo gives it back
@@ -1038,6 +1044,7 @@ const createView = (() => {
     const empty = () => {
       shown.textContent = "";
       explained.textContent = "";
+      $("create-diff-box").hidden = true;
       $("create-preview-parts").hidden = true;
       copy.disabled = true;
       create.previewText = null;
@@ -1076,6 +1083,7 @@ const createView = (() => {
           $("create-preview-parts").hidden = false;
           copy.disabled = false;
           create.previewText = engine.text(made.bytes);
+          showChanges(made.explained);
           note.textContent = made.name + ", " + made.bytes.length + " bytes in " + count +
             " lines, as Save writes it" + (create.phase === "comments" ? " with the comment lines typed so far" : "") + ".";
         }
@@ -1083,6 +1091,52 @@ const createView = (() => {
     }
     $("create-copy-status").textContent = "";
     create.previews++;
+  }
+
+  // What the file Save writes changes against the file opened, in kemcheck's words: the lines
+  // of its explanation that differ (the first, which names the file, left out), each under the
+  // line of the file it belongs to.
+  function showChanges(explainedNow) {
+    const box = $("create-diff-box");
+    const opened = create.openedFile;
+    box.hidden = !opened;
+    if (!opened) return;
+    const before = opened.explained.trimEnd().split("\n").slice(1);
+    const after = explainedNow.trimEnd().split("\n").slice(1);
+    // The longest common run of lines, by the usual table: an explanation is a few dozen lines.
+    const n = before.length;
+    const m = after.length;
+    const common = Array.from({ length: n + 1 }, () => new Array(m + 1).fill(0));
+    for (let i = n - 1; i >= 0; i--) {
+      for (let j = m - 1; j >= 0; j--) {
+        common[i][j] = before[i] === after[j] ? common[i + 1][j + 1] + 1 : Math.max(common[i + 1][j], common[i][j + 1]);
+      }
+    }
+    const out = [];
+    let context = null;  // the file's line the lines below belong to, until it is shown
+    const isLine = (text) => /^  line /.test(text);
+    let i = 0;
+    let j = 0;
+    const say = (mark, text) => {
+      if (context !== null && !isLine(text)) out.push("  " + context);
+      context = null;
+      out.push(mark + " " + text);
+    };
+    while (i < n || j < m) {
+      if (i < n && j < m && before[i] === after[j]) {
+        if (isLine(before[i])) context = before[i];
+        i++;
+        j++;
+      } else if (i < n && (j === m || common[i + 1][j] >= common[i][j + 1])) {
+        say("-", before[i++]);  // what goes first, then what comes, as a diff says them
+      } else {
+        say("+", after[j++]);
+      }
+    }
+    $("create-diff-heading").textContent = "What Save changes against " + opened.name + " as opened";
+    $("create-diff").textContent = out.length === 0
+      ? "Nothing that kemcheck explains changes (the time line is written anew)."
+      : out.join("\n");
   }
 
   // Copy: the file's text to the clipboard, and a word on whether it went there.

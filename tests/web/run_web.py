@@ -909,6 +909,13 @@ def check_create_open(page, source_dir, build_dir):
         state = answer_the_rest_by_default(browser)
         expect(state["phase"] == "done" and state["answers"][index] == "2",
                "after side B's transceiver changed: %r" % state)
+        # Before Save, what changes against the file opened, in kemcheck's words.
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "create-diff-box").is_displayed() and
+            "transceiver" in d.find_element(By.ID, "create-diff").text)
+        diff = browser.driver.find_element(By.ID, "create-diff").text.split("\n")
+        expect(any(line.startswith("- ") for line in diff) and any(line.startswith("+ ") for line in diff),
+               "the changes against the file opened: %r" % diff)
         browser.driver.find_element(By.ID, "create-save").click()
         got = browser.downloaded("LAB2.KEM")
         changed = os.path.join(work, "changed")
