@@ -36,8 +36,8 @@ const checkView = (() => {
         progress.value = k;
         const name = await engine.inputPath(file.name);
         const given = { [name]: file.bytes };
-        const [text, json] = await engine.checkTwice({ args: ["--", name], files: given },
-          { args: ["--json", "--", name], files: given, summary: true });
+        const [text, json] = await engine.checkTwice({ args: ["--", name], files: given, readFiles: false },
+          { args: ["--json", "--", name], files: given, summary: true, readFiles: false });
         if (run !== check.checking) return;
         const report = json.summary[0];
         jsons.push(json.stdout);

@@ -837,7 +837,7 @@ const createView = (() => {
       return createStep(async () => {
         // What kemcheck says of the file as opened, field by field: the preview says what
         // the answers change against it.
-        const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes } });
+        const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes }, readFiles: false });
         create.openedFile = { name: file.name, explained: engine.text(explained.stdout) };
         const nameBefore = $("create-name").value;
         setAnswers(found.answers.replace(/\n$/, "").split("\n"), false, "opening " + file.name);
@@ -868,7 +868,7 @@ const createView = (() => {
     box.hidden = false;
     if (!found.accepted) {
       $("create-opened-text").textContent = "kemforge does not read " + file.name + " as a description file:";
-      const said = await engine.check({ args: ["--", path], files: { [path]: bytes } });
+      const said = await engine.check({ args: ["--", path], files: { [path]: bytes }, readFiles: false });
       report.textContent = engine.text(said.stdout);
       report.hidden = false;
       box.focus();
@@ -1024,7 +1024,7 @@ const createView = (() => {
         return { key, name, bytes: null, said: lines[lines.length - 1], explained: "" };
       }
       const [path, bytes] = written[0];
-      const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes } });
+      const explained = await engine.check({ args: ["--explain", "--", path], files: { [path]: bytes }, readFiles: false });
       return { key, name: path, bytes, said: "", explained: engine.text(explained.stdout) };
     })();
     create.preview = { key, made };

@@ -68,8 +68,10 @@ function outputPieces() {
   };
 }
 
-// Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}.
-async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = {}) {
+// Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}. With
+// readFiles false the folder is not read back (a check of a large file would hand its bytes
+// back again).
+async function runProgram(factory, { args = [], stdin, files = {}, env = {}, readFiles = true } = {}) {
   const input = bytesOf(stdin);
   const out = outputPieces();
   const err = outputPieces();
@@ -133,7 +135,7 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
     stdout: out.bytes(),
     stderr: err.bytes(),
     reads,
-    files: readBack(FS, FS.lookupPath(work).node, "", {}),
+    files: readFiles ? readBack(FS, FS.lookupPath(work).node, "", {}) : {},
   };
 }
 

@@ -9,7 +9,7 @@ const joinView = (() => {
   async function explain(file, report) {
     const name = await engine.inputPath(file.name);
     $(report).setAttribute("aria-busy", "true");
-    const result = await engine.check({ args: ["--", name], files: { [name]: file.bytes } });
+    const result = await engine.check({ args: ["--", name], files: { [name]: file.bytes }, readFiles: false });
     $(report).textContent = engine.text(result.stdout);
     $(report).removeAttribute("aria-busy");
   }
