@@ -126,6 +126,7 @@ const createView = (() => {
     let asked = 0;
     let rejected = false;
     let lastStatement = "";
+    let told = "";  // the lines told since the last answer, without asking
     const readers = [];
     for (const event of result.events) {
       if (event.question) {
@@ -141,7 +142,10 @@ const createView = (() => {
         asked++;
       } else {
         lastStatement = event.statement;
-        if (lastRead >= count - 1) shown += event.statement;
+        if (lastRead >= count - 1) {
+          shown += event.statement;
+          told += event.statement;
+        }
       }
     }
     create.phase = result.phase;
@@ -153,6 +157,9 @@ const createView = (() => {
     // While comment lines are typed, the comment entry's prompt stays in view.
     if (create.phase === "comments" && shown === "") shown = lastStatement;
     showQuestion(shown.replace(/^\n+/, ""), pending);
+    // The comment entry's own words are what its field takes, not a line told.
+    if (create.phase === "comments" && told.endsWith(lastStatement)) told = told.slice(0, told.length - lastStatement.length);
+    showForm(pending, create.phase === "done" || create.phase === "ended" ? "" : told, lastStatement);
     showChoices(pending);
     renderAnswers();
     await renderSummary();
@@ -232,12 +239,38 @@ const createView = (() => {
     help.hidden = help.textContent === "";
   }
 
+  // The question as a form, from the library's data: the lines told since the last answer, the
+  // question's words, what it takes and what Enter alone gives. The console's own text stays
+  // one click away, in its words and order.
+  function showForm(question, told, statement) {
+    const toldNow = told.trim().split("\n").map((line) => line.trim()).filter((line) => line !== "");
+    $("create-told").textContent = toldNow.join("\n");
+    $("create-told").hidden = toldNow.length === 0;
+    let words = "";
+    let takesText = "";
+    if (question) {
+      words = questionWords(question);
+      const valid = question.default !== null && question.default >= question.lowest && question.default <= question.highest;
+      const choice = valid ? question.choices.find((c) => c.number === question.default) : null;
+      takesText = question.choices.length > 0 ? "Pick one of its choices, or type its number" : "A number from " + question.lowest + " to " + question.highest;
+      if (valid) takesText += "; Enter alone takes " + question.default + (choice ? " (" + choice.text + ")" : "");
+      takesText += ".";
+    } else if (create.phase === "comments") {
+      words = "Comment lines";
+      takesText = statement.trim();
+    }
+    $("create-asked").textContent = words;
+    $("create-asked").hidden = words === "";
+    $("create-takes").textContent = takesText;
+    $("create-takes").hidden = takesText === "";
+  }
+
   // The console's text, its lines of numbered choices marked: the list of choices shows them.
   function showQuestion(text, question) {
     const view = $("create-question");
     view.textContent = "";
     // Nothing asked (the questionnaire complete): no empty box to tab to.
-    view.hidden = text.trim() === "";
+    $("create-console").hidden = text.trim() === "";
     const choiceLines = new Set((question ? question.choices : []).map((c) => c.number + " - " + c.text));
     for (const line of text.split(/(?<=\n)/)) {
       const span = document.createElement("span");

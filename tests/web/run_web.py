@@ -321,7 +321,7 @@ def check_create_view(page, source_dir, build_dir):
         # A rejected answer is asked again, as at the console; an earlier answer changed asks
         # the questions after it again.
         drive_create(browser, ["9"])
-        shown = browser.driver.find_element(By.ID, "create-question").text
+        shown = browser.driver.find_element(By.ID, "create-question").get_attribute("textContent")
         expect("9" not in ",".join(hook(browser)["answers"][1:]) and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
@@ -1297,6 +1297,26 @@ def check_create_form(page, source_dir, build_dir):
         browser.call("await window.kemforgeReady; return true;")
         expect(not browser.driver.find_element(By.ID, "intro").is_displayed(), "the introduction came back")
 
+        # One view of each question, from its data: its words, what it takes and what Enter
+        # alone gives, the lines told since the last answer; the console's text one click away.
+        restart()
+        for answers, asked, takes, told in (
+                ([], "What is the router hardware platform?",
+                 "Pick one of its choices, or type its number; Enter alone takes 2 (CRM-7 Router Core Module).", ""),
+                (["1", ""], "What is the router firmware version?", "A number from 3 to 32767; Enter alone takes 3.", ""),
+                (["1", "", "", "1", "2"], "Comment lines", "Enter comment lines. A blank line terminates.",
+                 "Bit rate for side A is 78K\nClock speed for side A is 5MHz")):
+            restart(answers)
+            shown = [browser.driver.find_element(By.ID, i).text for i in ("create-asked", "create-takes", "create-told")]
+            if shown != [asked, takes, told]:
+                failures.append("the question after %r is shown as %r" % (answers, shown))
+        console = browser.driver.find_element(By.ID, "create-console")
+        expect(not browser.driver.find_element(By.ID, "create-question").is_displayed(), "the console's text is shown twice")
+        console.find_element(By.TAG_NAME, "summary").click()
+        expect("Enter comment lines" in browser.driver.find_element(By.ID, "create-question").text,
+               "the console's text opened: %r" % browser.driver.find_element(By.ID, "create-question").text)
+        console.find_element(By.TAG_NAME, "summary").click()
+
         # A double click on a choice answers its question once.
         restart()
         choice = browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0]
@@ -1478,7 +1498,7 @@ def check_create_form(page, source_dir, build_dir):
         expect(state["answers"] == lab1 and browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "net9",
                "lines pasted beyond the end: %r, name %r" % (state["answers"], browser.driver.find_element(By.ID, "create-name").get_attribute("value")))
         # Complete, nothing is asked: no empty box of the question is left to tab to.
-        expect(not browser.driver.find_element(By.ID, "create-question").is_displayed(), "an empty question box")
+        expect(not browser.driver.find_element(By.ID, "create-console").is_displayed(), "an empty question box")
         # The comment lines have their help too.
         restart(lab1[:-2])
         table = json.loads(browser.driver.find_element(By.ID, "question-help").get_attribute("textContent"))
