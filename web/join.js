@@ -10,7 +10,8 @@ const joinView = (() => {
     const name = await engine.inputPath(file.name);
     $(report).setAttribute("aria-busy", "true");
     const result = await engine.check({ args: ["--", name], files: { [name]: file.bytes }, readFiles: false });
-    $(report).textContent = engine.text(result.stdout);
+    file.report = engine.text(result.stdout);
+    $(report).textContent = file.report;
     $(report).removeAttribute("aria-busy");
   }
 
@@ -20,6 +21,7 @@ const joinView = (() => {
     if (picked) picked.textContent = " " + file.name;
     join[side] = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
     await explain(join[side], "join-" + side + "-report");
+    showSide(side);
     join.previewing = showPreview();
   }
 
@@ -29,6 +31,29 @@ const joinView = (() => {
       if (!file) return;
       await pickForJoin(side, file);
       event.target.value = "";  // the same file picked again (edited since) is read again
+    });
+  }
+
+  // The two sides swapped, or one removed: the files, what each holds and their names follow.
+  function showSide(side) {
+    const file = join[side];
+    document.querySelector("[data-picked='join-" + side + "']").textContent = file ? " " + file.name : "";
+    $("join-" + side + "-report").textContent = file ? file.report : "";
+    $("join-remove-" + side).disabled = !file;
+    $("join-swap").disabled = !join.a && !join.b;
+  }
+  $("join-swap").addEventListener("click", () => {
+    [join.a, join.b] = [join.b, join.a];
+    showSide("a");
+    showSide("b");
+    join.previewing = showPreview();
+  });
+  for (const side of ["a", "b"]) {
+    $("join-remove-" + side).addEventListener("click", () => {
+      join[side] = null;
+      showSide(side);
+      join.previewing = showPreview();
+      $("join-" + side).focus();
     });
   }
 

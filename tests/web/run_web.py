@@ -424,6 +424,25 @@ def check_join_view(page, source_dir, build_dir):
         except TimeoutException:
             raise Failure("the joined file's preview differs from the file saved: %r" % previewed(browser.driver))
 
+        # The sides swapped: what each holds follows, and the file saved is the native one for
+        # the files the other way round; a side removed is asked for again.
+        before = [browser.driver.find_element(By.ID, "join-%s-report" % side).text for side in "ab"]
+        browser.driver.find_element(By.ID, "join-swap").click()
+        after = [browser.driver.find_element(By.ID, "join-%s-report" % side).text for side in "ab"]
+        expect(after == before[::-1], "the reports after a swap")
+        name.send_keys(Keys.ENTER)
+        got = browser.downloaded("BOTH.KEM")
+        run_native(kemforge, ["lab2", "lab1", "both"], work, b"joined in the page\nsecond\n\n")
+        expect(got == read(os.path.join(work, "BOTH.KEM")), "the file joined after a swap differs")
+        browser.driver.find_element(By.ID, "join-swap").click()
+        browser.driver.find_element(By.ID, "join-remove-b").click()
+        name.send_keys(Keys.ENTER)
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "join-status").text == "Pick a file for each side first.")
+        browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, "LAB2.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.find_element(By.ID, "join-b-report").text.strip() != "")
+
         # A blank comment line ends the comments: the page asks before saving, and saves as
         # chosen what the native program writes for those lines.
         comments = browser.driver.find_element(By.ID, "join-comments")
