@@ -550,6 +550,13 @@ def check_check_view(page, source_dir, build_dir):
             expect(shown == wanted, "%s: problems %r, kemcheck gives %r"
                    % (os.path.basename(path), shown, wanted))
 
+        # kemcheck's warnings and notes look as its problems do, not as the page's own boxes.
+        borders = browser.driver.execute_script(
+            "return [document.querySelectorAll('.problem.warning').length, Array.from("
+            "document.querySelectorAll('.problem, .file-view li')).map((e) => "
+            "getComputedStyle(e).borderTopWidth).filter((w) => w !== '0px')];")
+        expect(borders[0] > 0 and borders[1] == [], "problems or lines drawn in the page's boxes: %r" % borders)
+
         # The text as an editor shows it: UTF-8, and a byte that is not UTF-8 marked as such.
         # The same file picked again, edited since, is checked again.
         accents = os.path.join(work, "ACCENTS.KEM")
@@ -1671,6 +1678,10 @@ def check_dark_print(page, source_dir, build_dir):
             "return Array.from(document.querySelectorAll('.problem')).filter((e) => "
             "e.getClientRects().length > 0).map((e) => e.className);")
         expect("problem note" in printed, "printed, Check: the problems shown are %r" % printed)
+        labels = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#check label')).filter((e) => "
+            "e.getClientRects().length > 0).map((e) => e.textContent);")
+        expect(labels == [], "printed, Check: the labels %r of controls that are not printed" % labels)
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         browser.driver.find_element(By.ID, "tab-create").click()
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
