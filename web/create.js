@@ -298,9 +298,10 @@ const createView = (() => {
         button.appendChild(mark);
       }
       // One click is one answer: the second click of a double click would land on the next
-      // question's list, drawn under the pointer once the first is answered.
+      // question's list, drawn under the pointer once the first is answered; and while a step
+      // runs, this list is the question already answered.
       button.addEventListener("click", (event) => {
-        if (event.detail > 1) return;
+        if (event.detail > 1 || create.busy > 0) return;
         typeKey({ line: String(choice.number) });
       });
       item.appendChild(button);

@@ -1349,7 +1349,15 @@ def check_create_form(page, source_dir, build_dir):
         ActionChains(browser.driver).double_click(choice).perform()
         state = hook(browser)
         expect(state["answers"] == ["1"], "a double click on the first platform: answers %r" % state["answers"])
+        # Enter pressed twice on a choice (a key that repeats) answers once too.
+        restart()
+        browser.call("const b = document.querySelector('#create-choices button'); b.focus(); b.click(); b.click();"
+                     "return true;")
+        expect(hook(browser)["answers"] == ["1"], "a choice given twice at once: %r" % hook(browser)["answers"])
+        restart()
         # Two clicks apart are two answers.
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0].click()
+        hook(browser)
         browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0].click()
         expect(hook(browser)["answers"] == ["1", "1"], "two single clicks")
 
