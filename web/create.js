@@ -510,8 +510,12 @@ const createView = (() => {
       } else if (result.phase === "comments" && carried.comments.length > 0) {
         answers = answers.concat(carried.comments.splice(0));
       } else {
-        // The questions are behind: a carried answer no question asked is dropped.
+        // The questions are behind, and no more comment lines are asked (an empty one ended
+        // them): what is still carried is dropped.
         dropped.push(...carried.later.splice(0));
+        dropped.push(...carried.comments.splice(0).filter((text) => text !== "")
+          .map((text) => ({ key: null, text, words: "Comment line" })));
+        carried.comments.length = 0;
         break;
       }
     }

@@ -1416,6 +1416,24 @@ def check_create_form(page, source_dir, build_dir):
             if browser.downloaded("LAB1.KEM") != native_file(state["answers"]):
                 failures.append("%s: the saved file is not the native one for %r" % (name, state["answers"]))
 
+        # A comment line emptied ends the comments there: the lines after it are said to be
+        # dropped before they are.
+        base = lab1[:-1] + ["second line", ""]
+        restart(base)
+        index = len(base) - 3
+        browser.driver.find_element(By.CSS_SELECTOR, "[data-at='summary-%d'] button.change" % index).click()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        edit.send_keys(Keys.CONTROL + "a")
+        edit.send_keys(Keys.BACKSPACE + Keys.ENTER)
+        browser.idle()
+        warning = browser.driver.find_elements(By.ID, "create-edit-drops")
+        expect(warning and "Comment line second line" in warning[0].text and hook(browser)["answers"] == base,
+               "a comment line emptied: %r" % (warning[0].text if warning else None))
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ENTER)
+        state = hook(browser)
+        expect(state["answers"] == lab1[:-2] + [""] and state["phase"] == "done",
+               "the comments after one emptied: %r" % state["answers"])
+
         # Editing keys typed while a step runs act on the field in the order typed.
         for keys, wanted in (("1\n3" + Keys.HOME + "1\n", "13"),
                              ("1\n12" + Keys.ARROW_LEFT + Keys.DELETE + "\n", "1"),
