@@ -11,7 +11,10 @@ Prints the median of several repetitions for each goal:
   4. the Check view's work on a file of 5 MB (kemcheck's report in words and in JSON, as the
      view runs both): well under a second, 500 ms;
   5. the page's longest frame while the Check view checks that 5 MB file, picked as a user picks
-     it (the programs run off the page's main thread): 200 ms;
+     it (the programs run off the page's main thread): 200 ms; and for files of other shapes:
+     one line of 5 MB, 5 MB of bytes that are not text, and 50 MB of lines;
+  7. the longest frame while a 5 MB file is opened in Create and a 5 MB file given to Load
+     answers (each refused, with its reason, before it is read): 200 ms;
   6. the size of kemforge.html: 1.5 MB.
 Needs Debian's chromium, chromium-driver and python3-selenium.
 """
@@ -121,33 +124,47 @@ def main():
 
         # The longest time between two frames the page draws, from the file's pick until its
         # report is shown: what a user feels of the work as a page that does not answer.
+        def longest_frame(view, picker_id, path, done, repeats=REPEATS):
+            longest = []
+            for _ in range(repeats):
+                browser.call(
+                    "document.getElementById('tab-' + input).click();"
+                    "document.getElementById('check-results').textContent = '';"
+                    "document.getElementById('create-status').textContent = '';"
+                    "window.frameGaps = {longest: 0, last: performance.now(), on: true};"
+                    "const tick = (now) => {"
+                    "  const gaps = window.frameGaps;"
+                    "  gaps.longest = Math.max(gaps.longest, now - gaps.last); gaps.last = now;"
+                    "  if (gaps.on) requestAnimationFrame(tick);"
+                    "};"
+                    "requestAnimationFrame(tick); return true;", view)
+                browser.driver.find_element(run_web.By.ID, picker_id).send_keys(path)
+                end = time.monotonic() + 300
+                while not browser.call(done):
+                    if time.monotonic() > end:
+                        raise RuntimeError("the %s view showed nothing for %s" % (view, path))
+                    time.sleep(0.05)
+                longest.append(browser.call("window.frameGaps.on = false; return window.frameGaps.longest;"))
+            return statistics.median(longest)
+
+        checked_shown = "return document.querySelectorAll('#check-results .file-view').length > 0;"
         path = os.path.join(work, "LARGE.KEM")
         with open(path, "wb") as f:
             f.write(large)
-        longest = []
-        for _ in range(REPEATS):
-            browser.call(
-                "document.getElementById('tab-check').click();"
-                "document.getElementById('check-results').textContent = '';"
-                "window.frameGaps = {longest: 0, last: performance.now(), on: true};"
-                "const tick = (now) => {"
-                "  const gaps = window.frameGaps;"
-                "  gaps.longest = Math.max(gaps.longest, now - gaps.last); gaps.last = now;"
-                "  if (gaps.on) requestAnimationFrame(tick);"
-                "};"
-                "requestAnimationFrame(tick); return true;")
-            picker = browser.driver.find_element(run_web.By.ID, "check-files")
-            picker.send_keys(path)
-            end = time.monotonic() + 120
-            while not browser.call(
-                    "return document.querySelectorAll('#check-results .file-view').length > 0;"):
-                if time.monotonic() > end:
-                    raise RuntimeError("the Check view showed no report")
-                time.sleep(0.05)
-            longest.append(browser.call("window.frameGaps.on = false; return window.frameGaps.longest;"))
-            browser.call("document.getElementById('check-files').value = ''; return true;")
         print("5. longest frame during that Check   "
-              + verdict(statistics.median(longest), 200, "ms"))
+              + verdict(longest_frame("check", "check-files", path, checked_shown), 200, "ms"))
+        header = large[:large.index(b"\r\n*\r\n0") + 200]
+        shapes = (("one line of 5 MB", "ONELINE.KEM", header + b'"' + b"x" * 5_000_000 + b"\r\n"),
+                  ("5 MB not text", "BINARY.KEM", bytes((k * 7919 + (k >> 8)) & 255 for k in range(5_000_000))),
+                  ("50 MB of lines", "HUGE.KEM", big_file(kemforge, work, "lab1", comments=1_600_000)))
+        for label, name, data in shapes:
+            shaped = os.path.join(work, name)
+            with open(shaped, "wb") as f:
+                f.write(data)
+            print("   %-33s" % label + verdict(longest_frame("check", "check-files", shaped, checked_shown, 3), 200, "ms"))
+        refused = "return document.getElementById('create-status').textContent.includes('too large');"
+        print("7. longest frame, 5 MB opened in Create " + verdict(longest_frame("create", "create-open", path, refused), 200, "ms"))
+        print("   longest frame, 5 MB as answers       " + verdict(longest_frame("create", "create-load", path, refused), 200, "ms"))
     finally:
         browser.close()
     size = os.path.getsize(page) / 1e6

@@ -68,8 +68,10 @@ function outputPieces() {
   };
 }
 
-// Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}.
-async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = {}) {
+// Runs one program as on a console: {args, stdin, files, env} -> {status, stdout, files}. With
+// readFiles false the folder is not read back (a check of a large file would hand its bytes
+// back again).
+async function runProgram(factory, { args = [], stdin, files = {}, env = {}, readFiles = true } = {}) {
   const input = bytesOf(stdin);
   const out = outputPieces();
   const err = outputPieces();
@@ -133,16 +135,87 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {} } = 
     stdout: out.bytes(),
     stderr: err.bytes(),
     reads,
-    files: readBack(FS, FS.lookupPath(work).node, "", {}),
+    files: readFiles ? readBack(FS, FS.lookupPath(work).node, "", {}) : {},
   };
 }
 
-// The worker's answer to a run: {id, program, options} -> {id, result} or {id, error}.
+// One call into a program's library: {program, name, args, fresh, env} -> the text it returns.
+// Each argument is a text (given as UTF-8 and a zero), bytes (given as a pointer and a length)
+// or a number. A fresh module is made for a call that must see nothing of an earlier one; the
+// others share one module a program, which their calls leave as they found it.
+async function callLibrary(factory, kept, { program, name, args = [], fresh = false, env = {} }) {
+  let m = fresh ? null : kept[program];
+  if (!m) {
+    m = await factory({
+      noInitialRun: true, print: () => {}, printErr: () => {},
+      preRun: [(module) => { for (const [key, value] of Object.entries(env || {})) module.ENV[key] = String(value); }],
+    });
+    if (!fresh) kept[program] = m;
+  }
+  const given = [];
+  const pointers = [];
+  for (const arg of args) {
+    if (typeof arg === "number") {
+      given.push(arg);
+    } else if (arg instanceof Uint8Array) {
+      const pointer = m._malloc(arg.length + 1);
+      pointers.push(pointer);
+      m.HEAPU8.set(arg, pointer);
+      given.push(pointer, arg.length);
+    } else {
+      const text = String(arg);
+      const size = m.lengthBytesUTF8(text) + 1;
+      const pointer = m._malloc(size);
+      pointers.push(pointer);
+      m.stringToUTF8(text, pointer, size);
+      given.push(pointer);
+    }
+  }
+  try {
+    return m.UTF8ToString(m["_" + program + "_" + name](...given));
+  } finally {
+    for (const pointer of pointers) m._free(pointer);
+  }
+}
+
+// What the page reads of kemcheck's JSON report of a run with options.summary: each file's name,
+// status and problems, read where the run was made. A report of a large file holds every comment
+// line, and reading all of it took the page's thread most of a second for 50 MB.
+function summarize(result, options) {
+  if (options.summary) {
+    result.summary = JSON.parse(new TextDecoder().decode(result.stdout))
+      .map((r) => ({ file: r.file, status: r.status, problems: r.problems }));
+  }
+  return result;
+}
+
+// Reports in kemcheck's JSON (each an array, as its standard output), made one array as the page
+// saves them.
+function mergeReports(reports) {
+  const all = [];
+  for (const bytes of reports) all.push(...JSON.parse(new TextDecoder().decode(bytes)));
+  return new TextEncoder().encode(JSON.stringify(all, null, 2) + "\n");
+}
+
+// The worker's answer to a run, {id, program, options} -> {id, result}, to a call into a
+// library, {id, call} -> {id, result: text}, and to reports to merge, {id, merge} -> {id,
+// result: bytes}; {id, error} where any fails.
 function workerMain() {
+  const kept = {};
   self.onmessage = async (event) => {
-    const { id, program, options } = event.data;
+    const { id, program, options, call, merge } = event.data;
     try {
-      const result = await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options);
+      if (call) {
+        const factory = call.program === "kemcheck" ? kemcheckModule : kemforgeModule;
+        self.postMessage({ id, result: await callLibrary(factory, kept, call) });
+        return;
+      }
+      if (merge) {
+        const result = mergeReports(merge);
+        self.postMessage({ id, result }, [result.buffer]);
+        return;
+      }
+      const result = summarize(await runProgram(program === "kemcheck" ? kemcheckModule : kemforgeModule, options), options);
       const moved = [result.stdout.buffer, result.stderr.buffer];
       for (const data of Object.values(result.files)) moved.push(data.buffer);
       self.postMessage({ id, result }, moved);
@@ -190,7 +263,7 @@ const engine = (() => {
     try {
       const programs = ["program-kemforge", "program-kemcheck"].map((id) => document.getElementById(id).textContent);
       const source = programs.join("\n;\n") + "\n;\n" +
-        [bytesOf, layOut, readBack, outputPieces, runProgram, workerMain].map(String).join("\n") + "\nworkerMain();\n";
+        [bytesOf, layOut, readBack, outputPieces, runProgram, callLibrary, summarize, mergeReports, workerMain].map(String).join("\n") + "\nworkerMain();\n";
       const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
       const started = new Worker(url);
       started.onmessage = (event) => {
@@ -214,36 +287,35 @@ const engine = (() => {
       return null;
     }
   }
-  function runSomewhere(program, options, lane = 0) {
+  // Gives a worker a message and resolves to its answer; where the worker cannot start or
+  // fails, here() does the work on the page instead.
+  function inWorker(lane, message, here) {
     if (workers[lane] === undefined) workers[lane] = startWorker(lane);
-    const here = () => runProgram(programFactory(program), options);
     const worker = workers[lane];
     if (worker === null) return here();
     return new Promise((resolve, reject) => {
       const id = nextId++;
       waiting.set(id, { lane, resolve, reject, retry: () => here().then(resolve, reject) });
-      const given = {};
-      for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
-      worker.postMessage({ id, program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) });
+      worker.postMessage(Object.assign({ id }, message));
     });
   }
+  function runSomewhere(program, options, lane = 0) {
+    const given = {};
+    for (const [path, data] of Object.entries(options.files || {})) given[path] = bytesOf(data);
+    return inWorker(lane, { program, options: Object.assign({}, options, { stdin: bytesOf(options.stdin), files: given }) },
+      async () => summarize(await runProgram(programFactory(program), options), options));
+  }
 
-  const quiet = { noInitialRun: true, print: () => {}, printErr: () => {} };
+  // Every call into the libraries is made in the first worker too, in the queue's order: a
+  // call on a large file never holds up the page.
+  const keptHere = {};
+  function callSomewhere(spec) {
+    return inWorker(0, { call: spec }, () => callLibrary(programFactory(spec.program), keptHere, spec));
+  }
 
   // The library's small calls, from text to text, in one module kept for them all: they hold
   // nothing from one call to the next.
-  let library = null;
-  async function callNow(name, argument) {
-    if (library === null) library = await programFactory("kemforge")(Object.assign({}, quiet));
-    const m = library;
-    const size = m.lengthBytesUTF8(argument) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(argument, pointer, size);
-    const result = m.UTF8ToString(m["_kemforge_" + name](pointer));
-    m._free(pointer);
-    return result;
-  }
-  const call = (name, argument) => queued(() => callNow(name, argument));
+  const call = (name, argument) => queued(() => callSomewhere({ program: "kemforge", name, args: [argument] }));
 
   // The bytes a user types at the console for these lines: each line and its line end.
   async function typedText(lines) {
@@ -258,39 +330,17 @@ const engine = (() => {
 
   // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
   // that no call sees anything of an earlier one.
-  const questions = (answers) => queued(async () => {
-    const m = await programFactory("kemforge")(Object.assign({}, quiet));
-    const input = JSON.stringify(answers);
-    const size = m.lengthBytesUTF8(input) + 1;
-    const pointer = m._malloc(size);
-    m.stringToUTF8(input, pointer, size);
-    const result = JSON.parse(m.UTF8ToString(m._kemforge_questions(pointer)));
-    m._free(pointer);
-    return result;
-  });
+  const questions = (answers) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemforge", name: "questions", args: [JSON.stringify(answers)], fresh: true })));
 
   // The time the programs write in a file under env, and whether env fixed it: {text, fixed}.
-  const clock = (env) => queued(async () => {
-    const m = await programFactory("kemforge")(Object.assign({}, quiet, {
-      preRun: [(module) => { for (const [name, value] of Object.entries(env || {})) module.ENV[name] = String(value); }],
-    }));
-    return JSON.parse(m.UTF8ToString(m._kemforge_clock()));
-  });
+  const clock = (env) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemforge", name: "clock", fresh: true, env })));
 
   // The answers that make kemforge write a file again, from kemcheck's library: {accepted,
   // found, answers, reasons, changed}. name is the path the file is read under.
-  const answersOf = (name, bytes, normalize) => queued(async () => {
-    const m = await programFactory("kemcheck")(Object.assign({}, quiet));
-    const size = m.lengthBytesUTF8(name) + 1;
-    const namePointer = m._malloc(size);
-    m.stringToUTF8(name, namePointer, size);
-    const bytesPointer = m._malloc(bytes.length + 1);
-    m.HEAPU8.set(bytes, bytesPointer);
-    const result = m.UTF8ToString(m._kemcheck_answers(namePointer, bytesPointer, bytes.length, normalize ? 1 : 0));
-    m._free(namePointer);
-    m._free(bytesPointer);
-    return JSON.parse(result);
-  });
+  const answersOf = (name, bytes, normalize) => queued(async () => JSON.parse(await callSomewhere({
+    program: "kemcheck", name: "answers", args: [name, bytes, normalize ? 1 : 0], fresh: true })));
 
   return {
     // Runs kemforge as on a console: {args, stdin, files, env} -> {status, stdout, files, ...}.
@@ -300,6 +350,8 @@ const engine = (() => {
     // Runs kemcheck on each of two options at once, one in each worker: [result, result].
     checkTwice: (first, second) => queued(() => Promise.all([
       runSomewhere("kemcheck", first, 0), runSomewhere("kemcheck", second, 1)])),
+    // kemcheck's JSON reports (its standard output of each run) as one array, the bytes to save.
+    mergeReports: (reports) => queued(() => inWorker(0, { merge: reports }, async () => mergeReports(reports))),
     answersOf,
     // How many questions the questionnaire asks when the rest are answered by Enter alone.
     questionCount: async (answers) => JSON.parse(await call("question_count", JSON.stringify(answers))).questions,
@@ -310,6 +362,8 @@ const engine = (() => {
     // What the comment entry takes of a text of comment lines: {lines, ends, as_typed,
     // before_end, without_ends}.
     commentEntry: async (text) => JSON.parse(await call("comment_entry", text)),
+    // The comment lines the file holds for each comment line typed: [[line, ...], ...].
+    commentLines: async (lines) => JSON.parse(await call("comment_lines", JSON.stringify(lines))),
     // The program's refusal of an output name, or "".
     outputRefusal: async (argument) => JSON.parse(await call("output_refusal", argument)).refusal,
     clock,

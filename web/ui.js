@@ -49,11 +49,20 @@ const ui = (() => {
       return 0;
     }
   }
-  function lineNodes(bytes) {
-    try {
-      return [document.createTextNode(strictUtf8.decode(bytes))];
-    } catch (e) {
-      // falls through to the byte by byte reading
+  // A control byte (C0 but the tab, and DEL) is marked as \xHH too, as kemcheck's text forms
+  // show it: shown raw, it would be invisible or move the text.
+  function hasControl(bytes) {
+    for (const c of bytes) if (c < 0x20 && c !== 9 || c === 0x7f) return true;
+    return false;
+  }
+  // counts, where given, adds up the bytes marked: {marked}.
+  function lineNodes(bytes, counts) {
+    if (!hasControl(bytes)) {
+      try {
+        return [document.createTextNode(strictUtf8.decode(bytes))];
+      } catch (e) {
+        // falls through to the byte by byte reading
+      }
     }
     const nodes = [];
     let start = 0;
@@ -62,19 +71,34 @@ const ui = (() => {
       if (at > start) nodes.push(document.createTextNode(strictUtf8.decode(bytes.subarray(start, at))));
     };
     while (at < bytes.length) {
-      const n = utf8Length(bytes, at);
+      const control = bytes[at] < 0x20 && bytes[at] !== 9 || bytes[at] === 0x7f;
+      const n = control ? 0 : utf8Length(bytes, at);
       if (n > 0) {
         at += n;
         continue;
       }
       flush();
-      const hex = bytes[at].toString(16).toUpperCase().padStart(2, "0");
+      // A run of such bytes is one mark: a binary file's listing would otherwise be an element
+      // a byte.
+      let text = "";
+      const controls = [];
+      for (;;) {
+        const c = bytes[at];
+        const isControl = c < 0x20 && c !== 9 || c === 0x7f;
+        if (!isControl && utf8Length(bytes, at) > 0) break;
+        const hex = c.toString(16).toUpperCase().padStart(2, "0");
+        text += "\\x" + hex;
+        controls.push(isControl);
+        if (++at >= bytes.length) break;
+      }
       const mark = document.createElement("span");
       mark.className = "byte";
-      mark.title = "byte " + hex + ", not UTF-8 text";
-      mark.textContent = "\\x" + hex;
+      mark.title = controls.every((c) => c) ? (controls.length === 1 ? "a control byte" : "control bytes")
+        : controls.length === 1 ? "a byte that is not UTF-8 text" : "bytes that are not UTF-8 text or are control bytes";
+      mark.textContent = text;
+      if (counts) counts.marked += controls.length;
       nodes.push(mark);
-      start = ++at;
+      start = at;
     }
     flush();
     return nodes;
@@ -140,6 +164,7 @@ const ui = (() => {
     list.setAttribute("aria-label", label);
     for (const line of lines) {
       const item = document.createElement("li");
+      item.dataset.line = list.childElementCount + 1;
       item.append(...lineNodes(line));
       list.appendChild(item);
     }

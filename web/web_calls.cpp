@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,14 @@ bool ends_comment_entry(const std::string& line, bool first) {
   return comment_blocks("x\n" + line + "\n\n") == 1;
 }
 
+// Whether the comment entry of a run still waits for lines: it ended because the answers
+// ended, not at an empty line. Asked of the entry itself: one line more, and it takes it only
+// while it is open. (Its reads are no count of lines: a long line is read in pieces.)
+bool comment_entry_open(const std::string& answers, const questionnaire_run& run) {
+  const questionnaire_run more = run_questionnaire(answers + "x\n", true);
+  return more.comments.size() > run.comments.size();
+}
+
 std::string typed_lines(const std::vector<std::string>& lines) {
   std::string typed;
   for (const std::string& line : lines) typed += line + "\n";
@@ -176,7 +186,9 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_text(const char* text) {
 
 // What kemforge says about an output name as the command line gives it, as JSON: {"refusal"}
 // with the program's words when it refuses the name (too long, or taken for a request of the
-// usage), else an empty text. The page says so while the name is typed.
+// usage), else an empty text. The page says so while the name is typed. A name whose 8.3 form
+// cuts a character in two is refused as the Windows build refuses it: a browser cannot save a
+// file of that name either.
 EMSCRIPTEN_KEEPALIVE const char* kemforge_output_refusal(const char* argument) {
   static std::string result;
   char program[] = "kemforge";
@@ -189,6 +201,19 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_output_refusal(const char* argument) {
         static_cast<std::string*>(context)->append(text, length);
       },
       &refusal);
+  if (refusal.empty()) {
+    // A browser cannot save a name the 8.3 rule cut inside a character: refused as the Windows
+    // build refuses it, on every system.
+    char name[OUTFILE_NAME_SIZE];
+    name_from_path(name, argument);
+    if (!name_has_whole_characters(name))
+      write_name_refusal(
+          NAME_CUT_CHARACTER, argument, name,
+          [](void* context, const char* text, size_t length) {
+            static_cast<std::string*>(context)->append(text, length);
+          },
+          &refusal);
+  }
   while (!refusal.empty() && refusal.front() == '\n') refusal.erase(0, 1);
   while (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
   result = json{{"refusal", refusal}}.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -221,6 +246,24 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_entry(const char* text) {
                 {"before_end", typed_lines(before) + "\n"},
                 {"without_ends", typed_lines(kept) + "\n"}}
                .dump(-1, ' ', false, json::error_handler_t::replace);
+  return result.c_str();
+}
+
+// The comment lines the file holds for each comment line typed (a JSON array of strings), as
+// JSON: an array of arrays of lines, the comment entry's own pieces of each typed line; an empty
+// line gives none (it ends the entry).
+EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_lines(const char* lines_json) {
+  static std::string result;
+  const json lines = json::parse(lines_json, nullptr, false);
+  json pieces = json::array();
+  if (lines.is_array()) {
+    for (const json& line : lines) {
+      const std::string text = line.is_string() ? line.get<std::string>() : std::string();
+      pieces.push_back(text.empty() ? std::vector<std::string>()
+                                    : run_comment_entry(text + "\n\n").lines);
+    }
+  }
+  result = pieces.dump(-1, ' ', false, json::error_handler_t::replace);
   return result.c_str();
 }
 
@@ -267,13 +310,14 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   } else if (run.comments_asked) {
     // The comment entry's prompt, told as the console tells it.
     events.push_back({{"statement", run.said.substr(run.comment_said_at)}});
-    phase = run.comment_reads > lines_given ? "comments" : "done";
+    phase = comment_entry_open(answers, run) ? "comments" : "done";
   }
-  result = json{
-      {"phase", phase},
-      {"pending", pending >= 0 ? json(pending) : json(nullptr)},
-      {"events",
-       events}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  json result_json = {{"phase", phase},
+                      {"pending", pending >= 0 ? json(pending) : json(nullptr)},
+                      {"events", events}};
+  // The comment lines the file holds for these answers, as the comment entry chained them.
+  if (run.comments_asked) result_json["comments"] = run.comments;
+  result = result_json.dump(-1, ' ', false, json::error_handler_t::replace);
   return result.c_str();
 }
 

@@ -56,14 +56,19 @@ void write_refusal(const args_verdict& verdict,
       "If file extensions are not supplied, \".KEM\" will be assumed.\n\n");
 }
 
-name_fault judge_windows_name(const char* name) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
+bool name_has_whole_characters(const char* name) {
   const std::string_view text = name;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = bytes[i] < 0x80 ? 1 : utf8_length(text, i);
-    if (length == 0) return NAME_CUT_CHARACTER;
+    const size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_length(text, i);
+    if (length == 0) return false;
     i += length;
   }
+  return true;
+}
+
+name_fault judge_windows_name(const char* name) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
+  if (!name_has_whole_characters(name)) return NAME_CUT_CHARACTER;
   for (const unsigned char* c = bytes; *c != '\0'; ++c)
     if (*c < 0x20) return NAME_CONTROL_CHARACTER;
   if (strpbrk(name, "<>:\"|?*") != nullptr) return NAME_FORBIDDEN_CHARACTER;

@@ -38,6 +38,11 @@ enum name_fault {
 };
 name_fault judge_windows_name(const char* name);
 
+// Whether an output name holds only whole UTF-8 characters: the 8.3 rule cuts a name after eight
+// bytes, which may fall inside a character of another script, and neither a Windows file nor a
+// browser's download can have such a name (the page refuses it on every system).
+bool name_has_whole_characters(const char* name);
+
 // Gives write the words kemforge prints (before any question) for an output argument whose name
 // has that fault, argument as typed and name as the 8.3 rule made it; nothing for NAME_FINE.
 void write_name_refusal(name_fault fault, const char* argument, const char* name,

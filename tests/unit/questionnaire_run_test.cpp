@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "commands/arguments.h"
 #include "commands/comment_entry.h"
 #include "commands/questionnaire_run.h"
+#include "file/kem_names.h"
 #include "test_support.h"
 
 // The allocations of the unit tests, which a test can make fail: the n-th from now on fails once
@@ -219,4 +221,30 @@ TEST(JudgeArgs, DecidesAndSaysWhatProcessArgsDoes) {
     EXPECT_EQ(BANNER + words, testing::internal::GetCapturedStdout());
     EXPECT_EQ(c.refusal_start == nullptr ? 0 : 1, result);
   }
+}
+
+// An output name's 8.3 form holds whole UTF-8 characters, or it is one the 8.3 cut broke: the
+// cut of "aроутер" after eight bytes keeps half of its fifth letter.
+TEST(NameCharacters, TellsANameTheCutBrokeFromAWholeOne) {
+  struct named {
+    const char* argument;
+    bool whole;
+  };
+  const named cases[] = {
+      {"lab1", true},
+      {"\xd1\x80\xd0\xbe\xd1\x83\xd1\x82", true},  // four Cyrillic letters, eight bytes
+      {"a\xd1\x80\xd0\xbe\xd1\x83\xd1\x82\xd0\xb5\xd1\x80", false},  // "aроутер"
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", false},  // the third kanji cut after two bytes
+      {"caf\xc3\xa9.kem", true},
+      {"\xf0\x9f\x93\xa1net", true},  // a four-byte character kept whole
+  };
+  for (const named& c : cases) {
+    SCOPED_TRACE(c.argument);
+    char name[OUTFILE_NAME_SIZE];
+    name_from_path(name, c.argument);
+    EXPECT_EQ(c.whole, name_has_whole_characters(name)) << name;
+  }
+  // Bytes that are not UTF-8 at all: an overlong form, a surrogate, a lone continuation byte.
+  for (const char* bytes : {"\xc0\xafx", "\xed\xa0\x80", "\x80"})
+    EXPECT_FALSE(name_has_whole_characters(bytes));
 }

@@ -26,6 +26,12 @@
   create_summary  the summary of the answers (each question's words, the choice's words), an
                   answer changed from it; the preview of the file, the native program's bytes
                   and what Save writes, kemcheck's explanation beside it; Copy to the clipboard
+  create_form     the form as a careful user drives it: a double click on a choice answers
+                  once; a change in the summary on every path that asks something new keeps the
+                  later answers that fit and says before one is dropped; editing keys typed
+                  while a step runs act in order; long comment lines, shown as the file holds
+                  them; files refused before they are read, a file's name from its header, a
+                  name the 8.3 rule cuts inside a character
 
 The native programs are those of the dev build (build/dev/src), which must be built first.
 Screenshots of the views go to BUILD_DIR/screenshots.
@@ -112,7 +118,9 @@ class Page:
         return result
 
     def idle(self):
-        WebDriverWait(self.driver, 120).until(
+        # Polled often: every call into the library is answered by a worker, so a step is
+        # seldom over at the first look.
+        WebDriverWait(self.driver, 120, poll_frequency=0.01).until(
             lambda d: d.execute_script("return document.body.dataset.busy !== '1'"))
 
     def active_id(self):
@@ -313,7 +321,7 @@ def check_create_view(page, source_dir, build_dir):
         # A rejected answer is asked again, as at the console; an earlier answer changed asks
         # the questions after it again.
         drive_create(browser, ["9"])
-        shown = browser.driver.find_element(By.ID, "create-question").text
+        shown = browser.driver.find_element(By.ID, "create-question").get_attribute("textContent")
         expect("9" not in ",".join(hook(browser)["answers"][1:]) and
                browser.active_id() == "create-answer", "after a rejected answer: %r" % shown)
         first = browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers button")[0]
@@ -406,6 +414,34 @@ def check_join_view(page, source_dir, build_dir):
                               b"joined in the page\nsecond\n\n")
         expect(expected.returncode == 0, "the native join failed")
         expect(got == read(os.path.join(work, "BOTH.KEM")), "the joined file differs: %r" % got)
+        # Before Save, the joined file is shown as Save writes it.
+        def previewed(d):
+            lines = d.execute_script(
+                "return Array.from(document.querySelectorAll('#join-preview-file li')).map((li) => li.textContent);")
+            return "".join(line + "\r\n" for line in lines).encode("utf-8")
+        try:
+            WebDriverWait(browser.driver, 30).until(lambda d: previewed(d) == got)
+        except TimeoutException:
+            raise Failure("the joined file's preview differs from the file saved: %r" % previewed(browser.driver))
+
+        # The sides swapped: what each holds follows, and the file saved is the native one for
+        # the files the other way round; a side removed is asked for again.
+        before = [browser.driver.find_element(By.ID, "join-%s-report" % side).text for side in "ab"]
+        browser.driver.find_element(By.ID, "join-swap").click()
+        after = [browser.driver.find_element(By.ID, "join-%s-report" % side).text for side in "ab"]
+        expect(after == before[::-1], "the reports after a swap")
+        name.send_keys(Keys.ENTER)
+        got = browser.downloaded("BOTH.KEM")
+        run_native(kemforge, ["lab2", "lab1", "both"], work, b"joined in the page\nsecond\n\n")
+        expect(got == read(os.path.join(work, "BOTH.KEM")), "the file joined after a swap differs")
+        browser.driver.find_element(By.ID, "join-swap").click()
+        browser.driver.find_element(By.ID, "join-remove-b").click()
+        name.send_keys(Keys.ENTER)
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "join-status").text == "Pick a file for each side first.")
+        browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, "LAB2.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.find_element(By.ID, "join-b-report").text.strip() != "")
 
         # A blank comment line ends the comments: the page asks before saving, and saves as
         # chosen what the native program writes for those lines.
@@ -449,6 +485,25 @@ def check_join_view(page, source_dir, build_dir):
                    "%s + %s: the page says %r, the program %r" % (side_a, side_b, status, said))
             expect("side" not in status, "a file the user never picked is named: %r" % status)
             expect(not os.listdir(browser.downloads), "a file was saved: %r" % os.listdir(browser.downloads))
+        # The status names the file the user picked, not the path the program read it under: a
+        # name without a dot (".KEM" added), a second file of the same name (in a folder).
+        os.makedirs(os.path.join(work, "other"))
+        with open(os.path.join(work, "noext"), "wb"):
+            pass
+        with open(os.path.join(work, "other", "LAB1.KEM"), "wb"):
+            pass
+        for side_a, side_b, wanted in (("noext", "LAB2.KEM", "noext"), ("LAB1.KEM", "other/LAB1.KEM", "LAB1.KEM")):
+            browser.driver.find_element(By.ID, "join-a").send_keys(os.path.join(work, side_a))
+            browser.driver.find_element(By.ID, "join-b").send_keys(os.path.join(work, side_b))
+            browser.call("await new Promise((r) => setTimeout(r, 500)); return true;")
+            browser.call("document.getElementById('join-status').textContent = ''; return true;")
+            name.send_keys(Keys.ENTER)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "join-status").text != "")
+            status = browser.driver.find_element(By.ID, "join-status").text
+            expect(status == "Error reading input file: " + wanted, "%s + %s: the status says %r" % (side_a, side_b, status))
+            picked = [e.text for e in browser.driver.find_elements(By.CSS_SELECTOR, "#join .picked")]
+            expect(picked == [os.path.basename(side_a), os.path.basename(side_b)], "the files picked are named %r" % picked)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -495,6 +550,13 @@ def check_check_view(page, source_dir, build_dir):
             expect(shown == wanted, "%s: problems %r, kemcheck gives %r"
                    % (os.path.basename(path), shown, wanted))
 
+        # kemcheck's warnings and notes look as its problems do, not as the page's own boxes.
+        borders = browser.driver.execute_script(
+            "return [document.querySelectorAll('.problem.warning').length, Array.from("
+            "document.querySelectorAll('.problem, .file-view li')).map((e) => "
+            "getComputedStyle(e).borderTopWidth).filter((w) => w !== '0px')];")
+        expect(borders[0] > 0 and borders[1] == [], "problems or lines drawn in the page's boxes: %r" % borders)
+
         # The text as an editor shows it: UTF-8, and a byte that is not UTF-8 marked as such.
         # The same file picked again, edited since, is checked again.
         accents = os.path.join(work, "ACCENTS.KEM")
@@ -513,6 +575,51 @@ def check_check_view(page, source_dir, build_dir):
                 expect(len(marks) == 1 and marks[0].text == "\\xE9", "the byte that is not UTF-8")
             else:
                 expect(last == '"edited again', "the same file picked again shows %r" % last)
+
+        # Each line of a listing shows its number, as problems cite lines, outside its text.
+        numbers = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.file-view li')).slice(0, 5).map((li) => "
+            "getComputedStyle(li, '::before').content);")
+        expect(numbers == ['"1"', '"2"', '"3"', '"4"', '"5"'], "the listing's line numbers: %r" % numbers)
+
+        # A long line is listed in part, and says how much more it holds; bytes that are not
+        # text are listed only in part too. The problems still cover the whole file.
+        long_line = os.path.join(work, "LONGLINE.KEM")
+        with open(long_line, "wb") as f:
+            f.write(b"\r\n".join(good[:-1] + [b'"' + b"x" * 10000, b""]))
+        binary = os.path.join(work, "NOISE.KEM")
+        with open(binary, "wb") as f:
+            f.write(bytes((k * 7919 + (k >> 8)) & 255 for k in range(200000)))
+        for path, wanted in ((long_line, "and %d more bytes of this line" % (10001 - 4096)),
+                             (binary, "The listing ends at line")):
+            browser.driver.find_element(By.ID, "check-files").send_keys(path)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == 1 and
+                "Checked" in d.find_element(By.ID, "check-status").text)
+            view = browser.driver.find_element(By.CSS_SELECTOR, ".file-view").text
+            report = json.loads(run_native(kemcheck, ["--json", os.path.basename(path)], work).stdout)[0]
+            expect(wanted in view and all(p["message"] in view for p in report["problems"]),
+                   "%s: the view %r" % (os.path.basename(path), view[-300:]))
+
+        # Control bytes are marked as kemcheck's text marks them; a problem links to its line.
+        controls = os.path.join(work, "CONTROLS.KEM")
+        with open(controls, "wb") as f:
+            f.write(b"\r\n".join(good[:-1] + [b'"esc \x1b bel \x07 del \x7f tab\tend', b""]))
+        browser.driver.find_element(By.ID, "check-files").send_keys(controls)
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == 1 and
+            "Checked" in d.find_element(By.ID, "check-status").text)
+        shown = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")[len(good) - 1].get_attribute("textContent")
+        expect(shown == '"esc \\x1B bel \\x07 del \\x7F tab\tend', "control bytes shown as %r" % shown)
+        browser.driver.find_element(By.ID, "check-files").send_keys(paths[1])
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view a")) > 0)
+        link = browser.driver.find_element(By.CSS_SELECTOR, ".file-view .problem a")
+        target = browser.driver.execute_script(
+            "return document.getElementById(arguments[0].hash.slice(1));", link)
+        lines = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")
+        expect(target is not None and lines.index(target) + 1 == int(link.text.split()[1].split(":")[0]),
+               "a problem's link %r leads to %r" % (link.text, target and target.text))
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)
@@ -828,6 +935,13 @@ def check_create_open(page, source_dir, build_dir):
         state = answer_the_rest_by_default(browser)
         expect(state["phase"] == "done" and state["answers"][index] == "2",
                "after side B's transceiver changed: %r" % state)
+        # Before Save, what changes against the file opened, in kemcheck's words.
+        WebDriverWait(browser.driver, 30).until(
+            lambda d: d.find_element(By.ID, "create-diff-box").is_displayed() and
+            "transceiver" in d.find_element(By.ID, "create-diff").text)
+        diff = browser.driver.find_element(By.ID, "create-diff").text.split("\n")
+        expect(any(line.startswith("- ") for line in diff) and any(line.startswith("+ ") for line in diff),
+               "the changes against the file opened: %r" % diff)
         browser.driver.find_element(By.ID, "create-save").click()
         got = browser.downloaded("LAB2.KEM")
         changed = os.path.join(work, "changed")
@@ -1124,6 +1238,412 @@ def check_create_summary(page, source_dir, build_dir):
         shutil.rmtree(work, ignore_errors=True)
 
 
+# ---- the form as a careful user drives it ----
+
+def answer_new_questions(browser):
+    """Answers what the page asks anew, each question by Enter alone where its default is one it
+    takes, else by its lowest answer; gives the page's state and how many answers were typed."""
+    typed = 0
+    state = hook(browser)
+    for _ in range(16):
+        if state["phase"] != "questions":
+            break
+        data = browser.call("return await window.kemforgeTestHook.questions(input);", state["answers"])
+        q = [e["question"] for e in data["events"] if "question" in e][data["pending"]]
+        takes = q["default"] is not None and q["lowest"] <= q["default"] <= q["highest"]
+        browser.type("" if takes else str(q["lowest"]))
+        typed += 1
+        state = hook(browser)
+    return state, typed
+
+
+def asked_by_key(browser, answers):
+    """The questions that took an answer, by kind and side: {key: answer}, and the comment
+    lines (the answers no question read)."""
+    data = browser.call("return await window.kemforgeTestHook.questions(input);", answers)
+    taken = {}
+    read = set()
+    for e in data["events"]:
+        q = e.get("question")
+        if q and q["read"] < len(answers):
+            read.add(q["read"])
+            if not q["rejected"]:
+                taken["%s/%s" % (q["kind"], q["side"])] = answers[q["read"]]
+    return taken, [a for k, a in enumerate(answers) if k not in read]
+
+
+def change_in_summary(browser, key, value):
+    """Opens the change of the question of that kind and side in the summary and types value."""
+    state = hook(browser)
+    rows = browser.driver.find_elements(By.CSS_SELECTOR, "#create-summary li:not(.told)")
+    index = state["answered"].index(dict(zip(("kind", "side"), key.split("/"))) if key.split("/")[1] != "None"
+                                    else {"kind": key.split("/")[0], "side": None})
+    for row in rows:
+        if row.get_attribute("data-at") == "summary-%d" % index:
+            row.find_element(By.CSS_SELECTOR, "button.change").click()
+            break
+    else:
+        raise Failure("no row in the summary for %s" % key)
+    edit = browser.driver.find_element(By.ID, "create-edit")
+    edit.send_keys(Keys.CONTROL + "a")
+    edit.send_keys(value + Keys.ENTER)
+    browser.idle()
+
+
+def check_create_form(page, source_dir, build_dir):
+    kemforge = native(build_dir, "kemforge")
+    kemcheck = native(build_dir, "kemcheck")
+    work = tempfile.mkdtemp(prefix="kemforge-web-form-")
+    browser = Page(page, build_dir)
+    failures = []
+
+    def native_file(lines, name="lab1"):
+        for f in os.listdir(work):
+            if os.path.isfile(os.path.join(work, f)):
+                os.remove(os.path.join(work, f))
+        run_native(kemforge, [name], work, b"".join(a.encode() + b"\n" for a in lines))
+        written = [f for f in os.listdir(work) if f.endswith(".KEM")]
+        return read(os.path.join(work, written[0])) if written else None
+
+    def restart(answers=None):
+        browser.call("document.getElementById('create-restart').click(); return true;")
+        browser.idle()
+        if answers is not None:
+            browser.call("await window.kemforgeTestHook.giveAnswers(input); return true;", answers)
+        return hook(browser)
+
+    try:
+        # A first visit has a few words of introduction; put away, they stay away.
+        intro = browser.driver.find_element(By.ID, "intro")
+        expect(intro.is_displayed() and browser.active_id() == "create-answer",
+               "the introduction of a first visit (focus %r)" % browser.active_id())
+        browser.driver.find_element(By.ID, "intro-close").click()
+        expect(browser.active_id() == "create-answer", "the focus after the introduction is put away")
+        browser.driver.refresh()
+        browser.call("await window.kemforgeReady; return true;")
+        expect(not browser.driver.find_element(By.ID, "intro").is_displayed(), "the introduction came back")
+
+        # One view of each question, from its data: its words, what it takes and what Enter
+        # alone gives, the lines told since the last answer; the console's text one click away.
+        restart()
+        for answers, asked, takes, told in (
+                ([], "What is the router hardware platform?",
+                 "Pick one of its choices, or type its number; Enter alone takes 2 (CRM-7 Router Core Module).", ""),
+                (["1", ""], "What is the router firmware version?", "A number from 3 to 32767; Enter alone takes 3.", ""),
+                (["1", "", "", "1", "2"], "Comment lines", "Enter comment lines. A blank line terminates.",
+                 "Bit rate for side A is 78K\nClock speed for side A is 5MHz")):
+            restart(answers)
+            shown = [browser.driver.find_element(By.ID, i).text for i in ("create-asked", "create-takes", "create-told")]
+            if shown != [asked, takes, told]:
+                failures.append("the question after %r is shown as %r" % (answers, shown))
+        console = browser.driver.find_element(By.ID, "create-console")
+        expect(not browser.driver.find_element(By.ID, "create-question").is_displayed(), "the console's text is shown twice")
+        console.find_element(By.TAG_NAME, "summary").click()
+        expect("Enter comment lines" in browser.driver.find_element(By.ID, "create-question").text,
+               "the console's text opened: %r" % browser.driver.find_element(By.ID, "create-question").text)
+        console.find_element(By.TAG_NAME, "summary").click()
+
+        # A double click on a choice answers its question once.
+        restart()
+        choice = browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0]
+        ActionChains(browser.driver).double_click(choice).perform()
+        state = hook(browser)
+        expect(state["answers"] == ["1"], "a double click on the first platform: answers %r" % state["answers"])
+        # Enter pressed twice on a choice (a key that repeats) answers once too.
+        restart()
+        browser.call("const b = document.querySelector('#create-choices button'); b.focus(); b.click(); b.click();"
+                     "return true;")
+        expect(hook(browser)["answers"] == ["1"], "a choice given twice at once: %r" % hook(browser)["answers"])
+        restart()
+        # Two clicks apart are two answers.
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0].click()
+        hook(browser)
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-choices button")[0].click()
+        expect(hook(browser)["answers"] == ["1", "1"], "two single clicks")
+
+        # A change in the summary on every path that asks something new: the later answers that
+        # still fit are given again, only the new questions are asked, and the file saved is the
+        # native program's for the answers the page ends with.
+        lab1 = read(os.path.join(source_dir, "examples", "lab1.answers")).decode().split("\n")[:-1]
+        lab2 = read(os.path.join(source_dir, "examples", "lab2.answers")).decode().split("\n")[:-1]
+        for name, base, key, value in (
+                ("one side to two", lab1, "sides/None", "2"),
+                ("platform 1 to 3", lab1, "platform/None", "3"),
+                ("a transceiver to Custom", lab1, "transceiver/A", "12"),
+                ("an invalid number of sides", lab1, "sides/None", "9"),
+                ("two sides to one", lab2, "sides/None", "1"),
+                ("side B's transceiver to Custom", lab2, "transceiver/B", "12")):
+            state = restart(base)
+            expect(state["phase"] == "done", "%s: the answers to change are not complete" % name)
+            before, comments = asked_by_key(browser, base)
+            change_in_summary(browser, key, value)
+            # Where the change drops answers, it says which before it does, and waits for a yes.
+            warning = browser.driver.find_elements(By.ID, "create-edit-drops")
+            warned = warning[0].text if warning else ""
+            if warned:
+                expect(hook(browser)["answers"] == base, "%s: answers dropped before the user said yes" % name)
+                browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ENTER)
+                browser.idle()
+            said = browser.driver.find_element(By.ID, "create-status").text
+            if not said.startswith("Changed \u201c"):
+                failures.append("%s: the status does not say what changed: %r" % (name, said))
+            if value == "9":  # refused, asked again: the user gives a number it takes
+                browser.type("1")
+            state, typed = answer_new_questions(browser)
+            if state["phase"] != "done":
+                failures.append("%s: the questionnaire is not complete: %r" % (name, state))
+                continue
+            after, after_comments = asked_by_key(browser, state["answers"])
+            new_keys = [k for k in after if k not in before and k != key]
+            kept_wrong = [k for k in after if k in before and k != key and after[k] != before[k]]
+            if kept_wrong:
+                failures.append("%s: later answers not kept: %r (before %r, after %r)" % (name, kept_wrong, before, after))
+            if after_comments != comments:
+                failures.append("%s: comment lines %r, before %r" % (name, after_comments, comments))
+            if typed > len(new_keys):
+                failures.append("%s: %d answers asked, %d questions are new (%r)" % (name, typed, len(new_keys), new_keys))
+            if after.get(key) != value and value != "9":
+                failures.append("%s: the changed answer is %r" % (name, after.get(key)))
+            lost = [k for k in before if k not in after and k != key]
+            if bool(lost) != bool(warned) or (lost and "drops %s" % (
+                    "an answer" if len(lost) == 1 else "%d answers" % len(lost)) not in warned):
+                failures.append("%s: the answers of %r are dropped, the page said %r" % (name, lost, warned))
+            if typed == 0 and value != "9":  # complete at once: the focus stays in the summary
+                focused = browser.driver.execute_script("return document.activeElement.className;")
+                if focused != "change":
+                    failures.append("%s: the focus went to %r, not back to the summary" % (name, browser.active_id()))
+            browser.driver.find_element(By.ID, "create-save").click()
+            if browser.downloaded("LAB1.KEM") != native_file(state["answers"]):
+                failures.append("%s: the saved file is not the native one for %r" % (name, state["answers"]))
+
+        # A comment line emptied ends the comments there: the lines after it are said to be
+        # dropped before they are.
+        base = lab1[:-1] + ["second line", ""]
+        restart(base)
+        index = len(base) - 3
+        browser.driver.find_element(By.CSS_SELECTOR, "[data-at='summary-%d'] button.change" % index).click()
+        edit = browser.driver.find_element(By.ID, "create-edit")
+        edit.send_keys(Keys.CONTROL + "a")
+        edit.send_keys(Keys.BACKSPACE + Keys.ENTER)
+        browser.idle()
+        warning = browser.driver.find_elements(By.ID, "create-edit-drops")
+        expect(warning and "Comment line second line" in warning[0].text and hook(browser)["answers"] == base,
+               "a comment line emptied: %r" % (warning[0].text if warning else None))
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ENTER)
+        state = hook(browser)
+        expect(state["answers"] == lab1[:-2] + [""] and state["phase"] == "done",
+               "the comments after one emptied: %r" % state["answers"])
+
+        # Editing keys typed while a step runs act on the field in the order typed.
+        for keys, wanted in (("1\n3" + Keys.HOME + "1\n", "13"),
+                             ("1\n12" + Keys.ARROW_LEFT + Keys.DELETE + "\n", "1"),
+                             ("1\n34" + Keys.CONTROL + "a" + Keys.NULL + "2\n", "2"),
+                             ("1\n12" + Keys.SHIFT + Keys.ARROW_LEFT + Keys.NULL + "9\n", "19"),
+                             ("1\n12" + Keys.BACKSPACE + Keys.END + "5\n", "15")):
+            restart()
+            browser.driver.find_element(By.ID, "create-answer").send_keys(keys)
+            state = hook(browser)
+            if state["answers"][:2] != ["1", wanted]:
+                failures.append("keys %r: answers %r, wanted %r" % (keys, state["answers"], ["1", wanted]))
+
+        # Long comment lines: the summary and the preview hold the lines the file holds, the
+        # questionnaire completes at the empty line, and the file reopens complete.
+        cyrillic = "\u0436" * 75  # 150 bytes
+        for comment in ("x" * 97, "y" * 98, "\u0436" * 49, cyrillic, "z" * 200):
+            answers = lab1[:-2] + [comment, "second line", ""]
+            state = restart(answers)
+            if state["phase"] != "done":
+                failures.append("a comment of %d bytes: phase %r" % (len(comment.encode()), state["phase"]))
+                continue
+            expected = native_file(answers)
+            held = [line[1:].decode("utf-8", "replace") for line in expected.split(b"\r\n")[11:] if line]
+            shown = [row[1] for row in summary_rows(browser)
+                     if row[0].startswith("Comment line") and row[1] != "(empty: the comments end)"]
+            if shown != held:
+                failures.append("a comment of %d bytes: the summary shows %r, the file holds %r"
+                                % (len(comment.encode()), shown, held))
+            try:
+                expected.decode("utf-8")
+            except UnicodeDecodeError:
+                continue  # a character cut in two: shown as its bytes, and no text to type again
+            if preview_text(browser).encode("utf-8") != expected:
+                failures.append("a comment of %d bytes: the preview differs from the native file" % len(comment.encode()))
+            with open(os.path.join(work, "LONG.KEM"), "wb") as f:
+                f.write(expected)
+            state = open_in_create(browser, os.path.join(work, "LONG.KEM"))
+            if state["phase"] != "done":
+                failures.append("a native file with a comment of %d bytes reopens as %r"
+                                % (len(comment.encode()), state["phase"]))
+
+        # Files refused before they are read whole, each with its reason; a description file
+        # loaded as answers by mistake is opened as one.
+        big = os.path.join(work, "BIG.KEM")
+        with open(big, "wb") as f:
+            f.write(b"File: BIG.KEM\r\n" + (b"\"" + b"x" * 90 + b"\r\n") * 55000)  # 5 MB
+        png = os.path.join(work, "picture.png")
+        with open(png, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + bytes(range(256)))
+        latin = os.path.join(work, "latin.answers")
+        with open(latin, "wb") as f:
+            f.write(b"1\n\n\n1\n2\nCaf\xe9\n\n")
+        state = restart(lab1)
+        for picker, path, said in (("create-open", big, "too large"), ("create-load", big, "too large"),
+                                   ("create-load", png, "not UTF-8 text"), ("create-load", latin, "not UTF-8 text")):
+            browser.call("document.getElementById('create-status').textContent = ''; return true;")
+            browser.driver.find_element(By.ID, picker).send_keys(path)
+            WebDriverWait(browser.driver, 60).until(
+                lambda d: d.find_element(By.ID, "create-status").text != "")
+            status = browser.driver.find_element(By.ID, "create-status").text
+            if said not in status or hook(browser)["answers"] != lab1:
+                failures.append("%s given %s: %r, answers %r" % (picker, os.path.basename(path), status, hook(browser)["answers"]))
+        native_file(lab2, "lab2")
+        browser.driver.find_element(By.ID, "create-load").send_keys(os.path.join(work, "LAB2.KEM"))
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: "description file" in d.find_element(By.ID, "create-status").text)
+        wanted = run_native(kemcheck, ["--answers", "LAB2.KEM"], work).stdout.decode().split("\n")[:-1]
+        expect(hook(browser)["answers"] == wanted, "a description file loaded as answers is not opened")
+
+        # A file with an empty line at its end (an editor's): the file without it is offered.
+        with open(os.path.join(work, "GAP.KEM"), "wb") as f:
+            f.write(read(os.path.join(work, "LAB2.KEM")) + b"\r\n")
+        open_in_create(browser, os.path.join(work, "GAP.KEM"))
+        trim = browser.driver.find_element(By.ID, "create-trim")
+        expect(trim.is_displayed() and "empty line" in trim.text, "no way offered to open a file with an empty last line")
+        trim.click()
+        WebDriverWait(browser.driver, 60).until(
+            lambda d: d.execute_script("return window.kemforgeTestHook.state().answers.join('\\n');") == "\n".join(wanted))
+        expect(browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "LAB2.KEM",
+               "the name of a file opened without its empty last line")
+
+        # A reopened file takes its name from its header, not the name a browser gave a copy.
+        shutil.copy(os.path.join(work, "LAB2.KEM"), os.path.join(work, "router (1).KEM"))
+        open_in_create(browser, os.path.join(work, "router (1).KEM"))
+        name = browser.driver.find_element(By.ID, "create-name").get_attribute("value")
+        expect(name == "LAB2.KEM", "a copy of LAB2.KEM opened takes the name %r" % name)
+
+        # Lines pasted at once, hundreds of comment lines among them, are the lines typed: the
+        # questionnaire completes at the empty line, and the file is the native program's.
+        pasted = lab1[:-2] + ["comment line %d" % k for k in range(400)] + [""]
+        restart()
+        browser.call("const f = document.getElementById('create-name'); f.value = 'lab1';"
+                     "f.dispatchEvent(new Event('input')); return true;")
+        browser.call("""
+            const data = new DataTransfer();
+            data.setData("text/plain", input);
+            document.getElementById("create-answer").dispatchEvent(
+                new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+            return true;""", "\r\n".join(pasted) + "\r\n")
+        state = hook(browser)
+        expect(state["answers"] == pasted and state["phase"] == "done",
+               "400 comment lines pasted: %d answers, phase %r" % (len(state["answers"]), state["phase"]))
+        browser.driver.find_element(By.ID, "create-save").click()
+        expect(browser.downloaded("LAB1.KEM") == native_file(pasted), "the file of 400 pasted comment lines")
+        # Lines pasted beyond the end of the questionnaire are typed on into the name field.
+        restart()
+        browser.call("""
+            const data = new DataTransfer();
+            data.setData("text/plain", input);
+            document.getElementById("create-answer").dispatchEvent(
+                new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+            return true;""", "\n".join(lab1 + ["net9"]))
+        state = hook(browser)
+        expect(state["answers"] == lab1 and browser.driver.find_element(By.ID, "create-name").get_attribute("value") == "net9",
+               "lines pasted beyond the end: %r, name %r" % (state["answers"], browser.driver.find_element(By.ID, "create-name").get_attribute("value")))
+        # Complete, nothing is asked: no empty box of the question is left to tab to.
+        expect(not browser.driver.find_element(By.ID, "create-console").is_displayed(), "an empty question box")
+        # The comment lines have their help too.
+        restart(lab1[:-2])
+        table = json.loads(browser.driver.find_element(By.ID, "question-help").get_attribute("textContent"))
+        expect(browser.driver.find_element(By.ID, "create-help").text == table["comments"],
+               "the help at the comment lines: %r" % browser.driver.find_element(By.ID, "create-help").text)
+        # A rejected answer says what the question takes.
+        restart()
+        browser.type("9")
+        status = browser.driver.find_element(By.ID, "create-status").text
+        expect("It takes the number of one of its choices: 1, 2, 3, 4." in status, "a rejection says %r" % status)
+
+        # Ctrl+Z and Ctrl+Shift+Z undo and redo answers; the buttons say what they undo.
+        restart()
+        browser.type("1")
+        browser.type("2")
+        title = browser.driver.find_element(By.ID, "create-undo").get_attribute("title")
+        expect(title.startswith("Undo the answer \u201c2\u201d to \u201cWhat type of firmware is used?\u201d"),
+               "Undo's title: %r" % title)
+        field = browser.driver.find_element(By.ID, "create-answer")
+        field.send_keys(Keys.CONTROL + "z")
+        expect(hook(browser)["answers"] == ["1"], "Ctrl+Z: %r" % hook(browser)["answers"])
+        expect(browser.driver.find_element(By.ID, "create-redo").get_attribute("title").startswith("Redo the answer"),
+               "Redo's title")
+        browser.driver.find_element(By.ID, "create-answer").send_keys(Keys.CONTROL + Keys.SHIFT + "z")
+        expect(hook(browser)["answers"] == ["1", "2"], "Ctrl+Shift+Z: %r" % hook(browser)["answers"])
+        browser.driver.find_element(By.ID, "create-answer").send_keys("3" + Keys.CONTROL + "z")
+        expect(hook(browser)["answers"] == ["1", "2"], "Ctrl+Z in a field that holds text undid an answer")
+
+        # Undo of an opened file gives back the name as it was too.
+        native_file(lab2, "lab2")
+        restart(lab1)
+        name_field = browser.driver.find_element(By.ID, "create-name")
+        name_field.send_keys(Keys.CONTROL + "a")
+        name_field.send_keys("mine")
+        open_in_create(browser, os.path.join(work, "LAB2.KEM"))
+        expect(name_field.get_attribute("value") == "LAB2.KEM", "the opened file's name")
+        browser.driver.find_element(By.ID, "create-undo").click()
+        state = hook(browser)
+        expect(state["answers"] == lab1 and name_field.get_attribute("value") == "mine",
+               "Undo of Open: %r, name %r" % (state["answers"], name_field.get_attribute("value")))
+        browser.driver.find_element(By.ID, "create-redo").click()
+        hook(browser)
+        expect(name_field.get_attribute("value") == "LAB2.KEM", "Redo of Open: name %r" % name_field.get_attribute("value"))
+
+        # The change in place shows the question's own choices with their words, or the
+        # numbers it takes; a choice picked there is the answer typed.
+        state = restart(lab1)
+        data = browser.call("return await window.kemforgeTestHook.questions(input);", lab1)
+        questions = [e["question"] for e in data["events"] if "question" in e]
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[0].click()
+        options = [label.text for label in browser.driver.find_elements(By.CSS_SELECTOR, ".edit-choices label")]
+        expect(options and options == ["%d - %s%s" % (c["number"], c["text"], " (default)" if c["number"] == questions[0]["default"] else "")
+                                       for c in questions[0]["choices"]], "the platform's choices in place: %r" % options)
+        browser.driver.find_elements(By.CSS_SELECTOR, ".edit-choices input")[1].click()
+        expect(browser.driver.find_element(By.ID, "create-edit").get_attribute("value") == "2", "a choice picked in place")
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+        browser.driver.find_elements(By.CSS_SELECTOR, "#create-answers li button")[2].click()
+        shown = browser.driver.find_element(By.ID, "create-edit-range").text
+        expect(shown.startswith("Takes a number from %d to %d" % (questions[2]["lowest"], questions[2]["highest"])),
+               "the firmware version's range in place: %r" % shown)
+        browser.driver.find_element(By.ID, "create-edit").send_keys(Keys.ESCAPE)
+
+        # Nothing wider than a screen of 320 px, in any view; disabled controls look it.
+        browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 320, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        for view in ("create", "join", "check"):
+            browser.driver.find_element(By.ID, "tab-" + view).click()
+            width = browser.driver.execute_script("return document.documentElement.scrollWidth;")
+            if width > 320:
+                failures.append("at 320 px, %s is %d px wide" % (view, width))
+            browser.screenshot("narrow-" + view)
+        browser.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        browser.driver.find_element(By.ID, "tab-create").click()
+        faded = browser.driver.execute_script(
+            "return [getComputedStyle(document.getElementById('create-redo')).opacity, "
+            "getComputedStyle(document.getElementById('create-restart')).opacity];")
+        expect(float(faded[0]) < 1 and float(faded[1]) == 1, "a disabled button looks as an enabled one: %r" % faded)
+
+        # A name the 8.3 rule cuts inside a character is refused with the reason.
+        browser.call("const f = document.getElementById('create-name'); f.value = input;"
+                     "f.dispatchEvent(new Event('input'));"
+                     "await new Promise((r) => setTimeout(r, 300)); return true;", "a\u0440\u043e\u0443\u0442\u0435\u0440")
+        short = browser.driver.find_element(By.ID, "create-short").text
+        expect("cuts a character in two" in short and
+               browser.driver.find_element(By.ID, "create-name").get_attribute("aria-invalid") == "true" and
+               not browser.driver.find_element(By.ID, "create-save").is_enabled(),
+               "a name cut inside a character: %r" % short)
+    finally:
+        browser.close()
+        shutil.rmtree(work, ignore_errors=True)
+    expect(not failures, "\n".join(failures))
+
+
 # ---- dark mode and print ----
 
 def axe_violations(browser, source):
@@ -1179,6 +1699,15 @@ def check_dark_print(page, source_dir, build_dir):
             "document.querySelectorAll('.file-view li').length > 0 && "
             "shown(document.querySelector('.file-view li'))];")
         expect(shown[0] == [] and shown[1], "printed, Check: controls %r, listing shown %r" % tuple(shown))
+        # kemcheck's notes among the problems are printed with the rest of them.
+        printed = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('.problem')).filter((e) => "
+            "e.getClientRects().length > 0).map((e) => e.className);")
+        expect("problem note" in printed, "printed, Check: the problems shown are %r" % printed)
+        labels = browser.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#check label')).filter((e) => "
+            "e.getClientRects().length > 0).map((e) => e.textContent);")
+        expect(labels == [], "printed, Check: the labels %r of controls that are not printed" % labels)
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
         browser.driver.find_element(By.ID, "tab-create").click()
         browser.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
@@ -1188,6 +1717,13 @@ def check_dark_print(page, source_dir, build_dir):
             ".filter((e) => !e.closest('.answers')).map((e) => e.id || e.textContent),"
             "Array.from(document.querySelectorAll('#create-answers li')).filter(shown).length];")
         expect(shown[0] == [] and shown[1] == 7, "printed, Create: controls %r, answers %r" % tuple(shown))
+        # Nothing empty is printed: no box without text, no label of a file not picked.
+        empty = browser.driver.execute_script(
+            "const shown = (e) => e.getClientRects().length > 0;"
+            "document.getElementById('tab-join').click();"
+            "return Array.from(document.querySelectorAll('pre, label')).filter(shown)"
+            ".filter((e) => e.tagName === 'LABEL' || e.textContent.trim() === '').map((e) => e.id || e.textContent);")
+        expect(empty == [], "printed, Join with nothing picked: %r" % empty)
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)

@@ -8,8 +8,8 @@
 # older version is refused; removed, none of it is left, and PATH is as it was, without a stray
 # ';' at any step. The other installers are made here, from the ZIP, by make_msi.py.
 set -euo pipefail
-msi=$1
-zip=$2
+msi=$(realpath "$1")
+zip=$(realpath "$2")
 fail() { echo "msi: $*"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 make_msi="$here/../../packaging/windows/make_msi.py"
@@ -25,6 +25,8 @@ trap 'rm -rf "$work"' EXIT
 system_path() {
   wine reg query "$environment" /v PATH </dev/null | tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]* *//p'
 }
+# msiinfo writes the streams of a table it exports into the folder it runs in: only tables
+# without streams are exported elsewhere than in $work.
 property() {  # the value of a property of an installer
   msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t//p"
 }
@@ -57,7 +59,7 @@ python3 "$make_msi" "$zip" "$newer" "$work/newer.msi" 2>/dev/null
 product=$(property "$msi" ProductCode)
 [ "$(property "$work/rebuilt.msi" ProductCode)" != "$product" ] ||
   fail "a rebuilt installer of the same version has the same product code"
-[ "$(property "$msi" ARPPRODUCTICON)" = kemforge.exe ] && msiinfo export "$msi" Icon | grep -q '^kemforge.exe' ||
+[ "$(property "$msi" ARPPRODUCTICON)" = kemforge.exe ] && (cd "$work" && msiinfo export "$msi" Icon) | grep -q '^kemforge.exe' ||
   fail "Apps & features shows no icon"
 msiinfo export "$msi" Component | awk -F'\t' 'NR > 3 && int($4 / 256) % 2 == 0 { bad = 1 } END { exit bad }' ||
   fail "a component is not marked 64-bit"
