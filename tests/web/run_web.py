@@ -1464,8 +1464,10 @@ def check_create_form(page, source_dir, build_dir):
                                 % (len(comment.encode()), shown, held))
             try:
                 expected.decode("utf-8")
-            except UnicodeDecodeError:
-                continue  # a character cut in two: shown as its bytes, and no text to type again
+            except UnicodeDecodeError:  # the comment lines end where a character ends
+                failures.append("a comment of %d bytes: the file cuts a character in two"
+                                % len(comment.encode()))
+                continue
             if preview_text(browser).encode("utf-8") != expected:
                 failures.append("a comment of %d bytes: the preview differs from the native file" % len(comment.encode()))
             with open(os.path.join(work, "LONG.KEM"), "wb") as f:
