@@ -368,6 +368,8 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
     safe_output_discard(out);
     return FIX_DONE;
   }
+  // Closed first: Windows replaces no file that is still open.
+  in.close();
   if (safe_output_commit(out) != 0) {
     applied.clear();
     return FIX_WRITE_FAILED;

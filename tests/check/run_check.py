@@ -1791,7 +1791,7 @@ def check_settings(kemforge, kemcheck, workdir):
                           # A line of megabytes is quoted cut, whatever its fault.
                           (b"x" * 10000000 + b"\n", b":1: '" + b"x" * 37 + b"...' is no setting:"),
                           (b"severity=" + b"e" * 10000000 + b"\n",
-                           b":1: severity takes error or warning, not '" + b"e" * 37 + b"...'\n"),
+                           b":1: severity takes error or warning, not '" + b"e" * 37 + b"...'"),
                           (b"exclude=ignored-text," + b"c" * 10000000 + b"\n",
                            b":1: --exclude: '" + b"c" * 37 + b"...' is no problem code")):
         write(os.path.join(site, ".kemcheckrc"), text)
