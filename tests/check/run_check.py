@@ -2,6 +2,10 @@
 """Checks of kemcheck through the built programs, one check per run:
 
     run_check.py KEMFORGE KEMCHECK CHECK
+    run_check.py --list          the checks, one a line
+
+The tables of cases are files under cases/ (their form: cases/README.md); this runner holds the
+procedures that play them.
 
   round_trip_* every way of answering the questionnaire on a platform (every transceiver, rate
                option, clock choice and custom comm mode), and two-sided files: kemcheck finds
@@ -1567,6 +1571,7 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    kemtest.list_checks(CHECKS)
     if len(sys.argv) != 4 or sys.argv[3] not in CHECKS:
         print("usage: run_check.py KEMFORGE KEMCHECK CHECK; checks: " + " ".join(CHECKS))
         return 2

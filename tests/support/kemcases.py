@@ -8,6 +8,7 @@ a value to its list, `#` lines are comments, and values hold escapes for bytes (
 import os
 import re
 
+import kemtest
 from kemtest import VALID_TWO_SIDED_LINES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,7 +45,7 @@ class Case:
                     continue
                 key, colon, value = line.partition(":")
                 if not colon or (value and not value.startswith(" ")):
-                    raise ValueError("%s:%d: not KEY: VALUE: %r" % (path, number, line))
+                    raise kemtest.Failure("%s:%d: not KEY: VALUE: %r" % (path, number, line))
                 self.entries.append((key, unescape(value[1:])))
 
     def all(self, key):
@@ -58,7 +59,7 @@ class Case:
     def one(self, key, default=None):
         values = self.all(key)
         if len(values) > 1:
-            raise ValueError("%s: %s given %d times" % (self.path, key, len(values)))
+            raise kemtest.Failure("%s: %s given %d times" % (self.path, key, len(values)))
         return values[0].decode("utf-8") if values else default
 
     def keys(self):
@@ -80,7 +81,7 @@ def base_lines(name, where):
     if name.startswith("dialogue "):
         with open(os.path.join(DIALOGUE_CASES, name[len("dialogue "):] + ".golden"), "rb") as f:
             return f.read().decode("latin-1").split("\r\n")[:-1]
-    raise ValueError("%s: no base file %r" % (where, name))
+    raise kemtest.Failure("%s: no base file %r" % (where, name))
 
 
 def build(entries, where="a case"):
@@ -132,9 +133,9 @@ def cases(table, keys):
     found = [Case(os.path.join(folder, name)) for name in sorted(os.listdir(folder))
              if name.endswith(".case")]
     if not found:
-        raise ValueError("no cases in %s" % folder)
+        raise kemtest.Failure("no cases in %s" % folder)
     for case in found:
         for key in case.keys():
             if not EDIT_KEY.match(key) and not re.fullmatch(keys, key):
-                raise ValueError("%s: no such key: %r" % (case.path, key))
+                raise kemtest.Failure("%s: no such key: %r" % (case.path, key))
     return found

@@ -82,6 +82,15 @@ def files_in(directory):
     return sorted(os.listdir(directory))
 
 
+def list_checks(checks):
+    """With the one argument --list, prints the names of checks one a line and ends the run:
+    CMake makes a test of each, so that no second list of them is kept by hand."""
+    import sys
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(checks))
+        sys.exit(0)
+
+
 def play(check, prefix, mode=None):
     """Calls check(workdir) in a fresh temporary folder (given mode, when there is one), removes
     the folder afterwards and returns the runner's exit status: 0 passed, 1 failed (the failure
