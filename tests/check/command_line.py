@@ -10,29 +10,21 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemcases  # noqa: E402
 from kemtest import ENV, WRAPPER, expect, read, write  # noqa: E402
 from common import CRLF, TIMEOUT, file_with, problem_lines, run  # noqa: E402
 
 
 def check_command_line(kemforge, kemcheck, workdir):
     # Usage errors have a status of their own, apart from a refused file (1) and warnings (2).
-    for args, stderr_start in ((["--frobnicate", "x"], "kemcheck: unrecognized option"),
-                               (["-z", "x"], "kemcheck: invalid option -- 'z'"),
-                               (["-qz", "x"], "kemcheck: invalid option -- 'z'"),
-                               (["x", "--severity"],
-                                "kemcheck: option '--severity' requires an argument"),
-                               (["--json=1", "x"],
-                                "kemcheck: option '--json' doesn't allow an argument"),
-                               ([], "kemcheck: no file given"),
-                               # standard input is read once, not checked again as empty
-                               (["-", "x", "-"],
-                                "kemcheck: standard input (-) given more than once"),
-                               (["--answers", "a", "b"], "kemcheck: --answers takes")):
+    for case in kemcases.cases("usage", "arg|stderr begins|status"):
+        args = [arg.decode() for arg in case.all("arg")]
         result = run(kemcheck, args, workdir)
-        expect(result.returncode == 3, "%r: exit status %d" % (args, result.returncode))
+        expect(result.returncode == case.status(), "%s: exit status %d" % (case.name, result.returncode))
         err = result.stderr.decode()
-        expect(err.startswith(stderr_start) and "Try 'kemcheck --help'" in err, "%r: %r" % (args, err))
-        expect(not result.stdout, "%r: %r on standard output" % (args, result.stdout))
+        expect(err.startswith(case.one("stderr begins")) and "Try 'kemcheck --help'" in err,
+               "%s: %r" % (case.name, err))
+        expect(not result.stdout, "%s: %r on standard output" % (case.name, result.stdout))
     for args in (["--help"], ["--version"]):
         result = run(kemcheck, args, workdir)
         expect(result.returncode == 0 and result.stdout and not result.stderr, "%r" % args)

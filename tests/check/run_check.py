@@ -299,14 +299,11 @@ def check_codes(kemforge, kemcheck, workdir):
     seen.update(problem_codes(run(kemcheck, ["-q", "none"], workdir).stdout))
     expect(seen - listed == set(), "codes the manual page does not list: %r" % (seen - listed))
     expect(len(seen) >= 20, "only %d kinds of problem met: %r" % (len(seen), sorted(seen)))
-    # A table of the codes the common hand-edits give.
-    for changes, code in (({5: "FLEX"}, "firmware-word"), ({10: "O 4 4 1 3 1254 0"}, "not-a-number"),
-                          ({10: "0 9 4 1 3 1254 0"}, "unknown-code"),
-                          ({6: "80:00:01:01:01:01:63:01"}, "unknown-transceiver"),
-                          ({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}, "too-few-values")):
-        write(os.path.join(workdir, "T.KEM"), file_with(changes))
+    # The codes the common hand-edits give.
+    for case in kemcases.cases("codes", "codes"):
+        write(os.path.join(workdir, "T.KEM"), case.data())
         got = problem_codes(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
-        expect(got == [code], "%r: codes %r, expected %r" % (changes, got, [code]))
+        expect(got == case.one("codes").split(), "%s: codes %r" % (case.name, got))
 
 
 def check_selection(kemforge, kemcheck, workdir):
@@ -319,25 +316,12 @@ def check_selection(kemforge, kemcheck, workdir):
     # Side B's identifier line deleted: an error, the note that explains it, and a warning.
     write(os.path.join(workdir, "GAP.KEM"),
           file_with({11: "0 9 0 1 3 1254 0"}).replace(b"80:00:01:01:01:01:03:21\r\n", b""))
-    cases = [
-        (["odd"], ["unknown-code"], 2),
-        (["--exclude=unknown-code", "odd"], [], 0),
-        (["--include=long-line", "odd"], [], 0),
-        (["--include=unknown-code", "odd"], ["unknown-code"], 2),
-        (["gap"], ["identifier-form", "line-missing-above", "unknown-code"], 1),
-        (["--exclude=line-missing-above", "gap"], ["identifier-form", "unknown-code"], 1),
-        # the lists of repeated options add up; empty items are passed over
-        (["--include=long-line", "--include=unknown-code", "gap"],
-         ["identifier-form", "unknown-code"], 1),
-        (["--exclude=long-line,,unknown-code", "--exclude=line-missing-above", "gap"],
-         ["identifier-form"], 1),
-        # an error's code may be included: errors are shown whatever the selection
-        (["--include=firmware-word", "bad", "odd"], ["firmware-word"], 1),
-    ]
-    for args, codes, status in cases:
+    for case in kemcases.cases("selection", "arg|codes|status"):
+        args = [arg.decode() for arg in case.all("arg")]
         result = run(kemcheck, ["-q"] + args, workdir)
-        expect(problem_codes(result.stdout) == codes and result.returncode == status,
-               "%r: %r, exit status %d" % (args, result.stdout, result.returncode))
+        expect(problem_codes(result.stdout) == case.one("codes").split() and
+               result.returncode == case.status(),
+               "%s: %r, exit status %d" % (case.name, result.stdout, result.returncode))
     doc = json.loads(run(kemcheck, ["--json", "--exclude=unknown-code", "odd"], workdir).stdout)
     expect(doc[0]["status"] == "ok" and doc[0]["problems"] == [], "--json: %r" % doc)
     for args, named in ((["--exclude=bogus", "odd"], "'bogus'"),
