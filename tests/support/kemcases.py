@@ -16,19 +16,25 @@ CASES = os.path.join(HERE, "..", "check", "cases")
 DIALOGUE_CASES = os.path.join(HERE, "..", "dialogue", "cases")
 
 
-ESCAPE = re.compile(rb"\\(x[0-9a-fA-F]{2}|[nrt\\])")
-REPEAT = re.compile(rb"\\\{(.*?)\*(\d+)\}")
+ESCAPE = rb"\\(x[0-9a-fA-F]{2}|[nrt\\])"
+# One pass from the left, so that an escaped backslash is never the start of a repeat.
+TOKEN = re.compile(rb"\\\{(.*?)\*(\d+)\}|" + ESCAPE)
+SIMPLE = re.compile(ESCAPE)
+
+
+def byte_of(code):
+    if code.startswith(b"x"):
+        return bytes([int(code[1:], 16)])
+    return {b"n": b"\n", b"r": b"\r", b"t": b"\t", b"\\": b"\\"}[code]
 
 
 def unescape(text):
     """The bytes a value stands for: its UTF-8 text with the escapes made bytes."""
-    def one(match):
-        code = match.group(1)
-        if code.startswith(b"x"):
-            return bytes([int(code[1:], 16)])
-        return {b"n": b"\n", b"r": b"\r", b"t": b"\t", b"\\": b"\\"}[code]
-    data = REPEAT.sub(lambda m: ESCAPE.sub(one, m.group(1)) * int(m.group(2)), text.encode())
-    return ESCAPE.sub(one, data)
+    def token(match):
+        if match.group(3) is not None:
+            return byte_of(match.group(3))
+        return SIMPLE.sub(lambda m: byte_of(m.group(1)), match.group(1)) * int(match.group(2))
+    return TOKEN.sub(token, text.encode())
 
 
 class Case:
