@@ -2,522 +2,88 @@
 """Checks of kemcheck through the built programs, one check per run:
 
     run_check.py KEMFORGE KEMCHECK CHECK
+    run_check.py --list          the checks, one a line (CMake makes a test of each)
 
-  round_trip_* every way of answering the questionnaire on a platform (every transceiver, rate
-               option, clock choice and custom comm mode), and two-sided files: kemcheck finds
-               no problem in the file CREATE writes, and its --answers make kemforge write the
-               same file again, byte for byte
-  errors       a table of malformed files: each gives exactly its FILE:LINE: error, exit 1
-  warnings     a table of files the reader takes but CREATE never writes: their warnings, exit 2
-  answers      files no answers can recreate: what stands in the way, exit 1
-  command_line options, usage errors, several files, --json
-  edges        a link to /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
+The tables of cases are files under cases/, a folder a table (their form: cases/README.md);
+this runner plays them, and takes the checks of the procedures beside it:
+
+  errors       malformed files: each gives exactly its FILE:LINE: error, exit 1 (cases/errors)
+  warnings     files the reader takes but CREATE never writes: their warnings, exit 2
+  hand_edits   the commonest slips of a hand edit: the whole report, quoted lines and carets
   slips        every simple slip at every fixed line of real files: the refusal and a note
-               naming the slip
-  codes        every problem with its code, the same in JSON, each listed in the manual page
-  code_pages   a page for every code, its example giving exactly the output the page shows
-  sarif        --format=sarif: valid under the published schema, the problems of the JSON
-  checkstyle   --format=checkstyle: well-formed XML, the problems of the JSON
-  scripting    twenty routers kept as descriptions in one JSON file: --answers from each,
-               kemforge writes them, --json gives them back and follows the schema in docs/;
-               descriptions no answers can give, and why
+               naming the slip (cases/slips, cases/slips_at_the_end)
+  answers      files no answers can recreate: what stands in the way, exit 1
+  fixes        --fix and --format=diff on what kemcheck is sure of (cases/fixes), and what it
+               leaves alone (cases/not_fixed)
   replay       --replay of answers files: what each line meets, and the exit status
   bounds       descriptions and answers files beyond every bound: nesting, numbers, sizes, a
                device that never ends; each refused with its reason, and a dry run's memory
+  codes        every problem with its code, the same in JSON, each listed in the manual page
+  selection    --exclude, --include, --max-problems, --format
+  settings     the settings files (.kemcheckrc)
+  round_trip_* (round_trips.py) every way of answering the questionnaire on a platform (every
+               transceiver, rate option, clock choice and custom comm mode), and two-sided
+               files: kemcheck finds no problem in the file CREATE writes, and its --answers
+               make kemforge write the same file again, byte for byte
+  command_line, edges (command_line.py) options, usage errors, several files, --json; a link to
+               /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
+  code_pages   (code_pages.py) a page for every code, its example giving exactly its output
+  sarif, checkstyle (report_forms.py) valid under the published schema or well-formed XML,
+               the problems of the JSON
+  scripting, description_long_comments (descriptions.py) twenty routers kept as descriptions
+               in one JSON file: --answers from each, kemforge writes them, --json gives them
+               back and follows the schema in docs/; descriptions no answers can give, and why
+               (cases/descriptions)
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
 KEMFORGE_ROUND_TRIP_EVERY=N tries only every Nth way of answering (for slow emulators).
 """
 
-import atexit
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemcases  # noqa: E402
 import kemtest  # noqa: E402
 from kemtest import ENV, WRAPPER, expect, play, read, write  # noqa: E402
-
-TIMEOUT = 60
-CRLF = os.environ.get("KEMFORGE_CONSOLE_CRLF") == "1"
-
-
-def console(data):
-    return data.replace(b"\r\n", b"\n") if CRLF else data
-
-
-# The home folder the programs see: an empty one, so that a settings file the user keeps in
-# their own home never changes what the checks expect. (Under wine the profile folder is wine's.)
-HOME = tempfile.mkdtemp(prefix="kemcheck-home-")
-atexit.register(shutil.rmtree, HOME, True)
-RUN_ENV = ENV if WRAPPER and "wine" in WRAPPER[0] else dict(ENV, HOME=HOME)
-
-
-def run(program, args, cwd, stdin=b""):
-    """A run as the checks compare it: the console's line ends as on POSIX systems. (A silent
-    run under wine is tried once more.)"""
-    result = kemtest.run(program, args, cwd, stdin, env=RUN_ENV, timeout=TIMEOUT)
-    result.stdout = console(result.stdout)
-    result.stderr = console(result.stderr)
-    return result
-
-
-# ---- every way of answering the questionnaire ----
-
-class Question(Exception):
-    """The answers ran out at a menu: its kind and how many choices it offers."""
-
-    def __init__(self, kind, choices):
-        super().__init__(kind)
-        self.kind, self.choices = kind, choices
-
-
-def menu_choices(prompt):
-    """The number of numbered choices in the last question of the prompt text."""
-    count = 0
-    while ("%d - " % (count + 1)) in prompt:
-        count += 1
-    return count
-
-
-def drive(program, name, cwd, path, num_sides, comments):
-    """Answers kemforge's questions as they come: platform answers first, then the choices of
-    path for the menus of each side. Returns the answers typed; raises Question where the path
-    ends before the menus do. kemforge always prints its banner: a run under wine that printed
-    nothing at all never started, and is tried once more (as kemtest.run does)."""
-    typed, status, heard = drive_once(program, name, cwd, path, num_sides, comments)
-    if not heard and WRAPPER and "wine" in WRAPPER[0]:
-        typed, status, heard = drive_once(program, name, cwd, path, num_sides, comments)
-    return typed, status
-
-
-def drive_once(program, name, cwd, path, num_sides, comments):
-    """One run of drive; also says whether kemforge printed anything."""
-    heard = False
-    proc = subprocess.Popen(WRAPPER + [program, name], cwd=cwd, env=ENV, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    typed, pending, choices = [], b"", list(path)
-    try:
-        while True:
-            chunk = os.read(proc.stdout.fileno(), 65536)
-            if not chunk:
-                break
-            heard = True
-            pending += chunk
-            text = console(pending).decode("latin-1")
-            if text.endswith("A blank line terminates.\n"):
-                proc.stdin.write(b"".join(c + b"\n" for c in comments) + b"\n")
-                proc.stdin.close()
-                typed.extend(comments + [b""])
-                break
-            if not (text.endswith(": ") or text.endswith("    :")):
-                continue
-            question = text  # what was printed since the last answer
-            if "hardware platform" in question:
-                answer = choices.pop(0)
-            elif "type of firmware" in question:
-                answer = choices.pop(0)
-            elif "firmware version" in question:
-                answer = 3
-            elif "one or two sides" in question:
-                answer = num_sides
-            else:
-                # The question is the last one printed (a fixed rate or clock may come first).
-                marks = {"transceiver": "Transceiver type for side", "comm mode": "comm mode",
-                         "rate": "Bit rate for side A?", "clock": "Clock speed for side A?"}
-                for key in ("rate", "clock"):
-                    if marks[key] not in question:
-                        marks[key] = marks[key].replace("side A?", "side B?")
-                kind = max(marks, key=lambda k: question.rfind(marks[k]))
-                last = question[question.rfind(marks[kind]):]
-                if not choices:
-                    raise Question(kind, 12 if kind == "transceiver" else menu_choices(last))
-                answer = choices.pop(0)
-            proc.stdin.write(b"%d\n" % answer)
-            proc.stdin.flush()
-            typed.append(b"%d" % answer)
-            pending = b""
-        proc.stdout.read()
-        proc.wait(timeout=TIMEOUT)
-        expect(proc.returncode in (0, 1) or not heard, "kemforge exit status %d" % proc.returncode)
-        return typed, proc.returncode, heard
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-
-
-def ways_of_answering(program, workdir, start, num_sides):
-    """Every path of menu choices from start on, found by trying them."""
-    ways, stack = [], [list(start)]
-    while stack:
-        path = stack.pop()
-        try:
-            typed, status = drive(program, "probe", workdir, path, num_sides, [b"c"])
-        except Question as question:
-            for choice in range(question.choices, 0, -1):
-                stack.append(path + [choice])
-            continue
-        if status == 0:
-            ways.append(path)
-        for name in os.listdir(workdir):
-            os.remove(os.path.join(workdir, name))
-    return sorted(ways)
-
-
-# The comment lines typed after the questions, a set for each way of answering in turn: lines
-# of every length around the reader's limits (kemforge keeps a typed line in pieces of at most
-# 97 bytes, which read back whole), comments of 98 bytes followed by others, and every
-# length from 96 to 200 one after another.
-COMMENT_SETS = [
-    [b"Backbone to lab segment, building 4"],
-    [b"   blanks", b"x" * 97],
-    [b'"quoted', b"y" * 98, b"after 98", b"and more"],
-    [b"z" * 99, b"after 99"],
-    [b"a" * 100],
-    [b"b" * 197, b"c" * 198],
-    [b"d" * 199, b"e" * 400, b"tail"],
-    [b"f" * 98, b"g" * 98, b"h" * 5],
-    [bytes([0x61 + length % 26]) * length for length in range(96, 201)],
-    # A long line's pieces end where a UTF-8 character ends: two-, three- and four-byte characters
-    # at the cut, 50 and 300 kanji, 49 Cyrillic letters; bytes that are not UTF-8 (Latin-1, a
-    # character cut short) are cut at 97 as they stand.
-    ["\u6f22".encode() * 50, b"a" * 96 + "\u00e9".encode() + b"rest",
-     b"b" * 95 + "\u20ac".encode() + b"x", b"c" * 94 + "\U0001f600".encode() + b"!",
-     "\u043b".encode() * 49, b"d" * 96 + b"\xe9\xe9\xe9", b"e" * 96 + b"\xe2\x82x",
-     "\u6f22".encode() * 300],
-    # A comment may open with a UTF-8 byte order mark: only the very first bytes of the input
-    # lose one, and the answers put the comments last.
-    [b"\xef\xbb\xbfopens with a byte order mark", b"\xef\xbb\xbf", b"after"],
-]
-
-
-def round_trip(kemforge, kemcheck, workdir, ways):
-    """Each way of answering: CREATE's file has no problem, and --answers recreates it."""
-    every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
-    checked = 0
-    for number, (way, num_sides) in enumerate(ways):
-        if number % every != 0:
-            continue
-        case = os.path.join(workdir, "way%d" % number)
-        os.mkdir(case)
-        comments = COMMENT_SETS[(number // every) % len(COMMENT_SETS)]
-        _, status = drive(kemforge, "rt", case, way, num_sides, comments)
-        expect(status == 0, "way %r: kemforge exit status %d" % (way, status))
-        original = read(os.path.join(case, "RT.KEM"))
-        check = run(kemcheck, ["rt"], case)
-        # Every comment kemforge writes reads back: no problem at all.
-        problems = [line for line in problem_lines(check.stdout)
-                    if re.search(r": (error|warning|note): ", line)]
-        expect(check.returncode == 0 and not problems,
-               "way %r: kemcheck found problems: %s" % (way, check.stdout.decode("latin-1")))
-        found = run(kemcheck, ["--answers", "RT.KEM"], case)
-        expect(found.returncode == 0, "way %r: no answers: %s" % (way, found.stderr.decode("latin-1")))
-        os.remove(os.path.join(case, "RT.KEM"))
-        again = run(kemforge, ["rt"], case, found.stdout)
-        expect(again.returncode == 0, "way %r: the answers %r failed" % (way, found.stdout))
-        expect(read(os.path.join(case, "RT.KEM")) == original,
-               "way %r: the answers %r wrote another file" % (way, found.stdout))
-        shutil.rmtree(case)
-        checked += 1
-    print("%d ways of answering recreated byte for byte" % checked)
-
-
-def one_sided_round_trip(start, at_least):
-    """Every way of answering one side on a platform (and firmware kind, for kind 1)."""
-    def check(kemforge, kemcheck, workdir):
-        probe_dir = os.path.join(workdir, "probe")
-        os.mkdir(probe_dir)
-        ways = [(way, 1) for way in ways_of_answering(kemforge, probe_dir, start, 1)]
-        expect(len(ways) >= at_least, "only %d ways of answering found" % len(ways))
-        round_trip(kemforge, kemcheck, workdir, ways)
-    return check
-
-
-check_round_trip_module_repeater = one_sided_round_trip([1, 1], 53)
-check_round_trip_module_flexible = one_sided_round_trip([1, 2], 53)
-check_round_trip_core_module = one_sided_round_trip([2], 150)
-check_round_trip_protodeck_300 = one_sided_round_trip([3], 150)
-check_round_trip_protodeck_301 = one_sided_round_trip([4], 150)
-
-
-def check_round_trip_two_sides(kemforge, kemcheck, workdir):
-    """Two sides on every platform, pairs of transceivers, custom ones included."""
-    ways = [(start + a + b, 2) for start, a, b in (
-        ([1, 2], [2], [12, 3, 5]), ([1, 1], [3, 4], [9, 2]), ([2], [1], [6, 3]),
-        ([2], [12, 1, 7, 2], [1]), ([2], [2, 1], [3, 2, 1]), ([3], [2, 1], [11, 2, 1]),
-        ([3], [12, 2, 1, 3], [12, 1, 12, 4]), ([4], [12, 3, 12, 4], [5, 1]), ([4], [1], [1]))]
-    round_trip(kemforge, kemcheck, workdir, ways)
-
+import code_pages  # noqa: E402
+import command_line  # noqa: E402
+import descriptions  # noqa: E402
+import report_forms  # noqa: E402
+import round_trips  # noqa: E402
+from common import CRLF, TIMEOUT, console, file_with, problem_codes, problem_lines, run  # noqa: E402
 
 # ---- tables of malformed and unusual files ----
 
-LINES = kemtest.VALID_TWO_SIDED_LINES
-
-
-def file_with(changes=None, cut=None, extra=()):
-    """The valid two-sided file with lines replaced ({number: text}), cut after `cut` lines,
-    or with lines added at the end."""
-    lines = list(LINES)
-    for number, text in (changes or {}).items():
-        lines[number - 1] = text
-    if cut is not None:
-        lines = lines[:cut]
-    lines += list(extra)
-    return "".join(line + "\r\n" for line in lines).encode("latin-1")
-
-
-ERRORS = [
-    (b"", "T.KEM:1: error: the file ends where the header line (line 1) is expected"),
-    (file_with({1: "File: X, kem version 1"}),
-     'T.KEM:1: error: the header line does not hold "KEM Version" (letter case counts)'),
-    (file_with({1: "File: X, KEM Version"}),
-     'T.KEM:1: error: the header line has no number behind "KEM Version"'),
-    (file_with(cut=6), "T.KEM:7: error: the file ends where side B's identifier line (line 7) "
-                       "is expected"),
-    (file_with(cut=10), "T.KEM:11: error: the file ends where side B's parameter line (line 11) "
-                        "is expected"),
-    (file_with({5: "FLEX"}),
-     'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads '
-     '"FLEX"'),
-    (file_with({6: "80:00:01:01:01:01:01"}),
-     "T.KEM:6:21: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:01:01:01\": the "
-     "line ends behind byte 6, where a ':' and byte 7 are expected"),
-    (file_with({7: "-"}), "T.KEM:7:1: error: side B's identifier line is neither a * nor eight "
-                          "hexadecimal bytes joined by ':', such as 80:00:01:01:01:01:01:01: it "
-                          "reads \"-\": byte 0 (\"-\"): a sign or 0x prefix is never part of a "
-                          "byte"),
-    (file_with({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}),
-     "T.KEM:8: error: side A's buffer line holds 14 values where 15 are expected"),
-    (file_with({9: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 5"}),
-     'T.KEM:9:33: error: side B\'s buffer line holds more than 15 values: "5" is a sixteenth'),
-    (file_with({8: "2 0 0 0 65536 3 8 3 0 2 3 11 11 9 9"}),
-     "T.KEM:8:9: error: value 5 of side A's buffer line, 65536, is outside -32768..65535"),
-    (file_with({10: "0 4 4 1 3 1254"}),
-     "T.KEM:10: error: side A's parameter line holds 6 values where 7 are expected "
-     "(the external memory, or a figure before it, is missing)"),
-    (file_with({11: "0 5 0 1 3 40000 0"}),
-     "T.KEM:11:11: error: value 6 of side B's parameter line (internal memory), 40000, is "
-     "outside -32768..32767"),
-    # A letter where a number belongs: the text that stopped the reading, and its column.
-    (file_with({10: "O 4 4 1 3 1254 0"}),
-     'T.KEM:10:1: error: side A\'s parameter line: "O" is not a number, where value 1 '
-     "(processor model) is expected"),
-    (file_with({11: "0 5 0 1 3 12O4 0"}),
-     'T.KEM:11:13: error: side B\'s parameter line: "O4" is not a number, where value 7 '
-     "(external memory) is expected"),
-    (file_with({8: "2 0 0 0 0 3 8 3 O 2 3 11 11 9 9 "}),
-     'T.KEM:8:17: error: side A\'s buffer line: "O" is not a number, where value 9 of 15 is '
-     "expected"),
-    # A Ctrl-Z byte ends the file where it stands, whatever an editor shows after it.
-    (file_with({10: "\x1a0 4 4 1 3 1254 0"}),
-     "T.KEM:10:1: error: a Ctrl-Z byte here ends the file for the reader, which reads nothing "
-     "after it: side A's parameter line (line 10) is missing"),
-    (file_with({2: "notice \x1a more"}),
-     "T.KEM:2:8: error: a Ctrl-Z byte here ends the file for the reader, which reads nothing "
-     "after it: the time line (line 3) is missing"),
-    (file_with({9: "2 0 0 0 0 3 8\x1a 3 0 2 3 11 11 9 9 "}),
-     "T.KEM:9: error: side B's buffer line holds 7 values where 15 are expected (a Ctrl-Z byte "
-     "at column 14 ends the file there for the reader)"),
-    # A NUL byte ends a line for the reader: it is named where it stopped the reading.
-    (file_with({1: "File: LAB1.KEM generated by KEMFORGE Rev\0ision 1.7, KEM Version 1"}),
-     'T.KEM:1:41: error: the header line holds "KEM Version" at column 53, but a NUL byte at '
-     "column 41 before it ends the line for the reader"),
-    (file_with({1: "File: X, KEM Version \0" + "1"}),
-     'T.KEM:1:22: error: the header line has no number behind "KEM Version": a NUL byte at '
-     "column 22 ends the line for the reader"),
-    (file_with({5: "FLEX\0IBLE"}),
-     "T.KEM:5:5: error: the firmware line: a NUL byte at column 5 ends the line for the reader "
-     'before its firmware word, FLEXIBLE or REPEATER, is whole: it reads "FLEX"'),
-    (file_with({6: "80:00:01:\0" + "01:01:01:01:01"}),
-     "T.KEM:6:10: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:\": a NUL byte at "
-     "column 10 ends the line for the reader where byte 3 is expected"),
-    (file_with({10: "0 4 \0 1 3 1254 0"}),
-     "T.KEM:10:5: error: side A's parameter line: a NUL byte at column 5 ends the line for the "
-     "reader after 2 values, where 7 are expected"),
-    # Text of another form: one error that says so, not what the reader then stumbles on.
-    (file_with().decode("latin-1").encode("utf-16"),
-     "T.KEM:1:1: error: the file is UTF-16 text (two bytes a character, or a byte order mark FF "
-     "FE or FE FF at its start), which the reader does not take: it reads one byte a character, "
-     "and a NUL byte ends its lines; save the file as ASCII text"),
-    (file_with().decode("latin-1").encode("utf-16-be"),
-     "T.KEM:1:1: error: the file is UTF-16 text (two bytes a character, or a byte order mark FF "
-     "FE or FE FF at its start), which the reader does not take: it reads one byte a character, "
-     "and a NUL byte ends its lines; save the file as ASCII text"),
-    (file_with().replace(b"\r\n", b"\r"),
-     "T.KEM:1: error: the lines of this file end in a CR alone: the reader drops every CR, so "
-     "that the whole file is one line for it, read in pieces of 99 bytes; save the file "
-     "with CR LF (or LF) line ends"),
-    (file_with().replace(b"\r\n", b"\r") + b"\r\n",
-     "T.KEM:1: error: the lines of this file end in a CR alone: the reader drops every CR, so "
-     "that the whole file is one line for it, read in pieces of 99 bytes; save the file "
-     "with CR LF (or LF) line ends"),
-    # An identifier refused: the byte at fault, and its column.
-    (file_with({6: "80:00:0x80:01:01:01:01:01"}),
-     "T.KEM:6:7: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:0x80:01:01:01:01:01\": "
-     'byte 2 ("0x80"): a sign or 0x prefix is never part of a byte'),
-    (file_with({6: "80:00:01:01:01:101:01:01"}),
-     "T.KEM:6:16: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:01:101:01:01\": "
-     'byte 5 ("101") has three digits or more, where a byte has one or two'),
-    (file_with({7: "80:00:01 :01:01:01:01:01"}),
-     "T.KEM:7:9: error: side B's identifier line is neither a * nor eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01 :01:01:01:01:01\": a "
-     "blank before the ':' behind byte 2: the reader takes blanks before a byte only"),
-    (file_with({6: "80:00:01:01.01:01:01:01"}),
-     "T.KEM:6:12: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01.01:01:01:01\": "
-     "\".\" behind byte 3, where a ':' is expected"),
-    (file_with({6: "80:00:01:01:G1:01:01:01"}),
-     "T.KEM:6:13: error: side A's identifier line does not begin with eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \"80:00:01:01:G1:01:01:01\": "
-     "byte 4 begins with 'G', which is no hexadecimal digit (0-9, A-F)"),
-    (file_with({7: " *"}),
-     "T.KEM:7:2: error: side B's identifier line is neither a * nor eight hexadecimal bytes "
-     "joined by ':', such as 80:00:01:01:01:01:01:01: it reads \" *\": the * of a one-sided "
-     "file stands at the very start of the line, with no blank before it"),
-]
-
-
-# ---- hand edits: what the commonest slips give, exactly, caret included ----
-
-def replaced(changes):
-    return lambda lines: [lines.__setitem__(n - 1, text) for n, text in changes.items()]
-
-
-def deleted(n):
-    return lambda lines: lines.pop(n - 1)
-
-
-def inserted(n, text):
-    return lambda lines: lines.insert(n - 1, text)
-
-
-def swapped(a, b):
-    return lambda lines: lines.__setitem__(slice(a - 1, b, b - a), [lines[b - 1], lines[a - 1]])
-
-
-def edits(*changes):
-    return lambda lines: [change(lines) for change in changes]
-
-
-HAND_EDITS = [
-    ('a deleted buffer line', deleted(8), 1, [
-        "T.KEM:9: error: side B's buffer line holds 7 values where 15 are expected [too-few-values]",
-        ' 9 | 0 4 4 1 3 1254 0',
-        "T.KEM:9: note: line 9 holds 7 values, like side A's parameter line: is a line missing above it? [line-missing-above]",
-    ]),
-    # Side B's figures read as side A's would be off: it is side A's line that is missing.
-    ('a deleted parameter line', deleted(10), 1, [
-        'T.KEM:11:1: error: side B\'s parameter line: ""first" is not a number, where value 1 (processor model) is expected [not-a-number]',
-        ' 11 | "first comment',
-        '    | ^',
-        "T.KEM:10: note: side A's parameter line seems to be missing: line 10 reads as side B's parameter line [line-missing-above]",
-    ]),
-    ('a deleted identifier line', deleted(7), 1, [
-        'T.KEM:7:2: error: side B\'s identifier line is neither a * nor eight hexadecimal bytes joined by \':\', such as 80:00:01:01:01:01:01:01: it reads "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ": a blank behind byte 0, where a \':\' is expected [identifier-form]',
-        ' 7 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ',
-        '   |  ^',
-        "T.KEM:7: note: line 7 holds 15 values, like side A's buffer line: is a line missing above it? [line-missing-above]",
-    ]),
-    ('the empty line deleted', deleted(4), 1, [
-        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "80:00:01:01:01:01:01:01" [firmware-word]',
-        ' 5 | 80:00:01:01:01:01:01:01',
-        '   | ^',
-        "T.KEM:5: note: line 5 holds a program identifier, like side A's identifier line: is a line missing above it? [line-missing-above]",
-    ]),
-    ('a duplicated identifier line', inserted(7, LINES[5]), 1, [
-        'T.KEM:8:3: error: side A\'s buffer line: ":00:01:01:01:01:03:21" is not a number, where value 2 of 15 is expected [not-a-number]',
-        ' 8 | 80:00:01:01:01:01:03:21',
-        '   |   ^',
-        "T.KEM:8: note: line 8 holds a program identifier, like side B's identifier line: is there a line too many above it? [line-too-many]",
-    ]),
-    ('buffer and parameter lines swapped', swapped(8, 10), 1, [
-        "T.KEM:8: error: side A's buffer line holds 7 values where 15 are expected [too-few-values]",
-        ' 8 | 0 4 4 1 3 1254 0',
-        "T.KEM:8: note: line 8 holds 7 values, like side A's parameter line: swapped with line 10? [lines-swapped]",
-    ]),
-    ('firmware and identifier lines swapped', swapped(5, 6), 1, [
-        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "80:00:01:01:01:01:01:01" [firmware-word]',
-        ' 5 | 80:00:01:01:01:01:01:01',
-        '   | ^',
-        "T.KEM:5: note: line 5 holds a program identifier, like side A's identifier line: swapped with line 6? [lines-swapped]",
-    ]),
-    ('an eighth figure', replaced({10: "0 4 4 1 3 1254 0 7"}), 2, [
-        'T.KEM:10:18: warning: the reader ignores "7" behind the seven figures of the parameter line [ignored-text]',
-        ' 10 | 0 4 4 1 3 1254 0 7',
-        '    |                  ^',
-    ]),
-    ('a missing figure', replaced({11: "0 5 0 1 1254 0"}), 1, [
-        "T.KEM:11: error: side B's parameter line holds 6 values where 7 are expected (the external memory, or a figure before it, is missing) [too-few-values]",
-        ' 11 | 0 5 0 1 1254 0',
-    ]),
-    ('a letter O for a zero', replaced({11: "0 5 O 1 3 1254 0"}), 1, [
-        'T.KEM:11:5: error: side B\'s parameter line: "O" is not a number, where value 3 (bit-rate code) is expected [not-a-number]',
-        ' 11 | 0 5 O 1 3 1254 0',
-        '    |     ^',
-    ]),
-    ('three slips in one file', replaced({5: "FLEXIBEL", 9: "2 0 0 0 0 3 8 3 0 2 3 11 11 9", 10: "0 4 4 l 3 1254 0"}), 1, [
-        'T.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEXIBEL" [firmware-word]',
-        ' 5 | FLEXIBEL',
-        '   | ^',
-        "T.KEM:9: error: side B's buffer line holds 14 values where 15 are expected [too-few-values]",
-        ' 9 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9',
-        'T.KEM:10:7: error: side A\'s parameter line: "l" is not a number, where value 4 (medium code) is expected [not-a-number]',
-        ' 10 | 0 4 4 l 3 1254 0',
-        '    |       ^',
-    ]),
-    ('ignored text', edits(replaced({6: LINES[5] + ":07", 8: LINES[7] + "x"}), inserted(13, "")), 2, [
-        'T.KEM:6:24: warning: the reader ignores ":07" behind the eight bytes of the identifier [ignored-text]',
-        ' 6 | 80:00:01:01:01:01:01:01:07',
-        '   |                        ^',
-        'T.KEM:8:33: warning: the reader ignores "x" behind the fifteen buffer values [ignored-text]',
-        ' 8 | 2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 x',
-        '   |                                 ^',
-        'T.KEM:13: warning: an empty line ends the comments: the reader ignores this line and the 1 after it [ignored-lines]',
-        ' 13 | ',
-    ]),
-    ('an identifier of another platform', replaced({7: "52:4F:55:54:45:52:5F:42"}), 2, [
-        "T.KEM:7:1: warning: side B: the identifier 52:4F:55:54:45:52:5F:42 is one of a Protodeck router, version 3.00 or earlier, but side A's identifier makes this a file of the Quorix router module or CRM-7 router core module (a file does not tell them apart); the questionnaire gives both sides an identifier of the same platform [other-platform]",
-        ' 7 | 52:4F:55:54:45:52:5F:42',
-        '   | ^',
-    ]),
-    ('a first comment without its quote', replaced({12: "first comment"}), 2, [
-        'T.KEM:12:1: warning: the comments would begin here, but this line has no double quote before its text: the reader ignores this line and the 1 after it [ignored-lines]',
-        ' 12 | first comment',
-        '    | ^',
-    ]),
-]
+def problem_table(table, args, shown):
+    """The cases of a table: each file's problems as kemcheck prints them (shown: which of the
+    printed lines), its exit status, and an error exactly when JOIN refuses the file."""
+    def check(kemforge, kemcheck, workdir):
+        for case in kemcases.cases(table, "status|expect"):
+            write(os.path.join(workdir, "T.KEM"), case.data())
+            result = run(kemcheck, args + ["T.KEM"], workdir)
+            printed = shown(result.stdout)
+            expect(result.returncode == case.status() and printed == case.text("expect"),
+                   "%s: exit status %d, printed %r" % (case.name, result.returncode, printed))
+            join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
+            expect(join.stdout.endswith(b"Error reading input file: T.KEM\n") ==
+                   (case.status() == 1), "%s: JOIN's verdict differs" % case.name)
+    return check
 
 
 def check_hand_edits(kemforge, kemcheck, workdir):
     """Every slip is reported in one run, each with its place, and where a refused line has the
     form of another fixed line a note says what was likely done; an error exactly when JOIN
     refuses the file."""
-    for name, change, status, expected in HAND_EDITS:
-        lines = list(LINES)
-        change(lines)
-        write(os.path.join(workdir, "T.KEM"), "".join(l + "\r\n" for l in lines).encode("latin-1"))
-        result = run(kemcheck, ["-q", "T.KEM"], workdir)
-        printed = result.stdout.decode("latin-1").splitlines()
-        expect(result.returncode == status and printed == expected,
-               "%s: exit status %d, printed %r" % (name, result.returncode, printed))
-        join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
-        expect(join.stdout.endswith(b"Error reading input file: T.KEM\n") == (status == 1),
-               "%s: JOIN's verdict differs" % name)
+    problem_table("hand_edits", ["-q"], lambda out: out.decode("latin-1").splitlines())(
+        kemforge, kemcheck, workdir)
     # Notes go with the errors they explain, also under --severity=error, and count as neither.
-    lines = list(LINES)
-    swapped(8, 10)(lines)
-    write(os.path.join(workdir, "T.KEM"), "".join(l + "\r\n" for l in lines).encode("latin-1"))
+    write(os.path.join(workdir, "T.KEM"), kemcases.build([("swap", b"8 10")]))
     doc = json.loads(run(kemcheck, ["--json", "--severity=error", "T.KEM"], workdir).stdout)
     expect([(p["severity"], p["line"], p["side"], p["code"]) for p in doc[0]["problems"]] ==
            [("error", 8, "A", "too-few-values"), ("note", 8, None, "lines-swapped")],
@@ -558,244 +124,22 @@ def run_together(n):
 
 
 SLIP_EDITS = {
-    "deleted": deleted,
+    "deleted": lambda n: lambda lines: lines.pop(n - 1),
     "repeated": lambda n: lambda lines: lines.insert(n, lines[n - 1]),
-    "swapped": lambda n: swapped(n, n + 1),
+    "swapped": lambda n: lambda lines: lines.__setitem__(slice(n - 1, n + 1),
+                                                         [lines[n], lines[n - 1]]),
     "broken": broken_in_two,
     "joined": run_together,
 }
 
-# (slip, line, {file: problems}): each problem as "LINE severity code", a note with its message
-# ({next}: the column where the second line's text begins). The file is "one" or "two" (sides),
-# optionally with its platform where that file differs, or "any". One slip gives the reader's
-# refusal and a note naming the slip; where slips cannot be told apart the row says which is
-# named; a slip the reader takes gives its warnings only.
-SLIPS = [
-    ('deleted', 1, {
-        'any': ['1 error no-kem-version', '1 note line-missing-above: the header line seems to be missing: line 1 reads as the notice line'],
-    }),
-    ('repeated', 1, {
-        'any': ['2 note line-too-many: line 2 repeats line 1 and seems to be a line too many: without it, line 3 reads as the notice line', '5 error firmware-word'],
-    }),
-    ('swapped', 1, {
-        'any': ['1 error no-kem-version', '1 note lines-swapped: lines 1 and 2 seem to be swapped: line 1 reads as the notice line, and line 2 as the header line'],
-    }),
-    ('broken', 1, {
-        'any': ['1 error no-kem-version', '1 note line-broken: lines 1 and 2 together hold the header line: one line broken in two?'],
-    }),
-    # Run together, two lines make one longer than the reader takes: its warning says what follows.
-    ('joined', 1, {
-        'any': ['1 warning long-line'],
-    }),
-    # One of the notice, time and empty lines missing: which one cannot be told, as they read any
-    # text; the guess at line 5 stands.
-    ('deleted', 2, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('repeated', 2, {
-        'any': ['3 note line-too-many: line 3 repeats line 2 and seems to be a line too many: without it, line 4 reads as the time line', '5 error firmware-word'],
-    }),
-    # The notice, time and empty lines read any text: the reader takes the file.
-    ('swapped', 2, {
-        'any': [],
-    }),
-    # A notice or time line broken in two cannot be told from a line too many among those that read
-    # any text: the nearest to the refused line is named.
-    ('broken', 2, {
-        'any': ['5 error firmware-word', '5 note line-too-many: line 5 seems to be a line too many: without it, line 6 reads as the firmware line'],
-    }),
-    ('joined', 2, {
-        'any': ['2 warning long-line'],
-    }),
-    ('deleted', 3, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('repeated', 3, {
-        'any': ['4 note line-too-many: line 4 repeats line 3 and seems to be a line too many: without it, line 5 reads as the empty line', '5 error firmware-word'],
-    }),
-    ('swapped', 3, {
-        'any': [],
-    }),
-    ('broken', 3, {
-        'any': ['5 error firmware-word', '5 note line-too-many: line 5 seems to be a line too many: without it, line 6 reads as the firmware line'],
-    }),
-    ('joined', 3, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('deleted', 4, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('repeated', 4, {
-        'any': ['5 error firmware-word', '5 note line-too-many: line 5 repeats line 4 and seems to be a line too many: without it, line 6 reads as the firmware line'],
-    }),
-    ('swapped', 4, {
-        'any': ['4 note lines-swapped: lines 4 and 5 seem to be swapped: line 4 reads as the firmware line, and line 5 as the empty line', '5 error firmware-word'],
-    }),
-    ('joined', 4, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('deleted', 5, {
-        'any': ['5 error firmware-word', "5 note line-missing-above: line 5 holds a program identifier, like side A's identifier line: is a line missing above it?"],
-    }),
-    ('repeated', 5, {
-        'any': ['6 error identifier-form', '6 note line-too-many: line 6 repeats line 5: is it a line too many?'],
-    }),
-    ('swapped', 5, {
-        'any': ['5 error firmware-word', "5 note lines-swapped: line 5 holds a program identifier, like side A's identifier line: swapped with line 6?"],
-    }),
-    ('broken', 5, {
-        'any': ['5 error firmware-word', '5 note line-broken: lines 5 and 6 together hold the firmware line: one line broken in two?'],
-    }),
-    ('joined', 5, {
-        'one': ["5 note lines-run-together: line 5 holds two lines run together: the firmware line, and from column {next} side A's identifier line", '6 error identifier-form'],
-        'two': ["5 note lines-run-together: line 5 holds two lines run together: the firmware line, and from column {next} side A's identifier line", '7 error identifier-form'],
-    }),
-    # Where both sides have the same identifier, which identifier line is missing cannot be told.
-    ('deleted', 6, {
-        'one': ['6 error identifier-form', '6 note line-missing-above: line 6 holds "*", like side B\'s identifier line: is a line missing above it?'],
-        'two': ["6 note line-missing-above: side A's identifier line seems to be missing: line 6 reads as side B's identifier line", '7 error identifier-form'],
-        'two core': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
-        'two pd301': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
-    }),
-    # Two-sided: the line too many is side A's identifier, or one like side B's.
-    ('repeated', 6, {
-        'one': ['8 error not-a-number', '8 note line-too-many: line 8 holds "*", like side B\'s identifier line: is there a line too many above it?'],
-        'two': ['8 error not-a-number', "8 note line-too-many: line 8 holds a program identifier, like side B's identifier line: is there a line too many above it?"],
-        'two core': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
-        'two pd301': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
-    }),
-    # Two lines of one form swapped in a two-sided file: the reader takes it; what is off shows in
-    # the warnings.
-    ('swapped', 6, {
-        'one': ['6 error identifier-form', '6 note lines-swapped: line 6 holds "*", like side B\'s identifier line: swapped with line 7?'],
-        'two': [],
-        'two module': ['10 warning rate-not-offered', '11 warning rate-not-offered'],
-        'two pd300': ['6 warning wrong-side-identifier', '7 warning wrong-side-identifier'],
-    }),
-    ('broken', 6, {
-        'any': ['6 error identifier-form', "6 note line-broken: lines 6 and 7 together hold side A's identifier line: one line broken in two?"],
-    }),
-    ('joined', 6, {
-        'any': ["6 note lines-run-together: line 6 holds two lines run together: side A's identifier line, and from column {next} side B's identifier line", '7 error identifier-form'],
-    }),
-    ('deleted', 7, {
-        'one': ['7 error identifier-form', "7 note line-missing-above: side B's identifier line seems to be missing: line 7 reads as side A's buffer line"],
-        'two': ['7 error identifier-form', "7 note line-missing-above: line 7 holds 15 values, like side A's buffer line: is a line missing above it?"],
-    }),
-    ('repeated', 7, {
-        'any': ['8 error not-a-number', '8 note line-too-many: line 8 repeats line 7: is it a line too many?'],
-    }),
-    ('swapped', 7, {
-        'any': ['7 error identifier-form', "7 note lines-swapped: line 7 holds 15 values, like side A's buffer line: swapped with line 8?"],
-    }),
-    ('broken', 7, {
-        'two': ['7 error identifier-form', "7 note line-broken: lines 7 and 8 together hold side B's identifier line: one line broken in two?"],
-    }),
-    ('joined', 7, {
-        'one': ["7 note lines-run-together: line 7 holds two lines run together: side B's identifier line, and from column {next} side A's buffer line", '8 error not-a-number'],
-        'two': ["7 note lines-run-together: line 7 holds two lines run together: side B's identifier line, and from column {next} side A's buffer line", '9 error too-few-values'],
-    }),
-    ('deleted', 8, {
-        'one': ['8 error not-a-number', "8 note line-missing-above: side A's buffer line seems to be missing: line 8 reads as side B's buffer line"],
-        'two': ['9 error too-few-values', "9 note line-missing-above: line 9 holds 7 values, like side A's parameter line: is a line missing above it?"],
-    }),
-    # A buffer line too many in a two-sided file: the reader takes 7 of its 15 values as side A's
-    # figures; warnings only.
-    ('repeated', 8, {
-        'one': ["9 note line-too-many: line 9 repeats line 8 and seems to be a line too many: without it, line 10 reads as side B's buffer line", '10 error not-a-number'],
-        'two': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '12 warning ignored-lines'],
-        'two module': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
-    }),
-    ('swapped', 8, {
-        'one': ['8 error not-a-number', "8 note lines-swapped: lines 8 and 9 seem to be swapped: line 8 reads as side B's buffer line, and line 9 as side A's buffer line"],
-        'two': [],
-    }),
-    ('broken', 8, {
-        'any': ['8 error too-few-values', "8 note line-broken: lines 8 and 9 together hold the 15 values of side A's buffer line: one line broken in two?"],
-    }),
-    ('joined', 8, {
-        'one': ["8 note lines-run-together: line 8 holds two lines run together: side A's buffer line, and from column {next} side B's buffer line", '10 error not-a-number'],
-        'two': ['8 error too-many-values', "8 note lines-run-together: line 8 holds two lines run together: side A's buffer line, and from column {next} side B's buffer line"],
-    }),
-    ('deleted', 9, {
-        'one': ["9 note line-missing-above: side B's buffer line seems to be missing: line 9 reads as side A's parameter line", '10 error not-a-number'],
-        'two': ['9 error too-few-values', "9 note line-missing-above: line 9 holds 7 values, like side A's parameter line: is a line missing above it?"],
-    }),
-    ('repeated', 9, {
-        'one': ['10 error not-a-number', "10 note line-too-many: line 10 repeats line 9 and seems to be a line too many: without it, line 11 reads as side A's parameter line"],
-        'two': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '12 warning ignored-lines'],
-        'two module': ['10 warning processor-model', '10 warning unknown-code', '10 warning firmware-revision', '10 warning ignored-text', '11 warning rate-not-offered', '12 warning ignored-lines'],
-    }),
-    ('swapped', 9, {
-        'one': ["9 note lines-swapped: lines 9 and 10 seem to be swapped: line 9 reads as side A's parameter line, and line 10 as side B's buffer line", '10 error not-a-number'],
-        'two': ['9 error too-few-values', "9 note lines-swapped: line 9 holds 7 values, like side A's parameter line: swapped with line 10?"],
-    }),
-    ('broken', 9, {
-        'two': ['9 error too-few-values', "9 note line-broken: lines 9 and 10 together hold the 15 values of side B's buffer line: one line broken in two?"],
-    }),
-    ('joined', 9, {
-        'one': ["9 note lines-run-together: line 9 holds two lines run together: side B's buffer line, and from column {next} side A's parameter line", '10 error not-a-number'],
-        'two': ['9 error too-many-values', "9 note lines-run-together: line 9 holds two lines run together: side B's buffer line, and from column {next} side A's parameter line"],
-    }),
-    # Two-sided: where side B's figures would be off as side A's, it is side A's line that is
-    # missing; where they fit either side, the guess at line 11 stands.
-    ('deleted', 10, {
-        'one': ['10 error not-a-number', "10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads as side B's parameter line"],
-        'two': ['11 error not-a-number', '11 note line-missing-above: line 11 looks like a comment: is a line missing above it?'],
-        'two module': ["10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads as side B's parameter line", '11 error not-a-number'],
-    }),
-    # A one-sided file's side B lines and what follows the comments read any text: warnings only.
-    ('repeated', 10, {
-        'one': ['11 warning ignored-text', '12 warning ignored-lines'],
-        'two': ['12 warning ignored-lines'],
-        'two module': ['11 warning rate-not-offered', '12 warning ignored-lines'],
-    }),
-    ('swapped', 10, {
-        'one': ['10 error not-a-number', "10 note lines-swapped: lines 10 and 11 seem to be swapped: line 10 reads as side B's parameter line, and line 11 as side A's parameter line"],
-        'two': [],
-        'two module': ['10 warning rate-not-offered', '11 warning rate-not-offered'],
-    }),
-    ('broken', 10, {
-        'any': ['10 error too-few-values', "10 note line-broken: lines 10 and 11 together hold the 7 figures of side A's parameter line: one line broken in two?"],
-    }),
-    ('joined', 10, {
-        'one': ['10 warning ignored-text', '11 warning ignored-text'],
-        'two': ["10 note lines-run-together: line 10 holds two lines run together: side A's parameter line, and from column {next} side B's parameter line", '11 error not-a-number'],
-    }),
-    ('deleted', 11, {
-        'one': ['11 warning ignored-text'],
-        'two': ['11 error not-a-number', '11 note line-missing-above: line 11 looks like a comment: is a line missing above it?'],
-    }),
-    ('repeated', 11, {
-        'any': ['12 warning ignored-lines'],
-    }),
-    ('swapped', 11, {
-        'one': ['11 warning ignored-text', '12 warning ignored-lines'],
-        'two': ['11 error not-a-number', "11 note lines-swapped: lines 11 and 12 seem to be swapped: line 11 reads as a comment line, and line 12 as side B's parameter line"],
-    }),
-    ('broken', 11, {
-        'two': ['11 error too-few-values', "11 note line-broken: lines 11 and 12 together hold the 7 figures of side B's parameter line: one line broken in two?"],
-    }),
-    ('joined', 11, {
-        'any': ['11 warning ignored-text'],
-    }),
-]
-
-
-# The same slips in a file without comments, where the file ends behind the fixed lines: the
-# reader's "the file ends" error, with the note where a slip explains it.
-SLIPS_AT_THE_END = [
-    ("joined", 10, {"any": [
-        "10 note lines-run-together: line 10 holds two lines run together: side A's parameter "
-        "line, and from column {next} side B's parameter line",
-        "11 error line-missing"]}),
-    # A line missing at the end cannot be told from one missing a little above it.
-    ("deleted", 11, {"any": ["11 error line-missing"]}),
-    ("deleted", 10, {"any": [
-        "10 error not-a-number",
-        "10 note line-missing-above: side A's parameter line seems to be missing: line 10 reads "
-        "as side B's parameter line"]}),
-]
+def slip_rows(table):
+    """A slips table's rows: (slip, line, {file: problems}); see cases/README.md."""
+    rows = []
+    for case in kemcases.cases(table, r"slip|one|two|any|(one|two) (module|core|pd300|pd301)"):
+        slip, n = case.one("slip").split()
+        rows.append((slip, int(n), {key: [p for p in case.text(key) if p != "nothing"]
+                                    for key in case.keys() if key != "slip"}))
+    return rows
 
 
 def slip_expectation(expected, sides, platform):
@@ -817,9 +161,10 @@ def check_slips(kemforge, kemcheck, workdir):
         lines = read(os.path.join(cases, golden + ".golden")).decode("latin-1").split("\r\n")[:-1]
         if not any(line.startswith('"') for line in lines[11:]):
             if sides == "one" and platform == "core":
-                tables.append((sides, platform, golden + " as written", list(lines), SLIPS_AT_THE_END))
+                tables.append((sides, platform, golden + " as written", list(lines),
+                               slip_rows("slips_at_the_end")))
             lines += ['"first comment', '"second comment']  # so that no slip ends the file early
-        tables.append((sides, platform, golden, lines, SLIPS))
+        tables.append((sides, platform, golden, lines, slip_rows("slips")))
     for sides, platform, golden, lines, rows in tables:
         for slip, n, expected in rows:
             if slip == "broken" and len(lines[n - 1]) < 2:
@@ -864,55 +209,8 @@ def check_slips(kemforge, kemcheck, workdir):
         expect(refused == has_error, "%s: JOIN's verdict differs" % expectations[k][0])
 
 
-CODE = re.compile(r" \[([a-z0-9-]+)\]$")
-
-
-def problem_lines(output):
-    """The problem lines of kemcheck's output, without the quoted lines and carets under them
-    and without the code that closes each (the tables are about the messages; the codes have a
-    check of their own)."""
-    return [CODE.sub("", line) for line in output.decode("latin-1").splitlines()
-            if not line.startswith(" ")]
-
-
-def problem_codes(output):
-    return [CODE.search(line).group(1) for line in output.decode("latin-1").splitlines()
-            if not line.startswith(" ") and CODE.search(line)]
-
-
 def check_errors(kemforge, kemcheck, workdir):
-    for number, (data, expected) in enumerate(ERRORS):
-        write(os.path.join(workdir, "T.KEM"), data)
-        result = run(kemcheck, ["-q", "T.KEM"], workdir)
-        lines = problem_lines(result.stdout)
-        expect(result.returncode == 1, "case %d: exit status %d" % (number, result.returncode))
-        expect(lines == [expected], "case %d: printed %r, expected %r" % (number, lines, expected))
-        # An error exactly when JOIN refuses the file.
-        join = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
-        expect(join.stdout.endswith(b"Error reading input file: T.KEM\n"), "case %d: JOIN took it"
-               % number)
-    # Lines too long for the reader: the reason first, then the error it causes, where it shows.
-    long_line = ("T.KEM:%d:99: warning: line %d holds %d bytes: the reader takes at most 98 "
-                 "in one line, reads the rest as the next line, and every later line moves down "
-                 "by one")
-    for data, expected in (
-            (file_with({8: " ".join(["-32768"] * 15)}),
-             [long_line % (8, 8, 104),
-              'T.KEM:8:99: error: side A\'s buffer line: "-" is not a number, where value 15 of '
-              "15 is expected"]),
-            (file_with({2: "n" * 150}),
-             [long_line % (2, 2, 150),
-              'T.KEM:4:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
-              'reads "" (the reader takes line 4 for the firmware line, line 5, since line 2 is '
-              "longer than 98 bytes and counts as two)"]),
-            (file_with({1: "File: " + "x" * 100 + ", KEM Version 1"}),
-             [long_line % (1, 1, 121),
-              'T.KEM:1:109: error: the header line holds "KEM Version" at column 109, but not '
-              "within its first 99 bytes, which are all the reader takes of a line in one "
-              "piece"])):
-        write(os.path.join(workdir, "T.KEM"), data)
-        lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
-        expect(lines == expected, "long line: %r" % lines)
+    problem_table("errors", ["-q"], problem_lines)(kemforge, kemcheck, workdir)
     # Behind a refusal kemcheck reads only so far: a longer line's length is a lower bound.
     write(os.path.join(workdir, "T.KEM"), file_with({1: "x" * 1000000}))
     lines = problem_lines(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
@@ -943,166 +241,19 @@ def check_errors(kemforge, kemcheck, workdir):
                "unreadable: %r" % result.stdout)
 
 
-WARNINGS = [
-    (file_with({6: "80:00:01:01:01:01:63:01"}),
-     ["T.KEM:6:19: warning: side A: transceiver id 99 (identifier byte 6) is in no row or rate "
-      "list of the catalogue"]),
-    (file_with({10: "0 4 7 1 3 1254 0"}),
-     ["T.KEM:10:5: warning: side A: the bit rate 9.8K is not one that transceiver id 1 "
-      "(Twisted Pair 78 (TW-A2)) offers (78K)"]),
-    (file_with({10: "0 9 4 1 3 1254 0"}),
-     ["T.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5"]),
-    (file_with({10: "0 4 4 3 3 1254 0"}),
-     ["T.KEM:10:7: warning: side A: the medium radio frequency is not that of transceiver id 1 "
-      "(Twisted Pair 78 (TW-A2)), which runs on twisted pair: set the medium code (figure 4) to 1"]),
-    (file_with({6: "80:00:01:01:01:00:01:01"}),
-     ["T.KEM:6:16: warning: side A: identifier byte 5 (firmware kind) is 00, which disagrees with "
-      "the firmware line's FLEXIBLE: set identifier byte 5 to 01"]),
-    (file_with({6: "80:00:01:01:01:01:01:21"}),
-     ["T.KEM:6:22: warning: side A: the model byte 21 (identifier byte 7, clock bit 1) disagrees "
-      "with the clock 5 MHz: set identifier byte 7 to 01"]),
-    # A transceiver whose rate list gives each rate an id of its own: the id to set.
-    (file_with({6: "80:00:01:01:01:01:0C:01", 10: "0 4 5 4 3 1254 0"}),
-     ["T.KEM:10:5: warning: side A: the bit rate 39K is not one that transceiver id 12 (RS485 "
-      "(TW-B1)) offers: RS485 (TW-B1) at 39K has transceiver id 5, so set identifier byte 6 to 05"]),
-    (file_with({10: "0 4 4 9 3 1254 0"}),
-     ["T.KEM:10:7: warning: side A: medium code 9 is none of the codes 0 to 6"]),
-    (file_with({7: "80:00:01:01:01:01:03:01", 11: "0 2 0 1 3 1254 0"}),
-     ["T.KEM:11:3: warning: side B: the clock 1.25 MHz is outside what transceiver id 3 "
-      "(Twisted Pair 1250 (TW-A1)) allows at 1.25M (10 MHz)"]),
-    # Hand-edited buffer values and memory figures are the user's to set.
-    (file_with({8: "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ", 10: "0 4 4 1 12 2000 6192"}), []),
-    # Values that the questionnaire never writes, though no question is asked for some.
-    (file_with({10: "5 4 4 1 3 1254 0"}),
-     ["T.KEM:10:1: warning: side A: processor model 5: the questionnaire always writes 0"]),
-    (file_with({10: "0 4 4 1 2 1254 0", 11: "0 5 0 1 -7 1254 0"}),
-     ["T.KEM:10:9: warning: side A: firmware revision 2 is no firmware version the questionnaire "
-      "takes (it takes 3 or greater)",
-      "T.KEM:11:9: warning: side B: firmware revision -7 is no firmware version the questionnaire "
-      "takes (it takes 3 or greater)"]),
-    (file_with({6: "81:00:01:01:00:01:01:01"}),
-     ["T.KEM:6:1: warning: side A: identifier bytes 0 to 4 are 81:00:01:01:00 where the "
-      "questionnaire always writes 80:00:01:01:01"]),
-    # Text the reader passes over: the commonest slips of a hand edit.
-    (file_with({5: "FLEXIBLE router", 6: "80:00:01:01:01:01:01:01:09",
-                8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 x", 10: "0 4 4 1 3 1254 0 7"}),
-     ['T.KEM:5:10: warning: the reader ignores "router" behind the firmware word',
-      'T.KEM:6:24: warning: the reader ignores ":09" behind the eight bytes of the identifier',
-      'T.KEM:8:33: warning: the reader ignores "x" behind the fifteen buffer values',
-      'T.KEM:10:18: warning: the reader ignores "7" behind the seven figures of the parameter '
-      'line']),
-    # A NUL byte ends the line for the reader: named, since a quotation would end at it.
-    (file_with({5: "FLEXIBLE\0x", 10: "0 4 4 1 3 1254 0\0"}),
-     ['T.KEM:5:9: warning: the reader ignores a NUL byte, and "x" after it, behind the firmware '
-      'word',
-      'T.KEM:10:17: warning: the reader ignores a NUL byte behind the seven figures of the '
-      'parameter line']),
-    (file_with({7: "*", 9: "2 0 0", 11: "* 0 5 0"}),
-     ['T.KEM:9:1: warning: the reader ignores "2 0 0" on side B\'s buffer line: the file has one '
-      'side, so the line is not read',
-      'T.KEM:11:1: warning: the reader ignores "* 0 5 0" on side B\'s parameter line: the file '
-      'has one side, so the line is not read']),
-    (file_with(extra=["", '"lost comment', "more"]),
-     ["T.KEM:14: warning: an empty line ends the comments: the reader ignores this line and the "
-      "2 after it"]),
-    (file_with({13: "second comment"}),
-     ["T.KEM:13:1: warning: a line without a double quote at its start ends the comments: the "
-      "reader ignores this line"]),
-    (file_with({12: "first comment"}),
-     ["T.KEM:12:1: warning: the comments would begin here, but this line has no double quote "
-      "before its text: the reader ignores this line and the 1 after it"]),
-    (file_with(extra=["", ""]), []),  # empty lines at the very end are nothing
-    # Identifiers of another platform, or of the other side.
-    (file_with({7: "52:4F:55:54:45:52:5F:42"}),
-     ["T.KEM:7:1: warning: side B: the identifier 52:4F:55:54:45:52:5F:42 is one of a Protodeck "
-      "router, version 3.00 or earlier, but side A's identifier makes this a file of the Quorix "
-      "router module or CRM-7 router core module (a file does not tell them apart); the "
-      "questionnaire gives both sides an identifier of the same platform"]),
-    (file_with({6: "52:4F:55:54:45:52:5F:42", 7: "52:4F:55:54:45:52:5F:41",
-                10: "0 4 4 1 3 1254 6938", 11: "0 4 4 1 3 1254 6938"}),
-     ["T.KEM:6:22: warning: side A: the identifier 52:4F:55:54:45:52:5F:42 reads ROUTER_B where "
-      "the questionnaire writes ROUTER_A: set identifier byte 7 to 41",
-      "T.KEM:7:22: warning: side B: the identifier 52:4F:55:54:45:52:5F:41 reads ROUTER_A where "
-      "the questionnaire writes ROUTER_B: set identifier byte 7 to 42"]),
-    (file_with({6: "80:00:01:01:01:02:00:01", 7: "80:00:01:01:01:01:01:01",
-                10: "0 4 4 1 3 1254 6938"}),
-     ["T.KEM:7:1: warning: side B: the identifier 80:00:01:01:01:01:01:01 is one of a Quorix "
-      "router module or CRM-7 router core module (a file does not tell them apart), but side A's "
-      "identifier makes this a file of the Protodeck router, version 3.01 or later; the "
-      "questionnaire gives both sides an identifier of the same platform"]),
-    # Line lengths: a comment of 98 bytes loses the comments after it, a longer one is cut.
-    (file_with(extra=['"' + "x" * 98, '"lost']),
-     ["T.KEM:14: warning: comment of 98 bytes: the reader takes it whole, then reads its "
-      "line end as an empty line, which ends the comments: the 1 comment line after it is lost"]),
-    (file_with(extra=['"' + "y" * 120, '"lost one', '"lost two']),
-     ["T.KEM:14: warning: comment longer than 98 bytes: the reader keeps the first 98, and "
-      "the rest ends the comments: the 2 comment lines after it are lost"]),
-    (file_with(extra=['"' + "z" * 98 + '"rest']),
-     ["T.KEM:14: warning: comment longer than 98 bytes: the reader keeps the first 98 and "
-      "reads the rest, which begins with a double quote, as a comment of its own"]),
-]
-
-
-def check_warnings(kemforge, kemcheck, workdir):
-    for number, (data, expected) in enumerate(WARNINGS):
-        write(os.path.join(workdir, "T.KEM"), data)
-        result = run(kemcheck, ["--quiet", "T.KEM"], workdir)
-        lines = problem_lines(result.stdout)
-        expect(lines == expected, "case %d: printed %r, expected %r" % (number, lines, expected))
-        expect(result.returncode == (2 if expected else 0),
-               "case %d: exit status %d" % (number, result.returncode))
+check_warnings = problem_table("warnings", ["--quiet"], problem_lines)
 
 
 def check_answers(kemforge, kemcheck, workdir):
     """Files no answers recreate: the reasons, on standard error and bounded; standard output
     stays empty, so that nothing reaches kemforge through a pipe."""
-    many_empty = file_with(cut=11, extra=['"'] * 10000)
-    protodeck = {7: "*", 9: "*", 11: "*", 10: "0 5 0 1 3 1254 0"}
-    cases = [
-        # A Protodeck's identifier is fixed: an external memory edited to what a module writes
-        # is named, not the identifier the module would have.
-        (file_with({**protodeck, 6: "52:4F:55:54:45:52:5F:41"}, cut=11),
-         ["T.KEM: no answers recreate it: side A: external memory: the file has 0, the nearest "
-          "description the questionnaire writes has 6938"]),
-        (file_with({**protodeck, 6: "80:00:01:01:01:02:00:01"}, cut=11),
-         ["T.KEM: no answers recreate it: side A: external memory: the file has 0, the nearest "
-          "description the questionnaire writes has 6938"]),
-        (file_with({8: "9 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}),
-         ["T.KEM: no answers recreate it: side A: buffer values: the file has 9 0 0 0 0 3 8 3 0 "
-          "2 3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 "
-          "2 3 11 11 9 9"]),
-        (file_with({8: "-1 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}),  # as the file holds it, not 65535
-         ["T.KEM: no answers recreate it: side A: buffer values: the file has -1 0 0 0 0 3 8 3 0 "
-          "2 3 11 11 9 9, the nearest description the questionnaire writes has 2 0 0 0 0 3 8 3 0 "
-          "2 3 11 11 9 9"]),
-        (file_with({10: "0 4 4 1 2 1254 0", 11: "0 5 0 1 2 1254 0"}),
-         ["T.KEM: no answers recreate it: no answers to the platform questions give firmware "
-          "FLEXIBLE with firmware revision 2 and two sides"]),
-        (file_with({12: '"'}),
-         ['T.KEM: no answers recreate it: line 12 (the comment "") cannot be typed at the comment '
-          "entry as it stands: an empty line ends the entry"]),
-        (file_with({10: "000 4 4 1 3 1254 0"}),
-         ['T.KEM: no answers recreate it: line 10 reads "000 4 4 1 3 1254 0" where kemforge '
-          'writes "0 4 4 1 3 1254 0"']),
-        (file_with(extra=["not a comment"]),
-         ['T.KEM: no answers recreate it: line 14 ("not a comment") is no comment line: kemforge '
-          "writes nothing but comment lines after line 11"]),
-        # A line of a megabyte is quoted by its start; ten thousand alike are summed up.
-        (file_with({12: '"' + "m" * 1000000}),
-         ['T.KEM: no answers recreate it: line 12 (the comment "' + "m" * 37 + '...") cannot be '
-          "typed at the comment entry as it stands"]),
-        (many_empty,
-         ['T.KEM: no answers recreate it: line %d (the comment "") cannot be typed at the comment '
-          "entry as it stands: an empty line ends the entry" % n for n in (12, 13, 14)] +
-         ["T.KEM: no answers recreate it: and 9997 more comment lines that cannot be typed"]),
-    ]
-    for number, (data, expected) in enumerate(cases):
-        write(os.path.join(workdir, "T.KEM"), data)
+    for case in kemcases.cases("answers", "status|stderr"):
+        write(os.path.join(workdir, "T.KEM"), case.data())
         result = run(kemcheck, ["--answers", "T.KEM"], workdir)
         lines = result.stderr.decode("latin-1").splitlines()
-        expect(result.returncode == 1, "case %d: exit status %d" % (number, result.returncode))
-        expect(result.stdout == b"", "case %d: standard output %r" % (number, result.stdout[:200]))
-        expect(lines == expected, "case %d: printed %r" % (number, [l[:300] for l in lines]))
+        expect(result.returncode == case.status(), "%s: exit status %d" % (case.name, result.returncode))
+        expect(result.stdout == b"", "%s: standard output %r" % (case.name, result.stdout[:200]))
+        expect(lines == case.text("stderr"), "%s: printed %r" % (case.name, [l[:300] for l in lines]))
     # Differences of form alone in lines 4 to 11 (letter case, blanks, tabs, a leading zero or
     # '+', an eighth figure, text behind the firmware word): --normalize gives the answers all
     # the same, and names on standard error each line that kemforge will write otherwise.
@@ -1131,240 +282,6 @@ def check_answers(kemforge, kemcheck, workdir):
            result.stderr, "%r" % result.stderr)
 
 
-def check_command_line(kemforge, kemcheck, workdir):
-    # Usage errors have a status of their own, apart from a refused file (1) and warnings (2).
-    for args, stderr_start in ((["--frobnicate", "x"], "kemcheck: unrecognized option"),
-                               (["-z", "x"], "kemcheck: invalid option -- 'z'"),
-                               (["-qz", "x"], "kemcheck: invalid option -- 'z'"),
-                               (["x", "--severity"],
-                                "kemcheck: option '--severity' requires an argument"),
-                               (["--json=1", "x"],
-                                "kemcheck: option '--json' doesn't allow an argument"),
-                               ([], "kemcheck: no file given"),
-                               # standard input is read once, not checked again as empty
-                               (["-", "x", "-"],
-                                "kemcheck: standard input (-) given more than once"),
-                               (["--answers", "a", "b"], "kemcheck: --answers takes")):
-        result = run(kemcheck, args, workdir)
-        expect(result.returncode == 3, "%r: exit status %d" % (args, result.returncode))
-        err = result.stderr.decode()
-        expect(err.startswith(stderr_start) and "Try 'kemcheck --help'" in err, "%r: %r" % (args, err))
-        expect(not result.stdout, "%r: %r on standard output" % (args, result.stdout))
-    for args in (["--help"], ["-h"], ["--version"]):
-        result = run(kemcheck, args, workdir)
-        expect(result.returncode == 0 and result.stdout and not result.stderr, "%r" % args)
-    expect(run(kemcheck, ["-h"], workdir).stdout == run(kemcheck, ["--help"], workdir).stdout,
-           "-h is not --help")
-    expect(run(kemcheck, ["--version"], workdir).stdout == b"kemcheck (kemforge) 1.7\n", "version")
-
-    write(os.path.join(workdir, "GOOD.KEM"), file_with())
-    write(os.path.join(workdir, "ODD.KEM"), file_with({10: "0 9 4 1 3 1254 0"}))
-    write(os.path.join(workdir, "BAD.KEM"), file_with({5: "FLEX"}))
-    expect(run(kemcheck, ["good"], workdir).returncode == 0, "a good file")
-    expect(run(kemcheck, ["good", "odd"], workdir).returncode == 2, "a file with warnings")
-    expect(run(kemcheck, ["odd", "bad", "good"], workdir).returncode == 1, "a refused file")
-    # Messages name the file that was opened, in its own letter case, so an editor finds it.
-    result = run(kemcheck, ["-q", "good", "--", "odd"], workdir)
-    expect(problem_lines(result.stdout) == [
-        "ODD.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5"], "%r" % result.stdout)
-
-    result = run(kemcheck, ["--json", "good", "odd", "bad", "none"], workdir)
-    expect(result.returncode == 1, "json: exit status %d" % result.returncode)
-    doc = json.loads(result.stdout)
-    expect([d["status"] for d in doc] == ["ok", "warnings", "error", "error"], "%r" % doc)
-    expect([d["file"] for d in doc] == ["GOOD.KEM", "ODD.KEM", "BAD.KEM", "none.KEM"], "%r" % doc)
-    good = doc[0]
-    expect(good["kem_version"] == 1, "%r" % good)
-    expect(good["platform"]["value"] == 1 and good["firmware"]["name"] == "FLEXIBLE", "%r" % good)
-    side_a, side_b = good["sides"]
-    expect(side_a["transceiver"] == {"value": 1, "name": "Twisted Pair 78 (TW-A2)",
-                                     "token": "tw-a2"}, "%r" % side_a)
-    expect(side_a["bit_rate"] == {"value": 4, "name": "78K"}, "%r" % side_a)
-    expect(side_b["clock"] == {"value": 5, "name": "10 MHz"}, "%r" % side_b)
-    expect(side_a["program_identifier"]["value"] == "80:00:01:01:01:01:01:01", "%r" % side_a)
-    expect(good["comments"] == ["first comment", "second comment"], "%r" % good)
-    expect("comment_bytes" not in good and "file_bytes" not in good, "%r" % good)
-    expect(doc[2]["problems"][0] == {"severity": "error", "line": 5, "column": 1, "side": None,
-                                     "message":
-           'the firmware line begins with neither FLEXIBLE nor REPEATER: it reads "FLEX"',
-           "code": "firmware-word", "fix": None}, "%r" % doc[2])
-    expect(doc[3]["problems"][0]["line"] is None, "%r" % doc[3])
-    # Bytes that are not UTF-8, in a comment or a name, stay recoverable: the text shows U+FFFD,
-    # and a field beside it holds the exact bytes.
-    write(os.path.join(workdir, "LATIN.KEM"), file_with({12: '"caf\xe9'}))
-    doc = json.loads(run(kemcheck, ["--json", "latin"], workdir).stdout)
-    expect(doc[0]["comments"][0] == "caf\ufffd", "%r" % doc[0]["comments"])
-    expect(doc[0]["comment_bytes"] == [{"index": 0, "bytes": "636166e9"}], "%r" % doc[0])
-    expect(all(d["format_version"] == 1 for d in doc), "no format_version: %r" % doc)
-    # Tokens for scripts beside the names, buffer values as kemforge writes them (signed), and
-    # JSON Lines: each file's object alone on its line, the same object as in the document.
-    write(os.path.join(workdir, "NEG.KEM"), file_with({8: "-1 65535 0 0 0 3 8 3 0 2 3 11 11 9 9"}))
-    doc = json.loads(run(kemcheck, ["--json", "neg", "latin", "bad"], workdir).stdout)
-    expect(doc[0]["platform"]["token"] == "module-or-core-module" and
-           doc[0]["firmware"]["token"] == "flexible" and
-           doc[0]["sides"][0]["medium"]["token"] == "twisted-pair", "tokens: %r" % doc[0])
-    expect(doc[0]["sides"][0]["buffer_values"][:3] == [-1, -1, 0], "signed: %r" % doc[0])
-    # --explain decodes every field, the identifier byte by byte, beside the problems.
-    explained = run(kemcheck, ["--explain", "neg"], workdir).stdout.decode().splitlines()
-    for expected in ("  line 6   side A identifier   80:00:01:01:01:01:01:01",
-                     "             byte 6     01     transceiver id 1: Twisted Pair 78 (TW-A2)",
-                     "             value 1       -1  (default 2, changed)",
-                     "             value 3        0  (default 0)",
-                     "             figure 2  clock code              4  5 MHz",
-                     '  line 13  comment 2           "second comment"'):
-        expect(expected in explained, "--explain lacks %r: %r" % (expected, explained))
-    result = run(kemcheck, ["--json-lines", "neg", "latin", "bad"], workdir)
-    lines = result.stdout.decode().splitlines()
-    expect(result.returncode == 1 and [json.loads(line) for line in lines] == doc,
-           "--json-lines: %r" % result.stdout)
-
-    # Each problem comes with its line and a caret under the column, as compilers print them;
-    # a tab is shown as a space, so that the caret stays under its character.
-    write(os.path.join(workdir, "TAB.KEM"), file_with({10: "0\t9 4 1 3 1254 0"}))
-    result = run(kemcheck, ["-q", "bad", "tab"], workdir)
-    expect(result.stdout.decode().splitlines() == [
-        'BAD.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
-        'reads "FLEX" [firmware-word]',
-        " 5 | FLEX",
-        "   | ^",
-        "TAB.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
-        " 10 | 0 9 4 1 3 1254 0",
-        "    |   ^"], "source lines: %r" % result.stdout)
-    # Control bytes of a file never reach the terminal as they are: the quotation, the source
-    # line and --explain show them as \xHH (a tab in the source line as a space), UTF-8 stays
-    # whole, and the caret stays under its character. JSON keeps its own escapes.
-    write(os.path.join(workdir, "CTRL.KEM"), file_with({
-        5: "FLEX\x1b[2J\x07", 10: "0\x0b9 4 1 3 1254 0",
-        12: '"co\x1b]0;x\x07mment \x9b \xc3\x89 \xe2\x82\xac \x7f'}))
-    write(os.path.join(workdir, "CTRL2.KEM"), file_with({
-        10: "0\x0b9 4 1 3 1254 0", 12: '"co\x1b]0;x\x07mment \x9b \xc3\x89 \xe2\x82\xac \x7f'}))
-    result = run(kemcheck, ["-q", "ctrl", "ctrl2"], workdir)
-    expect(result.stdout.decode("latin-1").splitlines() == [
-        'CTRL.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
-        'reads "FLEX\\x1b[2J\\x07" [firmware-word]',
-        " 5 | FLEX\\x1b[2J\\x07",
-        "   | ^",
-        # The lines behind a refused one are checked for warnings as well.
-        "CTRL.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
-        " 10 | 0\\x0b9 4 1 3 1254 0",
-        "    |      ^",
-        "CTRL2.KEM:10:3: warning: side A: clock code 9 is none of the codes 1 to 5 [unknown-code]",
-        " 10 | 0\\x0b9 4 1 3 1254 0",
-        "    |      ^"], "control bytes: %r" % result.stdout)
-    explained = run(kemcheck, ["-v", "ctrl2"], workdir).stdout
-    expect(b'"co\\x1b]0;x\\x07mment \\x9b \xc3\x89 \xe2\x82\xac \\x7f"' in explained and
-           not re.search(rb"[\x00-\x08\x0b-\x1f\x7f]", explained), "--explain: %r" % explained)
-    doc = json.loads(run(kemcheck, ["--json", "ctrl", "ctrl2"], workdir).stdout)
-    expect(doc[0]["problems"][0]["message"].endswith('"FLEX\x1b[2J\x07"') and
-           doc[1]["comments"][0] == "co\x1b]0;x\x07mment \ufffd \u00c9 \u20ac \x7f",
-           "control bytes in JSON: %r" % doc)
-
-    # Colour only when asked for, or on a terminal; a pipe gets none.
-    expect(b"\033[" not in result.stdout, "colour in a pipe")
-    coloured = run(kemcheck, ["-q", "--color=always", "bad"], workdir).stdout
-    expect(b"\033[1;31merror:\033[0m" in coloured and coloured.split(b"\n")[0].endswith(
-        b" [firmware-word]"), "--color=always: %r" % coloured)
-    expect(run(kemcheck, ["--color=sometimes", "bad"], workdir).returncode == 3, "--color=sometimes")
-    # --severity=error leaves the warnings out, and the exit status as it is.
-    result = run(kemcheck, ["-q", "--severity=error", "odd", "good"], workdir)
-    expect(result.returncode == 2 and result.stdout == b"", "--severity=error: %r" % result.stdout)
-    expect(run(kemcheck, ["--severity=note", "odd"], workdir).returncode == 3, "--severity=note")
-    if CRLF:
-        # Under wine this once read nothing in a loaded CI run, and never since in hundreds of
-        # tries; the Windows build's standard input is the one every dialogue case reads.
-        return
-    # - is standard input.
-    result = run(kemcheck, ["-q", "-"], workdir, stdin=read(os.path.join(workdir, "BAD.KEM")))
-    expect(result.returncode == 1 and result.stdout.startswith(b"<stdin>:5:1: error:"),
-           "standard input: %d %r %r" % (result.returncode, result.stdout, result.stderr))
-    result = run(kemcheck, ["--answers", "-"], workdir, stdin=read(os.path.join(workdir, "GOOD.KEM")))
-    expect(result.returncode == 0 and result.stdout.startswith(b"1\n"),
-           "--answers -: %d %r %r" % (result.returncode, result.stdout, result.stderr))
-
-    # A name that is not UTF-8 (a POSIX build takes names as bytes).
-    write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with())
-    doc = json.loads(run(kemcheck, ["--json", os.fsdecode(b"m\xfcller")], workdir).stdout)
-    expect(doc[0]["status"] == "ok" and doc[0]["file_bytes"] == "4dfc4c4c45522e4b454d", "%r" % doc)
-
-
-def check_edges(kemforge, kemcheck, workdir):
-    """Inputs that never end, that arrive slowly, that are huge; outputs that cannot be written."""
-    if not CRLF:  # a POSIX build: links, devices and FIFOs are what a Windows one never sees
-        edges_of_posix(kemcheck, workdir)
-    outputs_and_memory(kemcheck, workdir)
-
-
-def edges_of_posix(kemcheck, workdir):
-    # A device that never ends: refused at once, like JOIN does, not read until memory runs out.
-    os.symlink("/dev/zero", os.path.join(workdir, "ZERO.KEM"))
-    result = run(kemcheck, ["zero"], workdir)
-    expect(result.returncode == 1 and problem_lines(result.stdout)[0].startswith("ZERO.KEM:1:"),
-           "a link to /dev/zero: %d %r" % (result.returncode, result.stdout[:300]))
-    # A FIFO is opened once and read once: the error is found at its own line, with no hang.
-    fifo = os.path.join(workdir, "PIPE.KEM")
-    os.mkfifo(fifo)
-    lines = file_with({5: "FLEX"})
-
-    def feed():
-        with open(fifo, "wb") as f:
-            f.write(lines)
-    writer = threading.Thread(target=feed)
-    writer.start()
-    result = run(kemcheck, ["-q", "pipe"], workdir)
-    writer.join(TIMEOUT)
-    expect(problem_lines(result.stdout) == [
-        'PIPE.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
-        'reads "FLEX"'],
-        "a FIFO: %r" % result.stdout)
-
-
-def outputs_and_memory(kemcheck, workdir):
-    # A failed write of standard output is an error with a message, whatever was being written.
-    write(os.path.join(workdir, "GOOD.KEM"), file_with())
-    if os.path.exists("/dev/full") and not WRAPPER:
-        for args in (["good"], ["--json", "good"], ["--answers", "good"], ["--help"]):
-            with open("/dev/full", "wb") as full:
-                result = subprocess.run([kemcheck] + args, cwd=workdir, env=ENV, stdout=full,
-                                        stderr=subprocess.PIPE, timeout=TIMEOUT)
-            expect(result.returncode == 4 and result.stderr.startswith(b"kemcheck: write error"),
-                   "%r to /dev/full: %d %r" % (args, result.returncode, result.stderr))
-
-    # A standard output closed at the start is no place for a report either: a write error,
-    # though the report went to the null device without one.
-    if os.name == "posix" and not WRAPPER:
-        for args in (["good"], ["--answers", "good"], ["--help"]):
-            result = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', kemcheck] + args,
-                                    cwd=workdir, env=ENV, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE, timeout=TIMEOUT)
-            expect(result.returncode == 4 and
-                   result.stderr == b"kemcheck: write error: Bad file descriptor\n",
-                   "%r to a closed output: %d %r" % (args, result.returncode, result.stderr))
-        result = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', kemcheck, "--frobnicate"],
-                                cwd=workdir, env=ENV, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        expect(result.returncode == 3, "a usage error to a closed output: %d" % result.returncode)
-
-    # Memory: several big files under an address-space limit are refused or checked one at a
-    # time, never by an uncaught allocation failure. (A sanitizer's shadow memory cannot live
-    # under such a limit: its build sets KEMFORGE_NO_MEMORY_LIMIT.)
-    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT"):
-        big = file_with(cut=12) + b'"\n' * 5000000  # 10 MB of empty comments
-        for n in range(4):
-            write(os.path.join(workdir, "BIG%d.KEM" % n), big)
-        limit = "ulimit -v 400000; exec \"$0\" \"$@\""
-        result = subprocess.run(["sh", "-c", limit, kemcheck, "-q", "big0", "big1", "big2", "big3"],
-                                cwd=workdir, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                timeout=TIMEOUT)
-        expect(result.returncode in (0, 4) and (result.returncode == 0 or
-                                                 b"out of memory" in result.stderr),
-               "four big files under a memory limit: %d %r" % (result.returncode, result.stderr))
-        expect(result.returncode == 0, "four 10 MB files need more than 400 MB: %r" % result.stderr)
-        # One file's report costs about its own size: the same run with twice the files.
-        args = ["sh", "-c", limit, kemcheck, "-q"] + ["big%d" % (n % 4) for n in range(8)]
-        result = subprocess.run(args, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, timeout=TIMEOUT)
-        expect(result.returncode == 0, "eight 10 MB files: %d %r" % (result.returncode, result.stderr))
-
-
 def check_codes(kemforge, kemcheck, workdir):
     """Every problem closes with its code: one per kind of problem, the same in the JSON, and each
     listed in the manual page."""
@@ -1373,8 +290,8 @@ def check_codes(kemforge, kemcheck, workdir):
     listed = set(re.findall(r"^\.B ([a-z0-9-]+)$", page.split(".SH PROBLEM CODES")[1].split(".SH")[0],
                             re.M))
     seen = set()
-    for data, expected in ERRORS + WARNINGS:
-        write(os.path.join(workdir, "T.KEM"), data)
+    for case in kemcases.cases("errors", "status|expect") + kemcases.cases("warnings", "status|expect"):
+        write(os.path.join(workdir, "T.KEM"), case.data())
         text = run(kemcheck, ["-q", "T.KEM"], workdir).stdout
         codes = problem_codes(text)
         expect(len(codes) == len(problem_lines(text)), "a problem without its code: %r" % text)
@@ -1384,14 +301,11 @@ def check_codes(kemforge, kemcheck, workdir):
     seen.update(problem_codes(run(kemcheck, ["-q", "none"], workdir).stdout))
     expect(seen - listed == set(), "codes the manual page does not list: %r" % (seen - listed))
     expect(len(seen) >= 20, "only %d kinds of problem met: %r" % (len(seen), sorted(seen)))
-    # A table of the codes the common hand-edits give.
-    for changes, code in (({5: "FLEX"}, "firmware-word"), ({10: "O 4 4 1 3 1254 0"}, "not-a-number"),
-                          ({10: "0 9 4 1 3 1254 0"}, "unknown-code"),
-                          ({6: "80:00:01:01:01:01:63:01"}, "unknown-transceiver"),
-                          ({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9"}, "too-few-values")):
-        write(os.path.join(workdir, "T.KEM"), file_with(changes))
+    # The codes the common hand-edits give.
+    for case in kemcases.cases("codes", "codes"):
+        write(os.path.join(workdir, "T.KEM"), case.data())
         got = problem_codes(run(kemcheck, ["-q", "T.KEM"], workdir).stdout)
-        expect(got == [code], "%r: codes %r, expected %r" % (changes, got, [code]))
+        expect(got == case.one("codes").split(), "%s: codes %r" % (case.name, got))
 
 
 def check_selection(kemforge, kemcheck, workdir):
@@ -1404,25 +318,12 @@ def check_selection(kemforge, kemcheck, workdir):
     # Side B's identifier line deleted: an error, the note that explains it, and a warning.
     write(os.path.join(workdir, "GAP.KEM"),
           file_with({11: "0 9 0 1 3 1254 0"}).replace(b"80:00:01:01:01:01:03:21\r\n", b""))
-    cases = [
-        (["odd"], ["unknown-code"], 2),
-        (["--exclude=unknown-code", "odd"], [], 0),
-        (["--include=long-line", "odd"], [], 0),
-        (["--include=unknown-code", "odd"], ["unknown-code"], 2),
-        (["gap"], ["identifier-form", "line-missing-above", "unknown-code"], 1),
-        (["--exclude=line-missing-above", "gap"], ["identifier-form", "unknown-code"], 1),
-        # the lists of repeated options add up; empty items are passed over
-        (["--include=long-line", "--include=unknown-code", "gap"],
-         ["identifier-form", "unknown-code"], 1),
-        (["--exclude=long-line,,unknown-code", "--exclude=line-missing-above", "gap"],
-         ["identifier-form"], 1),
-        # an error's code may be included: errors are shown whatever the selection
-        (["--include=firmware-word", "bad", "odd"], ["firmware-word"], 1),
-    ]
-    for args, codes, status in cases:
+    for case in kemcases.cases("selection", "arg|codes|status"):
+        args = [arg.decode() for arg in case.all("arg")]
         result = run(kemcheck, ["-q"] + args, workdir)
-        expect(problem_codes(result.stdout) == codes and result.returncode == status,
-               "%r: %r, exit status %d" % (args, result.stdout, result.returncode))
+        expect(problem_codes(result.stdout) == case.one("codes").split() and
+               result.returncode == case.status(),
+               "%s: %r, exit status %d" % (case.name, result.stdout, result.returncode))
     doc = json.loads(run(kemcheck, ["--json", "--exclude=unknown-code", "odd"], workdir).stdout)
     expect(doc[0]["status"] == "ok" and doc[0]["problems"] == [], "--json: %r" % doc)
     for args, named in ((["--exclude=bogus", "odd"], "'bogus'"),
@@ -1487,35 +388,6 @@ def check_selection(kemforge, kemcheck, workdir):
 
 # ---- fixes: what kemcheck is sure of, written back through the safe writer ----
 
-# A slip and the line it leaves after --fix; `form`: the file reads the same to JOIN, which
-# writes the same sides from it.
-FIXES = [
-    ({6: "80:00:01:01:01:01:01:01 x"}, "ignored-text", {6: "80:00:01:01:01:01:01:01"}, True),
-    ({5: "FLEXIBLE router"}, "ignored-text", {5: "FLEXIBLE"}, True),
-    ({8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 ; buffers"}, "ignored-text",
-     {8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9"}, True),
-    ({10: "0 4 4 1 3 1254 0 7"}, "ignored-text", {10: "0 4 4 1 3 1254 0"}, True),
-    ({6: "80:00:01:01:01:21:01:01"}, "firmware-byte", {}, False),
-    ({6: "80:00:01:01:01:01:01:21"}, "model-byte", {}, False),
-    ({6: "80:00:02:01:01:01:01:01"}, "identifier-start", {}, False),
-    ({6: "80:00:02:01:01:01:01:01 x"}, "identifier-start ignored-text", {}, False),
-    ({6: "80:00:01:01:01:1:01:21"}, "model-byte", {6: "80:00:01:01:01:1:01:01"}, False),
-    ({10: "1 4 4 1 3 1254 0"}, "processor-model", {}, False),
-    ({11: "0 5 0 1 3 1254 0 junk"}, "ignored-text", {}, True),
-    # refused lines whose form alone is wrong
-    ({5: " FLEXIBLE"}, "firmware-word", {}, False),
-    ({6: "80 :00:01:01:01:01:01:01"}, "identifier-form", {}, False),
-    ({7: "0x80:00:01:01:01:01:03:21"}, "identifier-form", {}, False),
-]
-
-# What stays a message: what to do is for the user to judge.
-NOT_FIXED = [
-    {10: "0 9 4 1 3 1254 0"},          # an unknown code: which one was meant?
-    {10: "0 4 5 1 3 1254 0"},          # a wrong medium: or the transceiver is wrong
-    {7: "0x80:00:01:01:01:01:03:21 x"},  # a fix behind a refusal with ignored text: one at a time
-]
-
-
 def check_fixes(kemforge, kemcheck, workdir):
     """--fix and --format=diff: every fix kemcheck is sure of is written, the file then reads
     without a problem, JOIN reads the same where only form changed; nothing rests on a guess;
@@ -1523,16 +395,16 @@ def check_fixes(kemforge, kemcheck, workdir):
     def lines_of(data):
         return data.split(b"\r\n")
 
-    for changes, codes, after, form in FIXES:
+    for case in kemcases.cases("fixes", r"codes|fixed line \d+|join reads the same"):
         path = os.path.join(workdir, "T.KEM")
-        write(path, file_with(changes))
+        write(path, case.data())
         before = read(path)
         doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)[0]
-        expect(sorted(p["code"] for p in doc["problems"]) == sorted(codes.split()) and
+        expect(sorted(p["code"] for p in doc["problems"]) == sorted(case.one("codes").split()) and
                all(p["fix"] for p in doc["problems"]),
-               "%r: problems %r" % (changes, doc["problems"]))
+               "%r: problems %r" % (case.name, doc["problems"]))
         diff = run(kemcheck, ["--format=diff", "T.KEM"], workdir)
-        expect(diff.stdout.startswith(b"--- T.KEM\n+++ T.KEM\n@@ "), "%r: diff %r" % (changes, diff.stdout))
+        expect(diff.stdout.startswith(b"--- T.KEM\n+++ T.KEM\n@@ "), "%r: diff %r" % (case.name, diff.stdout))
         join_before = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
         out_before = read(os.path.join(workdir, "OUT.KEM")) if os.path.exists(
             os.path.join(workdir, "OUT.KEM")) else None
@@ -1541,39 +413,39 @@ def check_fixes(kemforge, kemcheck, workdir):
         said = [l for l in result.stdout.decode("latin-1").splitlines() if ": fixed: " in l]
         expect(result.returncode == 0 and result.stdout.decode("latin-1").splitlines() == said and
                len(said) == len(doc["problems"]),
-               "%r: --fix gave %d %r" % (changes, result.returncode, result.stdout))
-        expected = file_with(dict((n, LINES[n - 1]) for n in changes))
-        if after:
-            expected = file_with(after)
-        expect(fixed == expected, "%r: fixed into %r" % (changes, lines_of(fixed)))
+               "%r: --fix gave %d %r" % (case.name, result.returncode, result.stdout))
+        # The valid file, or the fixed lines a case gives where a fix leaves the line otherwise.
+        expected = kemcases.build([(key[len("fixed "):], line) for key, line in case.entries
+                                   if key.startswith("fixed line ")])
+        expect(fixed == expected, "%r: fixed into %r" % (case.name, lines_of(fixed)))
         # The diff shows exactly what --fix wrote: each line taken out and the line put in.
         removed = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"-") and not l.startswith(b"---")]
         added = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"+") and not l.startswith(b"+++")]
         changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
         expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
-               "%r: the diff %r is not the change" % (changes, diff.stdout))
+               "%r: the diff %r is not the change" % (case.name, diff.stdout))
         again = run(kemcheck, ["--fix", "T.KEM"], workdir)
         expect(read(path) == fixed and b": fixed: " not in again.stdout and again.returncode == 0,
-               "%r: a second --fix changed something: %r" % (changes, again.stdout))
+               "%r: a second --fix changed something: %r" % (case.name, again.stdout))
         expect(run(kemcheck, ["--format=diff", "T.KEM"], workdir).stdout == b"",
-               "%r: a diff after the fix" % changes)
+               "%r: a diff after the fix" % case.name)
         join_after = run(kemforge, ["T.KEM", "T.KEM", "out"], workdir, b"\n")
         expect(join_after.stdout.endswith(b"Error reading input file: T.KEM\n") is False,
-               "%r: JOIN refuses the fixed file" % changes)
-        if form:
+               "%r: JOIN refuses the fixed file" % case.name)
+        if case.one("join reads the same") == "yes":
             expect(join_before.stdout == join_after.stdout and out_before is not None and
                    lines_of(out_before)[3:] == lines_of(read(os.path.join(workdir, "OUT.KEM")))[3:],
-                   "%r: JOIN reads the fixed file otherwise" % changes)
+                   "%r: JOIN reads the fixed file otherwise" % case.name)
 
-    for changes in NOT_FIXED:
-        write(os.path.join(workdir, "T.KEM"), file_with(changes))
+    for case in kemcases.cases("not_fixed", "$^"):
+        write(os.path.join(workdir, "T.KEM"), case.data())
         before = read(os.path.join(workdir, "T.KEM"))
         doc = json.loads(run(kemcheck, ["--json", "T.KEM"], workdir).stdout)[0]
         fixes = [p for p in doc["problems"] if p["fix"] and p["code"] != "identifier-form"]
-        expect(not fixes, "%r: fixes %r" % (changes, fixes))
+        expect(not fixes, "%r: fixes %r" % (case.name, fixes))
         run(kemcheck, ["--fix", "T.KEM"], workdir)
         expect(read(os.path.join(workdir, "T.KEM")) == before or "identifier-form" in json.dumps(doc),
-               "%r: --fix changed the file" % changes)
+               "%r: --fix changed the file" % case.name)
 
     # After a guessed slip, the lines are read as if: nothing is fixed, however sure it looks.
     for data in (file_with({10: "0 4 4 1 3 1254 0 7"}).replace(b"80:00:01:01:01:01:03:21\r\n", b""),
@@ -1645,95 +517,6 @@ def check_fixes(kemforge, kemcheck, workdir):
 
 
 
-# ---- the page of each problem code ----
-
-# The commands a page's example may run before kemcheck, to make bytes a text block cannot hold;
-# they run on the machine that runs the tests, whatever system kemcheck is built for.
-EXAMPLE_TOOLS = ("printf", "tr", "iconv")
-FENCE = re.compile(r"^```(\w*)\n(.*?)^```$", re.M | re.S)
-
-
-def page_examples(text):
-    """A page's example: the text of its ```kem block (or None) and the commands of its
-    ```console block, each with the output shown under it."""
-    blocks = FENCE.findall(text)
-    kem = [body for tag, body in blocks if tag == "kem"]
-    console_blocks = [body for tag, body in blocks if tag == "console"]
-    expect(len(kem) <= 1 and len(console_blocks) == 1,
-           "%d kem and %d console blocks" % (len(kem), len(console_blocks)))
-    commands = []
-    for line in console_blocks[0].splitlines():
-        if line.startswith("$ "):
-            commands.append((line[2:], []))
-        else:
-            expect(commands, "output before any command: %r" % line)
-            commands[-1][1].append(line)
-    return (kem[0] if kem else None), commands
-
-
-def check_code_pages(kemforge, kemcheck, workdir):
-    """docs/codes holds a page for every code kemcheck(1) lists and for no other, each listed in
-    the index with its severity; every example a page shows gives, run with the built kemcheck,
-    exactly the output and exit status the page shows, and the page's own code among its
-    problems. kemcheck --help names where the pages are."""
-    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    codes_dir = os.path.join(top, "docs", "codes")
-    page = read(os.path.join(top, "man", "kemcheck.1")).decode()
-    listed = re.findall(r"^\.B ([a-z0-9-]+)\n\((error|warning|note)\)",
-                        page.split(".SH PROBLEM CODES")[1].split(".SH")[0], re.M)
-    expect(len(listed) >= 40, "only %d codes listed" % len(listed))
-    pages = sorted(name[:-3] for name in os.listdir(codes_dir)
-                   if name.endswith(".md") and name != "README.md")
-    expect(pages == sorted(code for code, _ in listed),
-           "pages without a code: %r; codes without a page: %r" %
-           (sorted(set(pages) - {c for c, _ in listed}), sorted({c for c, _ in listed} - set(pages))))
-    index = read(os.path.join(codes_dir, "README.md")).decode()
-    run_count = 0
-    for code, severity in listed:
-        expect("| [%s](%s.md) | %s |" % (code, code, severity) in index,
-               "the index lacks %s (%s)" % (code, severity))
-        text = read(os.path.join(codes_dir, code + ".md")).decode()
-        expect(text.startswith("# %s (%s)\n" % (code, severity)), "%s: its title" % code)
-        if "<!-- example not run: " in text:
-            continue
-        kem, commands = page_examples(text)
-        for name in os.listdir(workdir):
-            os.remove(os.path.join(workdir, name))
-        # The block is the file that the first name ending in .KEM holds, before any command.
-        names = re.findall(r"[\w-]+\.KEM\b", " ".join(command for command, _ in commands))
-        if kem is not None:
-            expect(names, "%s: no file named for the kem block" % code)
-            write(os.path.join(workdir, names[0]), kem.encode())
-        result = None
-        for command, shown in commands:
-            words = command.split()
-            if words[0] == "kemcheck":
-                # Plain words only: the names and options of an example need no quoting.
-                expect(not re.search(r"[\"'\\<>|;&$*?]", command), "%s: %r" % (code, command))
-                result = run(kemcheck, words[1:], workdir)
-                printed = result.stdout.decode("utf-8").splitlines()
-                expect(printed == shown and not result.stderr,
-                       "%s: %r printed\n%s\nwhere the page shows\n%s%s" %
-                       (code, command, "\n".join(printed), "\n".join(shown),
-                        result.stderr.decode("latin-1")))
-            else:
-                expect(words[0] in EXAMPLE_TOOLS and not shown, "%s: %r" % (code, command))
-                made = subprocess.run(["sh", "-c", command], cwd=workdir, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, timeout=TIMEOUT)
-                expect(made.returncode == 0 and not made.stdout and not made.stderr,
-                       "%s: %r: %r" % (code, command, made.stderr))
-        expect(result is not None, "%s: the example runs no kemcheck" % code)
-        expect(code in problem_codes(result.stdout), "%s: the example gives %r" %
-               (code, problem_codes(result.stdout)))
-        status = re.search(r"^kemcheck exits with (\d)\.$", text, re.M)
-        expect(status and int(status.group(1)) == result.returncode,
-               "%s: exit status %d" % (code, result.returncode))
-        run_count += 1
-    expect(run_count >= 35, "only %d examples run" % run_count)
-    # The help names the place of the pages where this build installs them.
-    place = b"codes folder beside kemcheck.exe" if CRLF else b"/usr/share/doc/kemforge/codes/"
-    expect(place in run(kemcheck, ["--help"], workdir).stdout, "--help does not name the pages")
-
 def check_settings(kemforge, kemcheck, workdir):
     """Settings files: the nearest .kemcheckrc from a file's folder upwards, else the home
     folder's, as if its options came before the command line's; a mistake in one is a usage
@@ -1801,465 +584,23 @@ def check_settings(kemforge, kemcheck, workdir):
                "%r: %d %r %r" % (text[:100], result.returncode, result.stdout,
                                  result.stderr[:1000]))
     expect(codes(["--no-config", "site/odd"]) == (2, both), "--no-config reads the broken file")
-# ---- SARIF and checkstyle: the same problems as the JSON, in forms other tools read ----
-
-# The SARIF 2.1.0 schema as its standards body publishes it (its id:
-# https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json),
-# kept beside this runner byte for byte.
-SARIF_SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sarif-schema-2.1.0.json")
-
-
-def report_files(workdir):
-    """Files with errors, warnings, notes, fixes, text that is not ASCII before a column, control
-    bytes in a message; the names to check them by, a name that needs percent-encoding and one
-    that names a folder with '\\' among them."""
-    files = {
-        "GOOD.KEM": file_with(),
-        "ODD.KEM": file_with({10: "0 9 4 1 3 1254 0"}),
-        "BAD.KEM": file_with({5: "FLEX"}),
-        # Side B's identifier line deleted: an error, the note that explains it, and a warning.
-        "GAP.KEM": file_with({11: "0 9 0 1 3 1254 0"}).replace(
-            b"80:00:01:01:01:01:03:21\r\n", b""),
-        # Certain fixes: an identifier byte to set, text the reader ignores to remove.
-        "FIX.KEM": file_with({6: "80:00:01:01:01:00:01:01", 10: "0 4 4 1 3 1254 0 7"}),
-        # Two-byte and three-byte characters in a fix, and before the column of a problem.
-        "WIDE.KEM": file_with({5: "FLEXIBLE \xc3\xa9\xe2\x82\xac x"}),
-        "LONG.KEM": file_with({2: "\xc3\xa9" * 60}),
-        "CTRL.KEM": file_with({5: "FLEX\x1b[2J\x07<&\">'\xe9"}),
-        "Sp ace#1.KEM": file_with({10: "0 9 4 1 3 1254 0"}),
-    }
-    os.mkdir(os.path.join(workdir, "Sub"))
-    files[os.path.join("Sub", "IN.KEM")] = file_with({5: "REPEAT"})
-    for name, data in files.items():
-        write(os.path.join(workdir, name), data)
-    return ["good", "odd", "bad", "gap", "fix", "wide", "long", "ctrl", "Sp ace#1", "Sub\\in",
-            "none"]
-
-
-def json_reports(kemcheck, args, workdir):
-    result = run(kemcheck, ["--json"] + args, workdir)
-    return result.returncode, json.loads(result.stdout)
-
-
-def file_line(workdir, name, line):
-    """Line `line` of the file of that name (bytes) as its bytes, without the line end."""
-    data = read(os.path.join(os.fsencode(workdir), name.replace(b"\\", b"/")))
-    return data.split(b"\n")[line - 1].replace(b"\r", b"")
-
-
-def characters(data):
-    """How many characters bytes are: each UTF-8 character one, each byte that is none one."""
-    return len(data.decode("utf-8", "surrogateescape"))
-
-
-def uri_path(uri):
-    """The file name a SARIF URI names, as bytes."""
-    expect(re.fullmatch(r"(file://)?(/[A-Za-z]:)?([A-Za-z0-9._~/-]|%[0-9A-F]{2})*", uri),
-           "not a percent-encoded URI reference: %r" % uri)
-    if uri.startswith("file://"):
-        uri = uri[len("file://"):]
-    return re.sub(rb"%([0-9A-F]{2})", lambda m: bytes([int(m.group(1), 16)]), uri.encode())
-
-
-def name_bytes(report):
-    return bytes.fromhex(report["file_bytes"]) if "file_bytes" in report else report[
-        "file"].encode()
-
-
-def check_sarif(kemforge, kemcheck, workdir):
-    """--format=sarif: a log valid under the published schema, whose results are the problems of
-    the JSON (code, level, line, column in characters, fix), with a rule a problem code that says
-    what the manual page says."""
-    try:
-        import jsonschema
-    except ImportError:
-        raise kemtest.Skip("Python's jsonschema is missing (Debian: python3-jsonschema)")
-    with open(SARIF_SCHEMA, encoding="utf-8") as f:
-        schema = json.load(f)
-    expect(schema["title"].startswith("Static Analysis Results Format (SARIF) Version 2.1.0"),
-           "schema: %r" % schema["title"])
-    validator = jsonschema.validators.validator_for(schema)(schema)
-    names = report_files(workdir)
-    if not CRLF:  # a POSIX build: a name that is not UTF-8, a name from the root
-        write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with({5: "FLEX"}))
-        names += [os.fsdecode(b"m\xfcller"), os.path.join(workdir, "ODD.KEM")]
-
-    def sarif(args):
-        result = run(kemcheck, ["--format=sarif"] + args, workdir)
-        log = json.loads(result.stdout)
-        errors = sorted(validator.iter_errors(log), key=str)
-        expect(not errors, "%r: not valid SARIF: %s" % (args, errors[:3]))
-        return result.returncode, log
-
-    status, log = sarif(names)
-    json_status, reports = json_reports(kemcheck, names, workdir)
-    expect(status == json_status == 1, "exit status %d, JSON's %d" % (status, json_status))
-    expect(log["version"] == "2.1.0" and len(log["runs"]) == 1, "the log: %r" % log.keys())
-    run_ = log["runs"][0]
-    expect(run_["columnKind"] == "unicodeCodePoints", "columnKind: %r" % run_.get("columnKind"))
-    driver = run_["tool"]["driver"]
-    expect(driver["name"] == "kemcheck" and driver["version"] == "1.7" and
-           "informationUri" not in driver, "driver: %r" % driver)
-    rules = driver["rules"]
-
-    # The rules are the manual page's codes, in its order, with its words.
-    page = read(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "man",
-                             "kemcheck.1")).decode()
-    listed = re.findall(r"^\.TP\n\.B ([a-z0-9-]+)\n\((error|warning|note)\) (.*?)(?=^\.TP|\Z)",
-                        page.split(".SH PROBLEM CODES")[1].split(".SH")[0], re.M | re.S)
-    expect([r["id"] for r in rules] == [code for code, _, _ in listed],
-           "rules and the manual page's codes differ: %r" % [r["id"] for r in rules])
-    for rule, (code, severity, words) in zip(rules, listed):
-        words = " ".join(words.split()).replace("\\(lq", '"').replace("\\(rq", '"').replace(
-            "\\-", "-")
-        described = rule.get("fullDescription", rule["shortDescription"])["text"]
-        expect(rule["defaultConfiguration"]["level"] == severity and described == words and
-               words.startswith(rule["shortDescription"]["text"]),
-               "rule %s: %r, the manual page: (%s) %r" % (code, rule, severity, words))
-
-    # Each result is a problem of the JSON, file by file in order, with the same place and fix.
-    expected, got = [], []
-    for report in reports:
-        for p in report["problems"]:
-            line, column = p["line"], p["column"]
-            if column is not None:
-                column = characters(file_line(workdir, name_bytes(report), line)[:column - 1]) + 1
-            fix = p["fix"]
-            if fix is not None:
-                text = file_line(workdir, name_bytes(report), line)
-                fix = (fix["line"], characters(text[:fix["column"] - 1]) + 1,
-                       characters(text[:fix["end_column"] - 1]) + 1, fix["replacement"],
-                       fix["description"])
-            expected.append((name_bytes(report), p["code"], p["severity"], line, column,
-                             p["message"], fix))
-    for result in run_["results"]:
-        location = result["locations"][0]["physicalLocation"]
-        region = location.get("region", {})
-        fix = None
-        for f in result.get("fixes", []):
-            change = f["artifactChanges"][0]
-            replacement = change["replacements"][0]
-            deleted = replacement["deletedRegion"]
-            expect(change["artifactLocation"] == location["artifactLocation"], "%r" % f)
-            fix = (deleted["startLine"], deleted["startColumn"], deleted["endColumn"],
-                   replacement["insertedContent"]["text"], f["description"]["text"])
-        expect(rules[result["ruleIndex"]]["id"] == result["ruleId"], "ruleIndex: %r" % result)
-        got.append((uri_path(location["artifactLocation"]["uri"]), result["ruleId"],
-                    result["level"], region.get("startLine"), region.get("startColumn"),
-                    result["message"]["text"], fix))
-    for name in set(e[0] for e in expected):
-        # A relative name is as the JSON gives it ('\' as '/'), one from the root a file: URI.
-        pass
-    expected = [(e[0].replace(b"\\", b"/"),) + e[1:] for e in expected]
-    expect(got == expected, "SARIF and JSON differ:\n%s" % "\n".join(
-        "%r\n%r" % pair for pair in zip(got, expected) if pair[0] != pair[1]) or
-        "%d results, %d problems" % (len(got), len(expected)))
-    levels = set(r["level"] for r in run_["results"])
-    expect(levels == {"error", "warning", "note"} and any("fixes" in r for r in run_["results"]),
-           "not every kind met: %r" % levels)
-    # The columns count characters: line 2 of LONG.KEM is too long from its 99th byte on, the
-    # 50th 'é'; the fix of WIDE.KEM ends behind a 'é' and a '€'.
-    placed = dict((r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] + " " +
-                   r["ruleId"], r) for r in run_["results"])
-    expect(placed["LONG.KEM long-line"]["locations"][0]["physicalLocation"]["region"] ==
-           {"startLine": 2, "startColumn": 50}, "LONG.KEM: %r" % placed["LONG.KEM long-line"])
-    wide = placed["WIDE.KEM ignored-text"]["fixes"][0]["artifactChanges"][0]["replacements"][0]
-    expect(wide["deletedRegion"] == {"startLine": 5, "startColumn": 9, "endColumn": 14},
-           "WIDE.KEM's fix: %r" % wide)
-    # A note points back at the problem it explains.
-    note = next(r for r in run_["results"] if r["level"] == "note")
-    before = run_["results"][run_["results"].index(note) - 1]
-    expect(note["relatedLocations"][0]["physicalLocation"] ==
-           before["locations"][0]["physicalLocation"], "the note's related location: %r" % note)
-    # A name with a blank and a '#', one with a folder written with '\', a file not opened, a
-    # name from the root.
-    uris = [r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]
-            for r in run_["results"]]
-    for uri in ("Sp%20ace%231.KEM", "Sub/IN.KEM", "none.KEM"):
-        expect(uri in uris, "no result for %s: %r" % (uri, sorted(set(uris))))
-    if not CRLF:
-        expect("M%FCLLER.KEM" in uris and "file://" + workdir + "/ODD.KEM" in uris,
-               "names: %r" % sorted(set(uris)))
-
-    # --severity=error leaves out the warnings as the JSON does; --max-problems cuts nothing;
-    # files without problems give no results, and an empty log is valid too.
-    status, log = sarif(["--severity=error", "odd", "gap"])
-    expect(status == 1 and [(r["ruleId"], r["level"]) for r in log["runs"][0]["results"]] ==
-           [("identifier-form", "error"), ("line-missing-above", "note")],
-           "--severity=error: %r" % log["runs"][0]["results"])
-    status, log = sarif(["--max-problems=1", "gap"])
-    expect(len(log["runs"][0]["results"]) == 3, "--max-problems: %r" % log["runs"][0]["results"])
-    status, log = sarif(["good"])
-    expect(status == 0 and log["runs"][0]["results"] == [], "a good file: %r" % log)
-    # The same options as the JSON: --color=always colours nothing, --answers takes none.
-    coloured = run(kemcheck, ["--format=sarif", "--color=always", "odd"], workdir).stdout
-    expect(b"\033" not in coloured, "colour in SARIF")
-    for args in (["--format=sarif", "--answers", "good"], ["--format=sarife", "good"]):
-        result = run(kemcheck, args, workdir)
-        expect(result.returncode == 3 and not result.stdout, "%r: %r" % (args, result.stderr))
-    expect(b"sarif, checkstyle or diff" in run(kemcheck, ["--format=x", "good"], workdir).stderr,
-           "the usage error lists the forms")
-
-
-def check_checkstyle(kemforge, kemcheck, workdir):
-    """--format=checkstyle: well-formed XML whatever a name or a message holds, a <file> element a
-    file, and an <error> element a problem of the JSON."""
-    import xml.etree.ElementTree as ElementTree
-    names = report_files(workdir)
-    if not CRLF:  # names Windows does not allow, and one that is not UTF-8
-        write(os.path.join(workdir, 'a<&">\x1b.KEM'), file_with({5: "FLEX"}))
-        write(os.path.join(os.fsencode(workdir), b"M\xfcLLER.KEM"), file_with({5: "FLEX"}))
-        names += ['a<&">\x1b', os.fsdecode(b"m\xfcller")]
-    result = run(kemcheck, ["--format=checkstyle"] + names, workdir)
-    json_status, reports = json_reports(kemcheck, names, workdir)
-    expect(result.returncode == json_status == 1, "exit status %d" % result.returncode)
-    expect(result.stdout.startswith(b'<?xml version="1.0" encoding="UTF-8"?>\n<checkstyle '
-                                    b'version="4.3">\n') and result.stdout.endswith(
-        b"</checkstyle>\n"), "the document's frame: %r" % result.stdout[:80])
-    try:
-        root = ElementTree.fromstring(result.stdout)
-    except ElementTree.ParseError as error:
-        raise kemtest.Failure("not well-formed XML: %s: %r" % (error, result.stdout))
-    expect(root.tag == "checkstyle", "root: %r" % root.tag)
-    files = root.findall("file")
-
-    def shown(text):
-        """A JSON text as the XML gives it: control bytes and bytes that are not UTF-8 as \\xHH
-        (the JSON has U+FFFD for the latter; in these files each stands for 0xe9 or 0xfc)."""
-        out = ""
-        for c in text:
-            if c == "\ufffd":
-                out += "\\x??"
-            elif ord(c) < 0x20 and c not in "\t" or c == "\x7f":
-                out += "\\x%02x" % ord(c)
-            else:
-                out += c
-        return out
-
-    def same(xml_text, json_text):
-        return re.fullmatch(re.escape(shown(json_text)).replace(r"\\x\?\?", r"\\x(e9|fc)"),
-                            xml_text) is not None
-
-    expect(len(files) == len(reports), "%d <file> elements for %d files" % (len(files),
-                                                                          len(reports)))
-    for element, report in zip(files, reports):
-        expect(same(element.get("name"), report["file"]),
-               "name %r for %r" % (element.get("name"), report["file"]))
-        errors = element.findall("error")
-        expect(len(errors) == len(report["problems"]), "%s: %d errors for %d problems" % (
-            report["file"], len(errors), len(report["problems"])))
-        for error, p in zip(errors, report["problems"]):
-            want = {"severity": {"note": "info"}.get(p["severity"], p["severity"]),
-                    "source": "kemcheck." + p["code"]}
-            if p["line"] is not None:
-                want["line"] = str(p["line"])
-            if p["column"] is not None:
-                want["column"] = str(p["column"])
-            attributes = dict(error.attrib)
-            message = attributes.pop("message")
-            expect(attributes == want and same(message, p["message"]),
-                   "%s: %r, JSON %r" % (report["file"], error.attrib, p))
-    by_name = dict((f.get("name"), f) for f in files)
-    expect(by_name["GOOD.KEM"].findall("error") == [], "GOOD.KEM has errors")
-    ctrl = by_name["CTRL.KEM"].find("error").get("message")
-    expect(ctrl.endswith('"FLEX\\x1b[2J\\x07<&">\'\\xe9"'), "CTRL.KEM's message: %r" % ctrl)
-    if not CRLF:
-        expect('a<&">\\x1b.KEM' in by_name and "M\\xfcLLER.KEM" in by_name,
-               "names: %r" % sorted(by_name))
-    # --severity=error leaves out the warnings, --max-problems cuts nothing.
-    for args, count in ((["--severity=error", "odd", "gap"], 2), (["--max-problems=1", "gap"], 3)):
-        root = ElementTree.fromstring(run(kemcheck, ["--format=checkstyle"] + args,
-                                          workdir).stdout)
-        expect(len(root.findall("file/error")) == count, "%r: %r" % (
-            args, [e.attrib for e in root.findall("file/error")]))
-    coloured = run(kemcheck, ["--format=checkstyle", "--color=always", "odd"], workdir).stdout
-    expect(b"\033" not in coloured, "colour in checkstyle")
-    result = run(kemcheck, ["--format=checkstyle", "--answers", "good"], workdir)
-    expect(result.returncode == 3 and not result.stdout, "--answers: %r" % result.stderr)
-
-
-# ---- scripting: descriptions in JSON, answers from them, and dry runs of answers ----
-
-ROUTERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "routers.json")
-DESCRIPTION_SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                                  "kem-description.schema.json")
-
-
-def held_in(wanted, found, where):
-    """Every field of wanted is in found with the same value (found may hold more)."""
-    if isinstance(wanted, dict):
-        expect(isinstance(found, dict), "%s: %r is no object" % (where, found))
-        for key, value in wanted.items():
-            expect(key in found, "%s: no field %s in %r" % (where, key, found))
-            held_in(value, found[key], where + "." + key)
-    elif isinstance(wanted, list):
-        expect(isinstance(found, list) and len(found) == len(wanted),
-               "%s: %r where the description has %r" % (where, found, wanted))
-        for k, (a, b) in enumerate(zip(wanted, found)):
-            held_in(a, b, "%s[%d]" % (where, k))
-    else:
-        expect(wanted == found, "%s: %r where the description has %r" % (where, found, wanted))
-
-
-def description_validator():
-    try:
-        import jsonschema
-    except ImportError:
-        raise kemtest.Skip("Python's jsonschema is missing (Debian: python3-jsonschema)")
-    with open(DESCRIPTION_SCHEMA, encoding="utf-8") as f:
-        schema = json.load(f)
-    validator = jsonschema.validators.validator_for(schema)(schema)
-    validator.check_schema(schema)
-    return validator
-
-
-def valid(validator, document, what):
-    errors = sorted(validator.iter_errors(document), key=lambda e: list(e.absolute_path))
-    expect(not errors, "%s: not as the schema says: %s" % (
-        what, "; ".join("%s: %s" % (list(e.absolute_path), e.message[:200]) for e in errors[:3])))
-
-
-def check_scripting(kemforge, kemcheck, workdir):
-    """A building's twenty routers in one JSON file: the answers from each description make
-    kemforge write a file whose --json gives the description back, and the answers are exactly
-    the lines kemforge reads. The descriptions and every --json output follow the schema."""
-    validator = description_validator()
-    with open(ROUTERS, encoding="utf-8") as f:
-        routers = json.load(f)
-    expect(len(routers) == 20, "twenty routers: %d" % len(routers))
-    valid(validator, routers, "routers.json")
-    names = []
-    for router in routers:
-        name = router["file"]
-        write(os.path.join(workdir, "r.json"), json.dumps(router).encode())
-        result = run(kemcheck, ["--answers", "r.json"], workdir)
-        expect(result.returncode == 0 and result.stderr == b"",
-               "%s: --answers exit %d: %r" % (name, result.returncode, result.stderr))
-        answers = result.stdout
-        replay = run(kemcheck, ["--replay", "-"], workdir, answers)
-        expect(replay.returncode == 0, "%s: --replay of its answers exit %d: %s" % (
-            name, replay.returncode, replay.stdout.decode("latin-1")))
-        made = run(kemforge, [name[:-4].lower()], workdir, answers)
-        expect(made.returncode == 0, "%s: kemforge exit %d" % (name, made.returncode))
-        report = json.loads(run(kemcheck, ["--json", name], workdir).stdout)
-        valid(validator, report, name + " --json")
-        expect(report[0]["status"] == "ok", "%s: %r" % (name, report[0]["problems"]))
-        held_in(router, report[0], name)
-        # The whole object --json gives is itself a description: the same answers again.
-        write(os.path.join(workdir, "back.json"), json.dumps(report).encode())
-        again = run(kemcheck, ["--answers", "back.json"], workdir)
-        expect(again.returncode == 0 and again.stdout == answers,
-               "%s: --answers from its own --json: %r" % (name, again.stdout + again.stderr))
-        names.append(name)
-    # One document of all of them, and of files with problems, follows the schema too.
-    write(os.path.join(workdir, "BAD.KEM"), b"not a description\r\n")
-    valid(validator, json.loads(run(kemcheck, ["--json"] + names + ["BAD.KEM", "NONE.KEM"],
-                                    workdir).stdout), "--json of every file")
-    # Descriptions no answers give: each field that stands in the way is named.
-    cases = [
-        ({"sides": [{"transceiver": {"token": "tw-b1"}, "bit_rate": {"value": 2}}]},
-         ["r.json: no answers give it: sides[0].bit_rate: the description has 2 (312K), the "
-          "nearest the questionnaire writes has 5 (39K)"]),
-        ({"sides": [{}]},
-         ["r.json: no answers give it: sides[0].transceiver: left out, but the transceiver "
-          "question has no default: give its value or token (or the side's bit rate, clock or "
-          "medium)"]),
-        ({"platform": {"token": "protodeck-302"}, "sides": [{"transceiver": 1}]},
-         ['r.json: no answers give it: platform.token: "protodeck-302" is none of '
-          "module-or-core-module, protodeck-300, protodeck-301"]),
-        ({"platform": {"token": "protodeck-301"}, "firmware": {"token": "repeater"},
-          "sides": [{"transceiver": {"token": "tw-a1"}}]},
-         ["r.json: no answers give it: platform, firmware, firmware_revision, sides: no answers "
-          "to the platform questions give protodeck-301 with firmware repeater, firmware "
-          "revision 3 and one side"]),
-        ({"sides": [{"transceiver": {"token": "tw-a1"}, "colour": "red"}],
-          "comments": ["fine", ""]},
-         ["r.json: no answers give it: sides[0].colour: no such field"]),
-        ({"sides": [{"transceiver": {"token": "tw-a1"}}], "comments": ["fine", ""]},
-         ["r.json: no answers give it: comments[1]: cannot be typed at the comment entry as it "
-          "stands: an empty line ends the entry"]),
-        ([{}, {}], ["r.json: no answers give it: the document holds 2 files: give one file's "
-                    "object"]),
-    ]
-    for number, (description, expected) in enumerate(cases):
-        write(os.path.join(workdir, "r.json"), json.dumps(description).encode())
-        result = run(kemcheck, ["--answers", "r.json"], workdir)
-        lines = result.stderr.decode("utf-8").splitlines()
-        expect(result.returncode == 1 and result.stdout == b"" and lines == expected,
-               "case %d: exit %d, %r" % (number, result.returncode, lines))
-    write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
-    result = run(kemcheck, ["--answers", "r.json"], workdir)
-    expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
-           "not JSON: %r" % result.stderr)
-
-
-def check_description_long_comments(kemforge, kemcheck, workdir):
-    """A description's comment longer than a comment line is typed as one line, and the file
-    holds the pieces kemforge cuts it into, each ending where a character ends."""
-    kanji, a = "\u6f22", "a"
-    description = {"sides": [{"transceiver": {"token": "tw-a1"}}],
-                   "comments": [kanji * 50, a * 150, "ok"]}
-    write(os.path.join(workdir, "r.json"), json.dumps(description).encode())
-    result = run(kemcheck, ["--answers", "r.json"], workdir)
-    expect(result.returncode == 0 and result.stderr == b"",
-           "exit %d: %r" % (result.returncode, result.stderr))
-    typed = result.stdout.split(b"\n")
-    expect(typed[-5:] == [(kanji * 50).encode(), b"a" * 150, b"ok", b"", b""],
-           "the comments are not typed one a line: %r" % typed[-5:])
-    made = run(kemforge, ["r"], workdir, result.stdout)
-    expect(made.returncode == 0, "kemforge exit %d" % made.returncode)
-    lines = read(os.path.join(workdir, "R.KEM")).split(b"\r\n")
-    expect(lines[11:] == [b'"' + (kanji * 32).encode(), b'"' + (kanji * 18).encode(),
-                          b'"' + b"a" * 97, b'"' + b"a" * 53, b'"ok', b""],
-           "comment lines %r" % lines[11:])
-    check = run(kemcheck, ["R.KEM"], workdir)
-    expect(check.returncode == 0, "kemcheck: %s" % check.stdout.decode("utf-8"))
-    replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
-    shown = replay.stdout.decode("utf-8").splitlines()
-    expect(replay.returncode == 0 and any(
-        line.endswith('"%s..." begins the comments, written as 2 lines' % (kanji * 12))
-        for line in shown), "--replay: %r" % shown)
-
-
 def check_replay(kemforge, kemcheck, workdir):
     """--replay: the question each line meets, and an exit status of 0 only for answers that
     kemforge reads exactly; each case is also given to kemforge, which must agree."""
-    cases = [
-        # (why, answers, exit status, lines the output must hold, kemforge writes a file)
-        ("exact, one side", b"2\n3\n1\n1\nfirst\n\n", 0,
-         ['A:4: "1" meets "Transceiver type for side A?": gives 1 (Twisted Pair 1250 (TW-A1))',
-          "A: kemforge says: Bit rate for side A is 1.25M",
-          'A:5: "first" begins the comments', 'A:6: "" ends the comments'], True),
-        ("a comment eaten by a bit-rate question", b"2\n3\n1\n3\nfirst\n\n", 2,
-         ['A:5: "first" meets "Bit rate for side A?": gives 1 (39K), the default (no number in '
-          "the line)", 'A:6: "" meets "Clock speed for side A?": gives 1 (10 MHz), the default'],
-         True),
-        ("a rejected answer asked again", b"2\n3\n1\n13\n1\n\n", 2,
-         ['A:4: "13" meets "Transceiver type for side A?": rejected, asked again',
-          'A:5: "1" meets "Transceiver type for side A?": gives 1 (Twisted Pair 1250 (TW-A1))',
-          'A:6: "" ends the comments: no comment lines'], True),
-        ("a line left unread", b"2\n3\n1\n1\n\n3\n", 1,
-         ['A:6: "3" is left unread: kemforge has stopped reading'], True),
-        ("a missing line", b"2\n3\n1\n", 1,
-         ['A:4: missing: the answers end at "Transceiver type for side A?", which has no '
-          "default: kemforge stops there"], False),
-        ("the comments ended by the end of the answers", b"2\n3\n1\n1\nlast", 0,
-         ['A:5: "last" begins the comments',
-          "A:6: the answers end the comments (an empty line is not needed)"], True),
-        ("the core module's clock rule", b"2\n3\n2\n2\n2\n2\n2\n\n", 1,
-         ["A: the questionnaire refuses these answers: kemforge writes nothing"], False),
-    ]
-    for why, answers, status, wanted, writes in cases:
+    for case in kemcases.cases("replay", "answers|status|shows|kemforge writes"):
+        why, answers = case.name, case.all("answers")[0]
         write(os.path.join(workdir, "A"), answers)
         result = run(kemcheck, ["--replay", "A"], workdir)
         lines = result.stdout.decode("utf-8").splitlines()
-        expect(result.returncode == status, "%s: exit %d, %r" % (why, result.returncode, lines))
-        for line in wanted:
+        expect(result.returncode == case.status(),
+               "%s: exit %d, %r" % (why, result.returncode, lines))
+        for line in case.text("shows"):
             expect(line in lines, "%s: no line %r in %r" % (why, line, lines))
         if os.path.exists(os.path.join(workdir, "R.KEM")):
             os.remove(os.path.join(workdir, "R.KEM"))
         made = run(kemforge, ["r"], workdir, answers)
-        expect(os.path.exists(os.path.join(workdir, "R.KEM")) == writes,
+        expect(os.path.exists(os.path.join(workdir, "R.KEM")) ==
+               (case.one("kemforge writes") == "yes"),
                "%s: kemforge exit %d" % (why, made.returncode))
     expect(run(kemcheck, ["--replay", "NONE"], workdir).returncode == 1, "no such file")
     expect(run(kemcheck, ["--replay", "--json", "A"], workdir).returncode == 3, "--replay --json")
@@ -2368,10 +709,16 @@ def check_bounds(kemforge, kemcheck, workdir):
                                                        result.stderr[-300:]))
 
 
-CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
+# The checks: those of the case tables here, and those of the procedures beside this runner.
+CHECKS = {}
+for _module in (round_trips, sys.modules[__name__], command_line, code_pages, report_forms,
+                descriptions):
+    CHECKS.update((name[len("check_"):], f) for name, f in vars(_module).items()
+                  if name.startswith("check_"))
 
 
 def main():
+    kemtest.list_checks(CHECKS)
     if len(sys.argv) != 4 or sys.argv[3] not in CHECKS:
         print("usage: run_check.py KEMFORGE KEMCHECK CHECK; checks: " + " ".join(CHECKS))
         return 2

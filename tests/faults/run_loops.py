@@ -422,6 +422,7 @@ LOOPS = {"allocations": loop_allocations, "io": loop_io}
 
 
 def main():
+    kemtest.list_checks(LOOPS)
     if len(sys.argv) < 4 or sys.argv[3] not in LOOPS:
         print("usage: run_loops.py KEMFORGE KEMCHECK LOOP [SHIM]; loops: " + " ".join(LOOPS))
         return 2

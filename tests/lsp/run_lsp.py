@@ -2,6 +2,7 @@
 """kemcheck --lsp as an editor meets it, one check per run:
 
     run_lsp.py KEMCHECK CHECK
+    run_lsp.py --list          the checks, one a line
 
   protocol     initialize, open a hand-edited file: its diagnostics are kemcheck --json's
                problems for the same bytes; a change updates them; close clears them
@@ -472,6 +473,7 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    kemtest.list_checks(CHECKS)
     kemcheck, name = sys.argv[1], sys.argv[2]
     check = CHECKS[name]
     return play(lambda workdir: check(kemcheck, workdir), "kemcheck-lsp-")

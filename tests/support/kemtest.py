@@ -10,6 +10,7 @@ program unless the runner gives a wrapper of its own.
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 SKIP = 77  # the exit status CTest counts as skipped (SKIP_RETURN_CODE)
@@ -80,6 +81,14 @@ def write(path, data):
 
 def files_in(directory):
     return sorted(os.listdir(directory))
+
+
+def list_checks(checks):
+    """With the one argument --list, prints the names of checks one a line and ends the run:
+    CMake makes a test of each, so that no second list of them is kept by hand."""
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(checks))
+        sys.exit(0)
 
 
 def play(check, prefix, mode=None):

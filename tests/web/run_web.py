@@ -8,7 +8,9 @@
   create_view     the Create view driven by the keyboard alone over a table of answer sets: the
                   file it saves is the native program's for the same answers
   join_view       the Join view: two files, comment lines, a name; the native program's file
-  check_view      the Check view on files with errors and warnings: the lines kemcheck names
+  check_view      the Check view on files with errors and warnings: the lines kemcheck names;
+                  kemcheck's cases of errors, warnings and hand edits (tests/check/cases), each
+                  view the problems its case expects
   create_keys     keys that come faster than the page: several answers in one burst of keys,
                   a name typed into the name field, names the program or the browser changes,
                   a time in the address that the program does not take
@@ -41,6 +43,7 @@ import base64
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -56,6 +59,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemcases  # noqa: E402
 import kemtest  # noqa: E402
 from kemtest import ENV, EPOCH, Failure, expect, read  # noqa: E402
 
@@ -620,6 +624,28 @@ def check_check_view(page, source_dir, build_dir):
         lines = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view li")
         expect(target is not None and lines.index(target) + 1 == int(link.text.split()[1].split(":")[0]),
                "a problem's link %r leads to %r" % (link.text, target and target.text))
+
+        # The case files of kemcheck's tables of errors, warnings and hand edits, picked at once:
+        # each view shows the problems the case expects of kemcheck, "T.KEM:10:1: error: ..."
+        # as "line 10:1: error: ..." (a hand edit's quoted lines and codes left out).
+        cases = [(table[0].upper(), case) for table in ("errors", "warnings", "hand_edits")
+                 for case in kemcases.cases(table, "status|expect")]
+        paths = []
+        for table, case in cases:
+            paths.append(os.path.join(work, "%s%s.KEM" % (table, case.name[:2])))
+            with open(paths[-1], "wb") as f:
+                f.write(case.data())
+        browser.driver.find_element(By.ID, "check-files").send_keys("\n".join(paths))
+        WebDriverWait(browser.driver, 120).until(
+            lambda d: len(d.find_elements(By.CSS_SELECTOR, ".file-view")) == len(paths) and
+            "Checked" in d.find_element(By.ID, "check-status").text)
+        views = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view")
+        for view, (table, case) in zip(views, cases):
+            shown = [p.text for p in view.find_elements(By.CSS_SELECTOR, ".problem")]
+            wanted = [re.sub(r"^T\.KEM:(\d+)(:\d+)?: (.*?)( \[[a-z0-9-]+\])?$",
+                             r"line \1\2: \3", line)
+                      for line in case.text("expect") if not line.startswith(" ")]
+            expect(shown == wanted, "%s case %s: the page shows %r" % (table, case.name, shown))
     finally:
         browser.close()
         shutil.rmtree(work, ignore_errors=True)

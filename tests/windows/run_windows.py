@@ -534,6 +534,7 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    kemtest.list_checks(CHECKS)
     if len(sys.argv) != 3 or sys.argv[2] not in CHECKS:
         print("usage: run_windows.py KEMFORGE_EXE CHECK; checks: " + " ".join(CHECKS))
         return 2

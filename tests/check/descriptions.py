@@ -1,0 +1,134 @@
+"""Scripting: routers kept as descriptions in JSON, the answers kemcheck gives from each, the
+descriptions no answers can give (the cases of cases/descriptions), and a description's long
+comments."""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kemcases  # noqa: E402
+import kemtest  # noqa: E402
+from kemtest import expect, read, write  # noqa: E402
+from common import run  # noqa: E402
+
+
+# ---- scripting: descriptions in JSON, answers from them, and dry runs of answers ----
+
+ROUTERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "routers.json")
+DESCRIPTION_SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                  "kem-description.schema.json")
+
+
+def held_in(wanted, found, where):
+    """Every field of wanted is in found with the same value (found may hold more)."""
+    if isinstance(wanted, dict):
+        expect(isinstance(found, dict), "%s: %r is no object" % (where, found))
+        for key, value in wanted.items():
+            expect(key in found, "%s: no field %s in %r" % (where, key, found))
+            held_in(value, found[key], where + "." + key)
+    elif isinstance(wanted, list):
+        expect(isinstance(found, list) and len(found) == len(wanted),
+               "%s: %r where the description has %r" % (where, found, wanted))
+        for k, (a, b) in enumerate(zip(wanted, found)):
+            held_in(a, b, "%s[%d]" % (where, k))
+    else:
+        expect(wanted == found, "%s: %r where the description has %r" % (where, found, wanted))
+
+
+def description_validator():
+    try:
+        import jsonschema
+    except ImportError:
+        raise kemtest.Skip("Python's jsonschema is missing (Debian: python3-jsonschema)")
+    with open(DESCRIPTION_SCHEMA, encoding="utf-8") as f:
+        schema = json.load(f)
+    validator = jsonschema.validators.validator_for(schema)(schema)
+    validator.check_schema(schema)
+    return validator
+
+
+def valid(validator, document, what):
+    errors = sorted(validator.iter_errors(document), key=lambda e: list(e.absolute_path))
+    expect(not errors, "%s: not as the schema says: %s" % (
+        what, "; ".join("%s: %s" % (list(e.absolute_path), e.message[:200]) for e in errors[:3])))
+
+
+def check_scripting(kemforge, kemcheck, workdir):
+    """A building's twenty routers in one JSON file: the answers from each description make
+    kemforge write a file whose --json gives the description back, and the answers are exactly
+    the lines kemforge reads. The descriptions and every --json output follow the schema."""
+    validator = description_validator()
+    with open(ROUTERS, encoding="utf-8") as f:
+        routers = json.load(f)
+    expect(len(routers) == 20, "twenty routers: %d" % len(routers))
+    valid(validator, routers, "routers.json")
+    names = []
+    for router in routers:
+        name = router["file"]
+        write(os.path.join(workdir, "r.json"), json.dumps(router).encode())
+        result = run(kemcheck, ["--answers", "r.json"], workdir)
+        expect(result.returncode == 0 and result.stderr == b"",
+               "%s: --answers exit %d: %r" % (name, result.returncode, result.stderr))
+        answers = result.stdout
+        replay = run(kemcheck, ["--replay", "-"], workdir, answers)
+        expect(replay.returncode == 0, "%s: --replay of its answers exit %d: %s" % (
+            name, replay.returncode, replay.stdout.decode("latin-1")))
+        made = run(kemforge, [name[:-4].lower()], workdir, answers)
+        expect(made.returncode == 0, "%s: kemforge exit %d" % (name, made.returncode))
+        report = json.loads(run(kemcheck, ["--json", name], workdir).stdout)
+        valid(validator, report, name + " --json")
+        expect(report[0]["status"] == "ok", "%s: %r" % (name, report[0]["problems"]))
+        held_in(router, report[0], name)
+        # The whole object --json gives is itself a description: the same answers again.
+        write(os.path.join(workdir, "back.json"), json.dumps(report).encode())
+        again = run(kemcheck, ["--answers", "back.json"], workdir)
+        expect(again.returncode == 0 and again.stdout == answers,
+               "%s: --answers from its own --json: %r" % (name, again.stdout + again.stderr))
+        names.append(name)
+    # One document of all of them, and of files with problems, follows the schema too.
+    write(os.path.join(workdir, "BAD.KEM"), b"not a description\r\n")
+    valid(validator, json.loads(run(kemcheck, ["--json"] + names + ["BAD.KEM", "NONE.KEM"],
+                                    workdir).stdout), "--json of every file")
+    # Descriptions no answers give: each field that stands in the way is named.
+    for case in kemcases.cases("descriptions", "description|status|stderr"):
+        # Written as a script's JSON library writes it, whatever blanks the case holds.
+        description = json.dumps(json.loads(case.one("description")))
+        write(os.path.join(workdir, "r.json"), description.encode())
+        result = run(kemcheck, ["--answers", "r.json"], workdir)
+        lines = result.stderr.decode("utf-8").splitlines()
+        expect(result.returncode == case.status() and result.stdout == b"" and
+               lines == case.text("stderr"),
+               "%s: exit %d, %r" % (case.name, result.returncode, lines))
+    write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
+           "not JSON: %r" % result.stderr)
+
+
+def check_description_long_comments(kemforge, kemcheck, workdir):
+    """A description's comment longer than a comment line is typed as one line, and the file
+    holds the pieces kemforge cuts it into, each ending where a character ends."""
+    kanji, a = "\u6f22", "a"
+    description = {"sides": [{"transceiver": {"token": "tw-a1"}}],
+                   "comments": [kanji * 50, a * 150, "ok"]}
+    write(os.path.join(workdir, "r.json"), json.dumps(description).encode())
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.returncode == 0 and result.stderr == b"",
+           "exit %d: %r" % (result.returncode, result.stderr))
+    typed = result.stdout.split(b"\n")
+    expect(typed[-5:] == [(kanji * 50).encode(), b"a" * 150, b"ok", b"", b""],
+           "the comments are not typed one a line: %r" % typed[-5:])
+    made = run(kemforge, ["r"], workdir, result.stdout)
+    expect(made.returncode == 0, "kemforge exit %d" % made.returncode)
+    lines = read(os.path.join(workdir, "R.KEM")).split(b"\r\n")
+    expect(lines[11:] == [b'"' + (kanji * 32).encode(), b'"' + (kanji * 18).encode(),
+                          b'"' + b"a" * 97, b'"' + b"a" * 53, b'"ok', b""],
+           "comment lines %r" % lines[11:])
+    check = run(kemcheck, ["R.KEM"], workdir)
+    expect(check.returncode == 0, "kemcheck: %s" % check.stdout.decode("utf-8"))
+    replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
+    shown = replay.stdout.decode("utf-8").splitlines()
+    expect(replay.returncode == 0 and any(
+        line.endswith('"%s..." begins the comments, written as 2 lines' % (kanji * 12))
+        for line in shown), "--replay: %r" % shown)
