@@ -379,7 +379,7 @@ def windows_path(path):
 def code_pages_kept(pane, page="850"):
     """The probe's report once the program ended: its code page before and after, whatever the
     program's status."""
-    screen = pane.wait_for("after ")
+    screen = pane.wait_for(" end")  # the whole report line, not the part painted so far
     before = screen[screen.find("before "):].split("\n")[0].split()
     after = screen[screen.find("after "):].split("\n")[0].split()
     return before[1:3] == [page, page] and after[1:3] == [page, page], screen
@@ -387,7 +387,7 @@ def code_pages_kept(pane, page="850"):
 
 def exit_status(screen):
     """The program's exit status as the probe reports it, in hexadecimal."""
-    return screen[screen.find("after "):].split("\n")[0].split()[-1]
+    return screen[screen.find("after "):].split("\n")[0].split()[-2]
 
 
 # The questionnaire as a console user answers it: each prompt, and what is typed there.

@@ -57,7 +57,8 @@ int run(int argc, wchar_t** argv) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
-  printf("after %u %u exit %lx\n", GetConsoleCP(), GetConsoleOutputCP(),
+  // "end" closes the report, so that a reader of the screen knows the line is whole.
+  printf("after %u %u exit %lx end\n", GetConsoleCP(), GetConsoleOutputCP(),
          static_cast<unsigned long>(status));
   fflush(stdout);
   return 0;
