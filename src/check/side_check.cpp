@@ -91,8 +91,9 @@ struct channel_check {
   int side_index;
   const kem_side_info& side;
   bool with_id;  // the identifier names the transceiver (and the firmware kind, and the model)
-  bool written;  // CREATE writes this very channel
-  std::vector<const kem_side_info*> same_kind;  // CREATE's other sides of the file's kind
+  bool written = false;  // CREATE writes this very channel; then nothing below is gathered
+  // The other sides CREATE writes for a file of this kind (and firmware kind, where with_id).
+  std::vector<const kem_side_info*> same_kind;
   // What CREATE writes with this side's transceiver id: its rates; at this side's rate, its
   // clocks (the fastest first), media and firmware bytes; at this rate and clock, model bytes.
   std::vector<int> rates, clocks, media, model_bytes, firmware_bytes;
@@ -110,8 +111,7 @@ channel_check::channel_check(file_report& r, int index)
     : report(r),
       side_index(index),
       side(r.info.side_info[index]),
-      with_id(identifier_names_transceiver(r.info.hw_type)),
-      written(false) {
+      with_id(identifier_names_transceiver(r.info.hw_type)) {
   for (const written_side& w : written_sides()) {
     if (!kind_matches(w.hw_type, report.info.hw_type)) continue;
     if (with_id && w.firmware_type != report.info.firmware_type) continue;
@@ -179,14 +179,13 @@ bool unknown_medium(channel_check& c) {
   return false;
 }
 
-// CREATE writes the channel, or a code above is none: the rules below would only repeat it.
-bool written_or_unknown(channel_check& c) { return c.written || c.warned; }
-
 // Where the identifier names no transceiver, the rate and the medium tell the transceiver.
 bool rate_not_on_medium(channel_check& c) {
-  if (c.with_id) return false;
-  for (const kem_side_info* w : c.same_kind)
-    if (w->bit_rate == c.side.bit_rate && w->medium == c.side.medium) return false;
+  if (c.with_id ||
+      std::any_of(c.same_kind.begin(), c.same_kind.end(), [&c](const kem_side_info* w) {
+        return w->bit_rate == c.side.bit_rate && w->medium == c.side.medium;
+      }))
+    return false;
   c.warn(parameter_value(c.report, c.side_index, 3),
          format_message("no transceiver of the catalogue runs at %s on the medium %s",
                         bit_rate_name(c.side.bit_rate), medium_name(c.side.medium)));
@@ -312,14 +311,17 @@ struct channel_rule {
   bool (*check)(channel_check& c);
 };
 
-// The rules in the order of their warnings. Up to written_or_unknown a rule looks at the codes
-// alone; below it, at the channel against what CREATE writes; from unknown_transceiver on, only
-// platforms whose identifier names the transceiver are left.
-const channel_rule channel_rules[] = {
+// The codes of the channel, each against its menu.
+const channel_rule code_rules[] = {
     {"unknown-code", unknown_bit_rate},
     {"unknown-code", unknown_clock},
     {"unknown-code", unknown_medium},
-    {nullptr, written_or_unknown},
+};
+
+// The channel against what CREATE writes, in the order of the warnings. Where the identifier
+// names no transceiver, the first two rules end the check; from unknown_transceiver on, the
+// identifier names one.
+const channel_rule channel_rules[] = {
     {"no-such-channel", rate_not_on_medium},
     {"clock-not-offered", clock_not_on_medium},
     {"unknown-transceiver", unknown_transceiver},
@@ -335,6 +337,12 @@ const channel_rule channel_rules[] = {
 // Warnings about the channel of one side that the reader took.
 void check_channel(file_report& report, int side_index) {
   channel_check c(report, side_index);
+  for (const channel_rule& rule : code_rules) {
+    c.code = rule.code;
+    rule.check(c);
+  }
+  // CREATE writes the channel, or a code is none: the channel rules would only repeat it.
+  if (c.written || c.warned) return;
   for (const channel_rule& rule : channel_rules) {
     c.code = rule.code;
     if (rule.check(c)) return;
