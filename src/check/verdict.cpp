@@ -454,9 +454,8 @@ check_problem line_problem(const file_report& report, const kem_read_stop& stop,
   const line_map& map = report.map;
   const int n = stop.line;
   const line_place place = reader_place(map, piece_line);
-  const refused_line line = {map,          stop,
-                             place,        reader_piece(map, piece_line),
-                             line_name(n), piece_line == n ? shift_note(map, n, place.line) : ""};
+  refused_line line = {map, stop, place, reader_piece(map, piece_line), line_name(n), ""};
+  if (piece_line == n) line.note = shift_note(map, n, place.line);
   check_problem problem = {true, place.line, 0, "", "refused"};
   if (n >= 6 && n <= KEM_FIXED_LINES) problem.side = n % 2 == 0 ? 'A' : 'B';
   refusal_wordings[stop.failure](line, problem);
