@@ -73,7 +73,6 @@ void add_unique(std::vector<int>& values, int value) {
   if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
 }
 
-// Warnings for one side that the reader took.
 // A figure of a side's parameter line (from 1), and a byte of its identifier (from 0).
 line_place parameter_value(const file_report& report, int side_index, int value) {
   return field_place(report.map, 10 + side_index, value,
@@ -83,89 +82,47 @@ line_place identifier_byte(const file_report& report, int side_index, int byte) 
   return field_place(report.map, 6 + side_index, byte + 1, ":");
 }
 
-void check_channel(file_report& report, int side_index) {
-  const kem_info& info = report.info;
-  const kem_side_info& side = info.side_info[side_index];
-  const char letter = side_index == 0 ? 'A' : 'B';
-  auto warn = [&](line_place place, const char* code, const std::string& text) -> check_problem& {
-    report.problems.push_back(
-        {false, place.line, place.column, format_message("side %c: ", letter) + text, code});
-    return report.problems.back();
-  };
-  // Identifier bytes derive from the other answers: where one value fits, setting it is sure.
-  auto set_byte = [&report](check_problem& problem, line_place place, int byte, int value) {
-    problem.fix = run_fix(report.map, place, is_hex_digit, format_message("%02X", value),
-                          format_message("set identifier byte %d to %02X", byte, value));
-  };
-  const line_place clock_value = parameter_value(report, side_index, 2);
-  const line_place rate_value = parameter_value(report, side_index, 3);
-  const line_place medium_value = parameter_value(report, side_index, 4);
-  const line_place firmware_byte = identifier_byte(report, side_index, 5);
-  const line_place transceiver_byte = identifier_byte(report, side_index, 6);
-  const line_place model_byte = identifier_byte(report, side_index, 7);
+// ---- the channel rules ----
 
-  bool codes_valid = true;
-  if (bit_rate_name(side.bit_rate) == nullptr) {
-    warn(rate_value, "unknown-code",
-         format_message("bit-rate code %d is none of the codes 0 to %d", side.bit_rate,
-                        COMM_RATE_COUNT - 1));
-    codes_valid = false;
-  }
-  if (clock_name(side.clock_rate) == nullptr) {
-    warn(clock_value, "unknown-code",
-         format_message("clock code %d is none of the codes 1 to %d", side.clock_rate,
-                        CLOCK_CHOICE_COUNT));
-    codes_valid = false;
-  }
-  if (medium_name(side.medium) == nullptr) {
-    warn(medium_value, "unknown-code",
-         format_message("medium code %d is none of the codes 0 to %d", side.medium,
-                        USER_SPECIAL_PURPOSE));
-    codes_valid = false;
-  }
-
-  const bool with_id = identifier_names_transceiver(info.hw_type);
+// One side's channel against the sides CREATE writes on the file's platform, as the rules below
+// take it.
+struct channel_check {
+  file_report& report;
+  int side_index;
+  const kem_side_info& side;
+  bool with_id;  // the identifier names the transceiver (and the firmware kind, and the model)
+  bool written = false;  // CREATE writes this very channel; then nothing below is gathered
+  // The other sides CREATE writes for a file of this kind (and firmware kind, where with_id).
   std::vector<const kem_side_info*> same_kind;
+  // What CREATE writes with this side's transceiver id: its rates; at this side's rate, its
+  // clocks (the fastest first), media and firmware bytes; at this rate and clock, model bytes.
+  std::vector<int> rates, clocks, media, model_bytes, firmware_bytes;
+  const char* code = nullptr;  // the code of the rule at work
+  bool warned = false;         // a rule has warned about this side's channel
+
+  channel_check(file_report& r, int index);
+  int id() const { return side.progid[6]; }
+  check_problem& warn(line_place place, const std::string& text);
+  // Identifier bytes derive from the other answers: where one value fits, setting it is sure.
+  void set_byte(check_problem& problem, int byte, int value) const;
+};
+
+channel_check::channel_check(file_report& r, int index)
+    : report(r),
+      side_index(index),
+      side(r.info.side_info[index]),
+      with_id(identifier_names_transceiver(r.info.hw_type)) {
   for (const written_side& w : written_sides()) {
-    if (!kind_matches(w.hw_type, info.hw_type)) continue;
-    if (with_id && w.firmware_type != info.firmware_type) continue;
-    if (same_channel(w.side, side, with_id)) return;  // CREATE writes this channel
+    if (!kind_matches(w.hw_type, report.info.hw_type)) continue;
+    if (with_id && w.firmware_type != report.info.firmware_type) continue;
+    if (same_channel(w.side, side, with_id)) {
+      written = true;
+      return;
+    }
     same_kind.push_back(&w.side);
   }
-  if (!codes_valid) return;
-
-  if (!with_id) {
-    std::vector<int> clocks;
-    bool rate_on_medium = false;
-    for (const kem_side_info* w : same_kind) {
-      if (w->bit_rate != side.bit_rate || w->medium != side.medium) continue;
-      rate_on_medium = true;
-      add_unique(clocks, w->clock_rate);
-    }
-    if (!rate_on_medium)
-      warn(rate_value, "no-such-channel",
-           format_message("no transceiver of the catalogue runs at %s on the medium %s",
-                          bit_rate_name(side.bit_rate), medium_name(side.medium)));
-    else
-      warn(clock_value, "clock-not-offered",
-           format_message("the clock %s is not offered at %s on the medium %s (%s are)",
-                          clock_name(side.clock_rate), bit_rate_name(side.bit_rate),
-                          medium_name(side.medium), list_of(clocks, clock_name).c_str()));
-    return;
-  }
-
-  const int id = side.progid[6];
-  const char* xcvr = transceiver_name(id);
-  if (xcvr == nullptr) {
-    warn(transceiver_byte, "unknown-transceiver",
-         format_message(
-             "transceiver id %d (identifier byte 6) is in no row or rate list of the catalogue",
-             id));
-    return;
-  }
-  std::vector<int> rates, clocks, media, model_bytes, firmware_bytes;
   for (const kem_side_info* w : same_kind) {
-    if (w->progid[6] != id) continue;
+    if (w->progid[6] != id()) continue;
     add_unique(rates, w->bit_rate);
     if (w->bit_rate != side.bit_rate) continue;
     add_unique(clocks, w->clock_rate);
@@ -173,87 +130,223 @@ void check_channel(file_report& report, int side_index) {
     add_unique(firmware_bytes, w->progid[5]);
     if (w->clock_rate == side.clock_rate) add_unique(model_bytes, w->progid[7]);
   }
-  bool explained = false;
-  if (rates.empty()) {
-    warn(transceiver_byte, "transceiver-firmware",
-         format_message("transceiver id %d (%s) is never written with firmware %s", id, xcvr,
-                        firmware_word(info.firmware_type)));
-    return;
-  }
-  if (clocks.empty()) {
-    // The same transceiver may run at this rate under an id of its own (a rate list's entry).
-    int rate_id = -1;
-    for (const kem_side_info* w : same_kind)
-      if (w->bit_rate == side.bit_rate && transceiver_name(w->progid[6]) == xcvr)
-        rate_id = w->progid[6];
-    std::string fix = format_message(" (%s)", list_of(rates, bit_rate_name).c_str());
-    if (rate_id >= 0)
-      fix = format_message(": %s at %s has transceiver id %d, so set identifier byte 6 to %02X",
-                           xcvr, bit_rate_name(side.bit_rate), rate_id, rate_id);
-    warn(rate_value, "rate-not-offered",
-         format_message("the bit rate %s is not one that transceiver id %d (%s) offers%s",
-                        bit_rate_name(side.bit_rate), id, xcvr, fix.c_str()));
-    return;
-  }
   // Clocks in the order of the menu, which lists the fastest first.
   std::sort(clocks.begin(), clocks.end(), std::greater<int>());
-  bool clock_known = false, medium_known = false, firmware_known = false;
-  for (int c : clocks) clock_known = clock_known || c == side.clock_rate;
-  for (int m : media) medium_known = medium_known || m == side.medium;
-  for (int f : firmware_bytes) firmware_known = firmware_known || f == side.progid[5];
-  if (!clock_known) {
-    warn(clock_value, "clock-not-offered",
+}
+
+check_problem& channel_check::warn(line_place place, const std::string& text) {
+  const char letter = side_index == 0 ? 'A' : 'B';
+  report.problems.push_back(
+      {false, place.line, place.column, format_message("side %c: ", letter) + text, code});
+  warned = true;
+  return report.problems.back();
+}
+
+void channel_check::set_byte(check_problem& problem, int byte, int value) const {
+  problem.fix = run_fix(report.map, identifier_byte(report, side_index, byte), is_hex_digit,
+                        format_message("%02X", value),
+                        format_message("set identifier byte %d to %02X", byte, value));
+}
+
+bool contains(const std::vector<int>& values, int value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Each rule warns about the side's channel where it finds fault, and returns true when nothing
+// after it is worth saying.
+
+bool unknown_bit_rate(channel_check& c) {
+  if (bit_rate_name(c.side.bit_rate) == nullptr)
+    c.warn(parameter_value(c.report, c.side_index, 3),
+           format_message("bit-rate code %d is none of the codes 0 to %d", c.side.bit_rate,
+                          COMM_RATE_COUNT - 1));
+  return false;
+}
+
+bool unknown_clock(channel_check& c) {
+  if (clock_name(c.side.clock_rate) == nullptr)
+    c.warn(parameter_value(c.report, c.side_index, 2),
+           format_message("clock code %d is none of the codes 1 to %d", c.side.clock_rate,
+                          CLOCK_CHOICE_COUNT));
+  return false;
+}
+
+bool unknown_medium(channel_check& c) {
+  if (medium_name(c.side.medium) == nullptr)
+    c.warn(parameter_value(c.report, c.side_index, 4),
+           format_message("medium code %d is none of the codes 0 to %d", c.side.medium,
+                          USER_SPECIAL_PURPOSE));
+  return false;
+}
+
+// Where the identifier names no transceiver, the rate and the medium tell the transceiver.
+bool rate_not_on_medium(channel_check& c) {
+  if (c.with_id ||
+      std::any_of(c.same_kind.begin(), c.same_kind.end(), [&c](const kem_side_info* w) {
+        return w->bit_rate == c.side.bit_rate && w->medium == c.side.medium;
+      }))
+    return false;
+  c.warn(parameter_value(c.report, c.side_index, 3),
+         format_message("no transceiver of the catalogue runs at %s on the medium %s",
+                        bit_rate_name(c.side.bit_rate), medium_name(c.side.medium)));
+  return true;
+}
+
+// ... and then it is the clock that CREATE never writes with them.
+bool clock_not_on_medium(channel_check& c) {
+  if (c.with_id) return false;
+  std::vector<int> clocks;
+  for (const kem_side_info* w : c.same_kind)
+    if (w->bit_rate == c.side.bit_rate && w->medium == c.side.medium)
+      add_unique(clocks, w->clock_rate);
+  c.warn(parameter_value(c.report, c.side_index, 2),
+         format_message("the clock %s is not offered at %s on the medium %s (%s are)",
+                        clock_name(c.side.clock_rate), bit_rate_name(c.side.bit_rate),
+                        medium_name(c.side.medium), list_of(clocks, clock_name).c_str()));
+  return true;
+}
+
+bool unknown_transceiver(channel_check& c) {
+  if (transceiver_name(c.id()) != nullptr) return false;
+  c.warn(identifier_byte(c.report, c.side_index, 6),
+         format_message(
+             "transceiver id %d (identifier byte 6) is in no row or rate list of the catalogue",
+             c.id()));
+  return true;
+}
+
+bool transceiver_not_with_firmware(channel_check& c) {
+  if (!c.rates.empty()) return false;
+  c.warn(identifier_byte(c.report, c.side_index, 6),
+         format_message("transceiver id %d (%s) is never written with firmware %s", c.id(),
+                        transceiver_name(c.id()), firmware_word(c.report.info.firmware_type)));
+  return true;
+}
+
+bool rate_not_offered(channel_check& c) {
+  if (!c.clocks.empty()) return false;
+  const char* xcvr = transceiver_name(c.id());
+  // The same transceiver may run at this rate under an id of its own (a rate list's entry).
+  int rate_id = -1;
+  for (const kem_side_info* w : c.same_kind)
+    if (w->bit_rate == c.side.bit_rate && transceiver_name(w->progid[6]) == xcvr)
+      rate_id = w->progid[6];
+  std::string fix = format_message(" (%s)", list_of(c.rates, bit_rate_name).c_str());
+  if (rate_id >= 0)
+    fix = format_message(": %s at %s has transceiver id %d, so set identifier byte 6 to %02X", xcvr,
+                         bit_rate_name(c.side.bit_rate), rate_id, rate_id);
+  c.warn(parameter_value(c.report, c.side_index, 3),
+         format_message("the bit rate %s is not one that transceiver id %d (%s) offers%s",
+                        bit_rate_name(c.side.bit_rate), c.id(), xcvr, fix.c_str()));
+  return true;
+}
+
+bool clock_not_offered(channel_check& c) {
+  if (contains(c.clocks, c.side.clock_rate)) return false;
+  c.warn(parameter_value(c.report, c.side_index, 2),
          format_message("the clock %s is outside what transceiver id %d (%s) allows at "
                         "%s (%s)",
-                        clock_name(side.clock_rate), id, xcvr, bit_rate_name(side.bit_rate),
-                        list_of(clocks, clock_name).c_str()));
-    explained = true;
+                        clock_name(c.side.clock_rate), c.id(), transceiver_name(c.id()),
+                        bit_rate_name(c.side.bit_rate), list_of(c.clocks, clock_name).c_str()));
+  return false;
+}
+
+bool wrong_medium(channel_check& c) {
+  if (contains(c.media, c.side.medium)) return false;
+  std::string medium = format_message(
+      "the medium %s is not that of transceiver id %d (%s), "
+      "which runs on %s",
+      medium_name(c.side.medium), c.id(), transceiver_name(c.id()),
+      list_of(c.media, medium_name).c_str());
+  if (c.media.size() == 1)
+    medium += format_message(": set the medium code (figure 4) to %d", c.media[0]);
+  c.warn(parameter_value(c.report, c.side_index, 4), medium);
+  return false;
+}
+
+bool firmware_byte_disagrees(channel_check& c) {
+  const std::vector<int>& bytes = c.firmware_bytes;
+  if (contains(bytes, c.side.progid[5])) return false;
+  check_problem& problem = c.warn(
+      identifier_byte(c.report, c.side_index, 5),
+      format_message("identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
+                     "line's %s%s",
+                     c.side.progid[5], firmware_word(c.report.info.firmware_type),
+                     bytes.size() == 1
+                         ? format_message(": set identifier byte 5 to %02X", bytes[0]).c_str()
+                         : ""));
+  if (bytes.size() == 1) c.set_byte(problem, 5, bytes[0]);
+  return false;
+}
+
+// Only where the clock is one the transceiver allows: else the clock is the fault, not the byte.
+bool model_byte_disagrees(channel_check& c) {
+  const std::vector<int>& bytes = c.model_bytes;
+  const uint8_t model = c.side.progid[7];
+  if (!contains(c.clocks, c.side.clock_rate) || bytes.empty() || contains(bytes, model))
+    return false;
+  check_problem& problem = c.warn(
+      identifier_byte(c.report, c.side_index, 7),
+      format_message(
+          "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
+          "clock %s%s",
+          model, static_cast<int>(progid_model_of_byte(model).clock), clock_name(c.side.clock_rate),
+          bytes.size() == 1 ? format_message(": set identifier byte 7 to %02X", bytes[0]).c_str()
+                            : ""));
+  if (bytes.size() == 1) c.set_byte(problem, 7, bytes[0]);
+  return false;
+}
+
+// Each field is one CREATE writes with the others, but never all of them together.
+bool never_written(channel_check& c) {
+  if (!c.warned)
+    c.warn(identifier_byte(c.report, c.side_index, 6),
+           "this transceiver, bit rate, clock and medium together are never "
+           "written by the questionnaire");
+  return true;
+}
+
+struct channel_rule {
+  const char* code;  // of the warning the rule gives
+  bool (*check)(channel_check& c);
+};
+
+// The codes of the channel, each against its menu.
+const channel_rule code_rules[] = {
+    {"unknown-code", unknown_bit_rate},
+    {"unknown-code", unknown_clock},
+    {"unknown-code", unknown_medium},
+};
+
+// The channel against what CREATE writes, in the order of the warnings. Where the identifier
+// names no transceiver, the first two rules end the check; from unknown_transceiver on, the
+// identifier names one.
+const channel_rule channel_rules[] = {
+    {"no-such-channel", rate_not_on_medium},
+    {"clock-not-offered", clock_not_on_medium},
+    {"unknown-transceiver", unknown_transceiver},
+    {"transceiver-firmware", transceiver_not_with_firmware},
+    {"rate-not-offered", rate_not_offered},
+    {"clock-not-offered", clock_not_offered},
+    {"wrong-medium", wrong_medium},
+    {"firmware-byte", firmware_byte_disagrees},
+    {"model-byte", model_byte_disagrees},
+    {"never-written", never_written},
+};
+
+// Warnings about the channel of one side that the reader took.
+void check_channel(file_report& report, int side_index) {
+  channel_check c(report, side_index);
+  for (const channel_rule& rule : code_rules) {
+    c.code = rule.code;
+    rule.check(c);
   }
-  if (!medium_known) {
-    std::string medium = format_message(
-        "the medium %s is not that of transceiver id %d (%s), "
-        "which runs on %s",
-        medium_name(side.medium), id, xcvr, list_of(media, medium_name).c_str());
-    if (media.size() == 1)
-      medium += format_message(": set the medium code (figure 4) to %d", media[0]);
-    warn(medium_value, "wrong-medium", medium);
-    explained = true;
+  // CREATE writes the channel, or a code is none: the channel rules would only repeat it.
+  if (c.written || c.warned) return;
+  for (const channel_rule& rule : channel_rules) {
+    c.code = rule.code;
+    if (rule.check(c)) return;
   }
-  if (!firmware_known) {
-    check_problem& problem =
-        warn(firmware_byte, "firmware-byte",
-             format_message(
-                 "identifier byte 5 (firmware kind) is %02X, which disagrees with the firmware "
-                 "line's %s%s",
-                 side.progid[5], firmware_word(info.firmware_type),
-                 firmware_bytes.size() == 1
-                     ? format_message(": set identifier byte 5 to %02X", firmware_bytes[0]).c_str()
-                     : ""));
-    if (firmware_bytes.size() == 1) set_byte(problem, firmware_byte, 5, firmware_bytes[0]);
-    explained = true;
-  }
-  if (clock_known && !model_bytes.empty()) {
-    bool model_known = false;
-    for (int b : model_bytes) model_known = model_known || b == side.progid[7];
-    if (!model_known) {
-      check_problem& problem =
-          warn(model_byte, "model-byte",
-               format_message(
-                   "the model byte %02X (identifier byte 7, clock bit %d) disagrees with the "
-                   "clock %s%s",
-                   side.progid[7], static_cast<int>(progid_model_of_byte(side.progid[7]).clock),
-                   clock_name(side.clock_rate),
-                   model_bytes.size() == 1
-                       ? format_message(": set identifier byte 7 to %02X", model_bytes[0]).c_str()
-                       : ""));
-      if (model_bytes.size() == 1) set_byte(problem, model_byte, 7, model_bytes[0]);
-      explained = true;
-    }
-  }
-  if (!explained)
-    warn(transceiver_byte, "never-written",
-         "this transceiver, bit rate, clock and medium together are never "
-         "written by the questionnaire");
 }
 
 // The platform kinds of the questionnaire that give a file of this kind.
