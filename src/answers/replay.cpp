@@ -2,7 +2,7 @@
 // before each. Which line met which question follows from them; what a line gives is read from
 // it as the question reads a number, in the question's range.
 
-#include "check/replay.h"
+#include "answers/replay.h"
 
 #include <algorithm>
 #include <new>

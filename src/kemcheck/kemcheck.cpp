@@ -15,26 +15,26 @@
 #include <string>
 #include <vector>
 
-#include "check/answers.h"
+#include "answers/answers.h"
+#include "answers/description_answers.h"
+#include "answers/replay.h"
 #include "check/code_selection.h"
-#include "check/description_answers.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
-#include "check/language_server.h"
 #include "check/problem.h"
-#include "check/replay.h"
-#include "check/report_checkstyle.h"
-#include "check/report_json.h"
-#include "check/report_sarif.h"
-#include "check/report_text.h"
-#include "check/settings_file.h"
 #include "file/kem_names.h"
+#include "kemcheck/language_server.h"
+#include "kemcheck/settings_file.h"
 #include "model/program_identity.h"
 #include "platform/console.h"
 #include "platform/entry.h"
 #include "platform/host_system.h"
 #include "platform/name_patterns.h"
 #include "platform/report_stream.h"
+#include "report/report_checkstyle.h"
+#include "report/report_json.h"
+#include "report/report_sarif.h"
+#include "report/report_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A description in JSON is read into what it asks of each field, then the ways of answering that
 // the questionnaire takes (trials.h) are compared with it: nothing here knows a question's rule.
 
-#include "check/description_answers.h"
+#include "answers/description_answers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <map>
 
-#include "check/answers.h"
-#include "check/json_limits.h"
+#include "answers/answers.h"
+#include "answers/json_limits.h"
 #include "check/problem.h"
 #include "check/trials.h"
 #include "model/code_names.h"
