@@ -592,10 +592,13 @@ void say_why_none_found(const answer_search& search, const wanted_description& w
         std::to_string(revision) + " and " + (num_sides == 2 ? "two sides" : "one side"));
     return;
   }
-  for (int s = 0; s < num_sides; ++s)
-    for (const std::string& difference :
-         search.matched[s] ? std::vector<std::string>{} : search.nearest[s].differences)
-      reasons.push_back("sides[" + std::to_string(s) + "]." + difference);
+  for (int s = 0; s < num_sides; ++s) {
+    if (search.matched[s]) continue;
+    const std::vector<std::string>& differences = search.nearest[s].differences;
+    const std::string side = "sides[" + std::to_string(s) + "].";
+    std::transform(differences.begin(), differences.end(), std::back_inserter(reasons),
+                   [&side](const std::string& difference) { return side + difference; });
+  }
   if (reasons.empty())
     reasons.push_back(
         "sides: the questionnaire gives each side, but refuses the two "
