@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "check/answers.h"
+#include "answers/answers.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
-#include "check/report_json.h"
-#include "check/report_text.h"
 #include "commands/comment_entry.h"
 #include "commands/questionnaire.h"
 #include "file/kem_reader.h"
 #include "file/kem_writer.h"
 #include "model/utf8.h"
 #include "platform/console.h"
+#include "report/report_json.h"
+#include "report/report_text.h"
 #include "time_oracle.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/description_answers.h"
-#include "check/replay.h"
+#include "answers/description_answers.h"
+#include "answers/replay.h"
 #include "time_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

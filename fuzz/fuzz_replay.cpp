@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/replay.h"
+#include "answers/replay.h"
 #include "commands/questionnaire_run.h"
 #include "time_oracle.h"
 

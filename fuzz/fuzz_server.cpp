@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "check/json_limits.h"
-#include "check/language_server.h"
+#include "answers/json_limits.h"
+#include "kemcheck/language_server.h"
 #include "time_oracle.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/settings_file.h"
+#include "kemcheck/settings_file.h"
 #include "time_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

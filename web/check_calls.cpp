@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "check/answers.h"
+#include "answers/answers.h"
 #include "check/file_check.h"
 
 extern "C" {

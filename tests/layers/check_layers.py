@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The folders of src/ are layers, and data flows one way: a program's main (or the page) ->
-check/ -> commands/ -> file/ -> model/ -> platform/. Fails, naming the file and the line, where
-a file includes a header of a layer above its own, where a file outside platform/ includes a
-system header (those belong behind the platform layer), or where a main holds code for one
-system (an #if on the system). And the faces (the mains, check/, the page's calls in FACE_DIR)
-run the questionnaire through commands/questionnaire_run.h: only platform/ and commands/ install
-a console session of their own (answers in memory, a sink that keeps or mutes what is said), and
-only the console program includes its command-line front end (command_line.h), which prints.
+"""The folders of src/ are layers, and data flows one way: kemforge's main (or the page) ->
+commands/ -> file/ -> model/ -> platform/, and kemcheck's -> kemcheck/ -> answers/ and report/
+(two wings side by side, neither including the other) -> check/ -> commands/. Fails, naming the
+file and the line, where a file includes a header of a layer above its own or of the wing beside
+it, where a file outside platform/ includes a system header (those belong behind the platform
+layer), or where a main holds code for one system (an #if on the system). And the faces (the
+mains, kemcheck/ with its language server, every room above commands/, the page's calls in
+FACE_DIR) run the questionnaire through commands/questionnaire_run.h: only platform/ and
+commands/ install a console session of their own (answers in memory, a sink that keeps or mutes
+what is said), and only the console program includes its command-line front end
+(command_line.h), which prints.
 
     check_layers.py SOURCE_DIR [FACE_DIR...]
 """
@@ -15,7 +18,10 @@ import os
 import re
 import sys
 
-LAYERS = ["platform", "model", "file", "commands", "check"]  # lowest first; the mains on top
+# Lowest first; the folders of one rank are wings side by side; the top-level files (the
+# console's main and its front end) over them all.
+LAYERS = [["platform"], ["model"], ["file"], ["commands"], ["check"], ["answers", "report"],
+          ["kemcheck"]]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 # Headers of the C and C++ standard libraries, and the libraries kemcheck and the tests build
 # on; getopt_long is the option parser of both systems (glibc and mingw-w64 have it).
@@ -23,7 +29,7 @@ ALLOWED_SYSTEM = re.compile(
     r"^(c[a-z]+|[a-z_]+|nlohmann/json\.hpp|getopt\.h|gtest/gtest\.h)$")
 SYSTEM_HEADERS = re.compile(
     r"^(unistd|windows|io|fcntl|dirent|strings|direct|process|signal|emscripten|wchar)\.h$|^sys/")
-MAINS = {"kemforge.cpp", "kemcheck.cpp"}
+MAINS = {"kemforge.cpp", "kemcheck/kemcheck.cpp"}
 PLUMBING = re.compile(r"\b(console_session|console_source_bytes|console_source_descriptor|"
                       r"console_sink_\w+)\b")
 PLUMBING_LAYERS = ("platform/", "commands/")
@@ -32,9 +38,27 @@ FRONT_END_USERS = {"kemforge.cpp", "command_line.cpp"}
 
 
 def layer_of(path):
-    """The layer's rank of a file under src/ (the top for the mains and the front end)."""
+    """The layer's rank of a file under src/ (the top for the console's main and front end)."""
     first = path.split("/")[0]
-    return LAYERS.index(first) if first in LAYERS and "/" in path else len(LAYERS)
+    for rank, folders in enumerate(LAYERS):
+        if first in folders and "/" in path:
+            return rank
+    return len(LAYERS)
+
+
+def wing_of(path):
+    """The folder of a file under src/ ("" for the top-level files)."""
+    return path.split("/")[0] if "/" in path else ""
+
+
+def include_fault(path, header):
+    """Why a file may not include a header of src/, or None where it may."""
+    rank, header_rank = layer_of(path), layer_of(header)
+    if header_rank > rank:
+        return "a layer above its own"
+    if header_rank == rank and wing_of(header) != wing_of(path):
+        return "the wing beside its own"
+    return None
 
 
 def plumbing_faults(full, shown):
@@ -62,7 +86,6 @@ def main():
                 continue
             full = os.path.join(folder, name)
             path = os.path.relpath(full, src).replace(os.sep, "/")
-            rank = layer_of(path)
             with open(full, encoding="utf-8") as f:
                 lines = f.read().splitlines()
             for number, line in enumerate(lines, 1):
@@ -74,8 +97,9 @@ def main():
                     continue
                 kind, header = found.groups()
                 if kind == '"':
-                    if os.path.exists(os.path.join(src, header)) and layer_of(header) > rank:
-                        faults.append("%s: includes %s, a layer above its own" % (where, header))
+                    fault = include_fault(path, header)
+                    if os.path.exists(os.path.join(src, header)) and fault:
+                        faults.append("%s: includes %s, %s" % (where, header, fault))
                 elif not path.startswith("platform/"):
                     if SYSTEM_HEADERS.search(header) or not ALLOWED_SYSTEM.match(header):
                         faults.append("%s: includes the system header <%s>, which belongs "

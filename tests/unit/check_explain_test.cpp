@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "check/explain.h"
 #include "check_support.h"
+#include "report/explain.h"
 
 namespace {
 

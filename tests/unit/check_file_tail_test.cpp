@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "check/report_text.h"
 #include "check_support.h"
+#include "report/report_text.h"
 #include "test_support.h"
 
 namespace {

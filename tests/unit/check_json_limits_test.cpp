@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "check/json_limits.h"
+#include "answers/json_limits.h"
 
 namespace {
 

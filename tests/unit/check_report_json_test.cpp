@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "check/report_json.h"
 #include "check_support.h"
+#include "report/report_json.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "check/report_text.h"
 #include "check_support.h"
+#include "report/report_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "check/answers.h"
+#include "answers/answers.h"
 #include "check/file_check.h"
 #include "platform/clock.h"
 #include "platform/console.h"

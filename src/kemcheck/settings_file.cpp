@@ -1,7 +1,7 @@
 // Settings files are read before any file is checked, so that a mistake in one is a usage
 // error, as the same option on the command line would be, and no report is half written.
 
-#include "check/settings_file.h"
+#include "kemcheck/settings_file.h"
 
 #include <algorithm>
 #include <cerrno>

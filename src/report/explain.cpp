@@ -2,14 +2,14 @@
 // and what the reader makes of it: the identifier byte by byte, the buffer values in their
 // order beside the defaults kemforge writes, each parameter figure by name, and the comments.
 
-#include "check/explain.h"
+#include "report/explain.h"
 
 #include <cstdio>
 #include <string>
 
-#include "check/field_notes.h"
 #include "model/code_names.h"
 #include "platform/report_stream.h"
+#include "report/field_notes.h"
 
 namespace {
 

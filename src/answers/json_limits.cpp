@@ -1,6 +1,6 @@
 // One forward pass over the bytes for each question; nothing is parsed or kept.
 
-#include "check/json_limits.h"
+#include "answers/json_limits.h"
 
 namespace {
 

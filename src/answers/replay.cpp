@@ -2,7 +2,7 @@
 // before each. Which line met which question follows from them; what a line gives is read from
 // it as the question reads a number, in the question's range.
 
-#include "check/replay.h"
+#include "answers/replay.h"
 
 #include <algorithm>
 #include <new>
@@ -53,40 +53,44 @@ std::string choice_text(const question& q, int value) {
 
 std::string quoted(const std::string& line) { return "\"" + shown_text(excerpt(line)) + "\""; }
 
-}  // namespace
+// Makes the verdict worse: an uneven run over anything, a doubtful one over an exact one.
+void worsen(replay_result& result, replay_verdict v) {
+  if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
+}
 
-replay_result replay_answers(const std::string& bytes) {
-  replay_result result = {REPLAY_EXACT, {}};
-  const std::vector<std::string> lines = lines_of(bytes);
-  const int line_count = static_cast<int>(lines.size());
-  auto worse = [&result](replay_verdict v) {
-    if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
-  };
-
-  // Each question is told once the event after it says whether its answer was rejected: the
-  // events come as the run makes them and are not kept, so a file of rejected lines costs
-  // only its lines.
+// Tells each event of the run as a line of the result: what kemforge said without asking, and
+// what each line gave the question it met.
+struct replay_teller {
+  replay_result& result;
+  const std::vector<std::string>& lines;
   bool stopped = false;  // a line too long for an answer: the rest is not told
-  auto tell = [&](const questionnaire_event& e, bool rejected) {
+
+  void tell(const questionnaire_event& e, bool rejected) {
     if (stopped) return;
-    if (e.what == questionnaire_event::TOLD) {
-      std::string told = e.told;
-      while (!told.empty() && told.front() == '\n') told.erase(0, 1);
-      while (!told.empty() && told.back() == '\n') told.pop_back();
-      std::replace(told.begin(), told.end(), '\n', ' ');
-      result.lines.push_back({0, "kemforge says: " + told});
-      return;
-    }
+    if (e.what == questionnaire_event::TOLD)
+      tell_told(e.told);
+    else
+      tell_question(e, rejected);
+  }
+
+  void tell_told(std::string told) {
+    while (!told.empty() && told.front() == '\n') told.erase(0, 1);
+    while (!told.empty() && told.back() == '\n') told.pop_back();
+    std::replace(told.begin(), told.end(), '\n', ' ');
+    result.lines.push_back({0, "kemforge says: " + told});
+  }
+
+  void tell_question(const questionnaire_event& e, bool rejected) {
     const question& q = e.asked;
     const int n = e.reads + 1;  // the line that answers it
     const std::string meets = "meets \"" + question_words(q) + "\"";
-    if (n > line_count) {
+    if (n > static_cast<int>(lines.size())) {
       // At the end of the input a question ends with its default, if it has one.
       result.lines.push_back(
           {n, "missing: the answers end at \"" + question_words(q) + "\"" +
                   (q.has_default ? ", which takes its default " + choice_text(q, q.default_value)
                                  : ", which has no default: kemforge stops there")});
-      worse(REPLAY_UNEVEN);
+      worsen(result, REPLAY_UNEVEN);
       return;
     }
     const std::string& line = lines[static_cast<size_t>(n - 1)];
@@ -94,7 +98,7 @@ replay_result replay_answers(const std::string& bytes) {
     if (line.size() >= static_cast<size_t>(TEXT_LINE_SIZE)) {
       result.lines.push_back({n, said + "longer than " + std::to_string(TEXT_LINE_SIZE - 1) +
                                      " bytes: kemforge reads the rest as the next answer"});
-      worse(REPLAY_UNEVEN);
+      worsen(result, REPLAY_UNEVEN);
       stopped = true;
       return;
     }
@@ -102,7 +106,7 @@ replay_result replay_answers(const std::string& bytes) {
     const bool has_number = scan_decimal(line.c_str(), number) != nullptr;
     if (rejected) {
       said += "rejected, asked again";
-      worse(REPLAY_DOUBTFUL);
+      worsen(result, REPLAY_DOUBTFUL);
     } else if (has_number) {
       said += "gives " + choice_text(q, static_cast<int>(number));
       if (q.has_default && number == q.default_value) said += ", the default";
@@ -110,47 +114,38 @@ replay_result replay_answers(const std::string& bytes) {
       said += "gives " + choice_text(q, q.default_value) + ", the default";
       if (!line.empty()) {
         said += " (no number in the line)";
-        worse(REPLAY_DOUBTFUL);
+        worsen(result, REPLAY_DOUBTFUL);
       }
     }
     result.lines.push_back({n, said});
-  };
-  struct pending_question {
-    decltype(tell)& tell_it;
-    bool held = false;
-    questionnaire_event asked;
-  } pending = {tell, false, {}};
-  auto on_event = [](void* context, const questionnaire_event& e) {
-    pending_question& p = *static_cast<pending_question*>(context);
-    if (p.held) p.tell_it(p.asked, e.what == questionnaire_event::REJECTED);
-    p.held = e.what == questionnaire_event::ASKED;
-    if (p.held)
-      p.asked = e;
-    else if (e.what == questionnaire_event::TOLD)
-      p.tell_it(e, false);
-  };
-  const questionnaire_listener listener = {on_event, &pending};
-  const questionnaire_run run = run_questionnaire(bytes, true, 0, &listener);
-  if (pending.held) tell(pending.asked, false);
-  const int question_reads = run.reads;
-  // The comment entry's result 1 says a comment's block could not be had: memory ran out, and
-  // the lines it did not keep are no verdict on the answers.
-  if (run.comments_asked && run.comment_sts == 1) throw std::bad_alloc();
-
-  if (run.sts == QUESTIONNAIRE_INPUT_ENDED) {
-    if (run.input_utf16)
-      result.lines.push_back({1, "the answers are UTF-16 text: kemforge refuses them"});
-    worse(REPLAY_UNEVEN);
-    return result;
   }
-  if (run.sts != 0) {
-    result.lines.push_back({0, "the questionnaire refuses these answers: kemforge writes nothing"});
-    worse(REPLAY_UNEVEN);
-    return result;
-  }
+};
 
-  // The comment entry, on the same input.
-  int n = question_reads + 1;  // the next line to read
+// Each question is told once the event after it says whether its answer was rejected: the
+// events come as the run makes them and are not kept, so a file of rejected lines costs only
+// its lines.
+struct pending_question {
+  replay_teller& teller;
+  bool held = false;
+  questionnaire_event asked;
+};
+
+void on_event(void* context, const questionnaire_event& e) {
+  pending_question& p = *static_cast<pending_question*>(context);
+  if (p.held) p.teller.tell(p.asked, e.what == questionnaire_event::REJECTED);
+  p.held = e.what == questionnaire_event::ASKED;
+  if (p.held)
+    p.asked = e;
+  else if (e.what == questionnaire_event::TOLD)
+    p.teller.tell(e, false);
+}
+
+// The comment entry, on the same input, from the line after the questions' last: what each
+// line was taken as, how the comments ended, and the lines left unread.
+void tell_comments(replay_result& result, const std::vector<std::string>& lines,
+                   const questionnaire_run& run) {
+  const int line_count = static_cast<int>(lines.size());
+  int n = run.reads + 1;  // the next line to read
   bool first = true;
   size_t block = 0;
   for (; block < run.comments.size() && n <= line_count; ++n) {
@@ -170,20 +165,48 @@ replay_result replay_answers(const std::string& bytes) {
   }
   if (run.comment_sts == COMMENT_INPUT_REFUSED) {
     result.lines.push_back({0, "the comment entry refuses the answers: kemforge writes nothing"});
-    worse(REPLAY_UNEVEN);
-    return result;
+    worsen(result, REPLAY_UNEVEN);
+    return;
   }
   if (n > line_count) {
     result.lines.push_back({n, std::string(first ? "no comment lines: " : "") +
                                    "the answers end the comments (an empty line is not needed)"});
-    return result;
+    return;
   }
   result.lines.push_back(
       {n, "\"\" ends the comments" + std::string(first ? ": no comment lines" : "")});
   for (++n; n <= line_count; ++n) {
     result.lines.push_back({n, quoted(lines[static_cast<size_t>(n - 1)]) +
                                    " is left unread: kemforge has stopped reading"});
-    worse(REPLAY_UNEVEN);
+    worsen(result, REPLAY_UNEVEN);
   }
+}
+
+}  // namespace
+
+replay_result replay_answers(const std::string& bytes) {
+  replay_result result = {REPLAY_EXACT, {}};
+  const std::vector<std::string> lines = lines_of(bytes);
+  replay_teller teller = {result, lines};
+  pending_question pending = {teller, false, {}};
+  const questionnaire_listener listener = {on_event, &pending};
+  const questionnaire_run run = run_questionnaire(bytes, true, 0, &listener);
+  if (pending.held) teller.tell(pending.asked, false);
+  // The comment entry's result 1 says a comment's block could not be had: memory ran out, and
+  // the lines it did not keep are no verdict on the answers.
+  if (run.comments_asked && run.comment_sts == 1) throw std::bad_alloc();
+
+  if (run.sts == QUESTIONNAIRE_INPUT_ENDED) {
+    if (run.input_utf16)
+      result.lines.push_back({1, "the answers are UTF-16 text: kemforge refuses them"});
+    worsen(result, REPLAY_UNEVEN);
+    return result;
+  }
+  if (run.sts != 0) {
+    result.lines.push_back({0, "the questionnaire refuses these answers: kemforge writes nothing"});
+    worsen(result, REPLAY_UNEVEN);
+    return result;
+  }
+  tell_comments(result, lines, run);
   return result;
 }

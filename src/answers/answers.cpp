@@ -2,7 +2,7 @@
 // file's sides, then types the comment lines through the comment entry, then writes the
 // result and compares it with the file line by line. What does not match is named as it stands.
 
-#include "check/answers.h"
+#include "answers/answers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // document no way to hold bytes that are not UTF-8: those are written as \xHH, as a terminal is
 // shown them, so that any name or message gives a well-formed document.
 
-#include "check/report_checkstyle.h"
+#include "report/report_checkstyle.h"
 
 #include "model/utf8.h"
 #include "platform/report_stream.h"

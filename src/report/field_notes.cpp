@@ -1,7 +1,7 @@
 // Field notes take the places of the fields from the line map, as the problems do, and their
 // meanings from the names of the codes, as --explain does.
 
-#include "check/field_notes.h"
+#include "report/field_notes.h"
 
 #include <algorithm>
 

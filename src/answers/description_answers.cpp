@@ -1,7 +1,7 @@
 // A description in JSON is read into what it asks of each field, then the ways of answering that
 // the questionnaire takes (trials.h) are compared with it: nothing here knows a question's rule.
 
-#include "check/description_answers.h"
+#include "answers/description_answers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +10,8 @@
 #include <iterator>
 #include <map>
 
-#include "check/answers.h"
-#include "check/json_limits.h"
+#include "answers/answers.h"
+#include "answers/json_limits.h"
 #include "check/problem.h"
 #include "check/trials.h"
 #include "model/code_names.h"
@@ -428,65 +428,72 @@ std::vector<side_match> matching_paths(router_hw_type hw, const answer_list& pre
   return found;
 }
 
-}  // namespace
-
-description_answers answers_for_description(const std::string& text) {
-  description_answers result = {false, "", {}};
+// The document of the text, one file's object, or false with the reason it is none.
+bool read_document(const std::string& text, json& document, std::vector<std::string>& reasons) {
   if (!json_depth_within(text)) {
-    result.reasons.push_back("not a description: " + json_too_deep());
-    return result;
+    reasons.push_back("not a description: " + json_too_deep());
+    return false;
   }
-  json document;
   try {
     document = json::parse(text);
   } catch (const json::exception& error) {  // a number beyond a double's range included
-    result.reasons.push_back(std::string("not JSON: ") + error.what());
-    return result;
+    reasons.push_back(std::string("not JSON: ") + error.what());
+    return false;
   }
   if (document.is_array()) {
     if (document.size() != 1) {
-      result.reasons.push_back("the document holds " + std::to_string(document.size()) +
-                               " files: give one file's object");
-      return result;
+      reasons.push_back("the document holds " + std::to_string(document.size()) +
+                        " files: give one file's object");
+      return false;
     }
     document = document[0];
   }
-  wanted_description wanted;
-  description_reader(result.reasons).read(document, wanted);
-  if (!result.reasons.empty()) return result;
+  return true;
+}
 
+// What no answers can give, whatever the platform: a side that tells nothing of its
+// transceiver, a comment the entry cannot take.
+void say_what_no_answers_give(const wanted_description& wanted, std::vector<std::string>& reasons) {
   const int num_sides = static_cast<int>(wanted.sides.size());
   for (int s = 0; s < num_sides; ++s) {
     // The transceiver question has no default: something of the side must tell the answer.
     const wanted_side& w = wanted.sides[s];
     if (!w.transceiver.has_value && w.transceiver.token.empty() && !w.bit_rate.has_value &&
         !w.clock.has_value && !w.medium.has_value && w.medium.token.empty() && !w.has_identifier)
-      result.reasons.push_back(std::string("sides[") + std::to_string(s) +
-                               "].transceiver: left out, but the transceiver question has no "
-                               "default: give its value or token (or the side's bit rate, "
-                               "clock or medium)");
+      reasons.push_back(std::string("sides[") + std::to_string(s) +
+                        "].transceiver: left out, but the transceiver question has no "
+                        "default: give its value or token (or the side's bit rate, "
+                        "clock or medium)");
   }
   for (size_t k = 0; k < wanted.comments.size(); ++k)
     if (!comment_types_whole(wanted.comments[k]))
-      result.reasons.push_back(
-          "comments[" + std::to_string(k) + "]: cannot be typed at the comment entry as it stands" +
-          (wanted.comments[k].empty() ? ": an empty line ends the entry" : ""));
-  // The firmware revision is one answer for both sides.
+      reasons.push_back("comments[" + std::to_string(k) +
+                        "]: cannot be typed at the comment entry as it stands" +
+                        (wanted.comments[k].empty() ? ": an empty line ends the entry" : ""));
+}
+
+// The firmware revision the sides ask for, one answer for both sides (the question's default
+// when neither does); a reason where they differ.
+int wanted_revision(const wanted_description& wanted, std::vector<std::string>& reasons) {
   int revision = 3;  // the question's default
   bool revision_given = false;
-  for (int s = 0; s < num_sides; ++s) {
-    const wanted_number& r = wanted.sides[s].firmware_revision;
+  for (const wanted_side& side : wanted.sides) {
+    const wanted_number& r = side.firmware_revision;
     if (!r.given) continue;
     if (revision_given && r.value != revision)
-      result.reasons.push_back(
+      reasons.push_back(
           "sides[1].firmware_revision: one answer gives both sides theirs, "
           "and side A's is " +
           std::to_string(revision));
     revision = r.value;
     revision_given = true;
   }
-  if (!result.reasons.empty()) return result;
+  return revision;
+}
 
+// The firmware asked for: its value, else its token, else the question's default; a reason
+// where value and token differ.
+int wanted_firmware(const wanted_description& wanted, std::vector<std::string>& reasons) {
   const int firmware =
       wanted.firmware.has_value ? wanted.firmware.value
       : !wanted.firmware.token.empty() && wanted.firmware.token == firmware_token(REPEATER)
@@ -494,89 +501,133 @@ description_answers answers_for_description(const std::string& text) {
           : FLEXIBLE;  // the firmware question's default, and what the others give
   if (!wanted.firmware.token.empty() &&
       wanted.firmware.token != firmware_token(static_cast<router_fw_type>(firmware)))
-    result.reasons.push_back("firmware: its value and its token differ");
+    reasons.push_back("firmware: its value and its token differ");
+  return firmware;
+}
 
+// The search for the answers nearest the defaults that give the description: the best found so
+// far, and what tells why none was.
+struct answer_search {
   answer_list best;
-  bool platform_found = false, sides_found = true;
+  int best_weight = -1;  // the answers off their defaults in best; -1 before any is found
+  bool platform_found = false;
   bool matched[2] = {false, false};  // some way of answering gives the side
   nearest_side nearest[2];
-  {
-    trial_session session;
-    int best_weight = -1;  // the answers off their defaults in best; -1 before any is found
-    std::map<std::string, side_b_search> side_b_ways;  // by the catalogue side A leaves
-    for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
-      const router_hw_type kind = static_cast<router_hw_type>(hw);
-      const std::string token = platform_token(kind);
-      if (!wanted.platform.token.empty() && wanted.platform.token != token) continue;
-      if (wanted.platform.has_value &&
-          token != platform_token(static_cast<router_hw_type>(wanted.platform.value)))
-        continue;
-      side_b_ways.clear();  // another platform asks side B otherwise
-      const answer_list prefix = platform_answers_for(hw, firmware, revision, num_sides);
-      if (prefix.empty()) continue;
-      platform_found = true;
-      const int prefix_weight = weigh(prefix, 0).off_default;
-      for (const side_match& a :
-           matching_paths(kind, prefix, 0, num_sides, wanted.sides[0], nearest[0])) {
-        matched[0] = true;
-        const int weight_a = prefix_weight + a.way.off_default;
-        if (best_weight >= 0 && weight_a >= best_weight) break;
-        if (num_sides == 1) {
-          if (a.path.sts == 0) best = a.path.answers, best_weight = weight_a;
-          continue;
-        }
-        // Side B's ways are searched once for each state of the catalogue side A leaves; each
-        // pair is then tried whole, since the questionnaire may refuse two sides together.
-        const std::string catalogue = catalogue_after(a.path.answers);
-        auto known = side_b_ways.find(catalogue);
-        if (known == side_b_ways.end())
-          known =
-              side_b_ways
-                  .emplace(catalogue, side_b_search{a.path.answers.size(),
-                                                    matching_paths(kind, a.path.answers, 1, 2,
-                                                                   wanted.sides[1], nearest[1])})
-                  .first;
-        const size_t prefix_size = known->second.first;
-        for (const side_match& b : known->second.second) {
-          matched[1] = true;
-          answer_list answers = a.path.answers;
-          answers.insert(answers.end(), b.path.answers.begin() + static_cast<long>(prefix_size),
-                         b.path.answers.end());
-          kem_info both = {};
-          if (trial_record(answers, both) != 0 || !same_side(both.side_info[0], a.path.side) ||
-              !same_side(both.side_info[1], b.path.side))
-            continue;
-          if (best_weight < 0 || weight_a + b.way.off_default < best_weight)
-            best = answers, best_weight = weight_a + b.way.off_default;
-          break;
-        }
-      }
+};
+
+// The ways of answering one platform's questions (the prefix) that give the wanted sides,
+// lighter than the best found so far, kept in search.
+void search_platform(router_hw_type kind, const answer_list& prefix,
+                     const wanted_description& wanted, answer_search& search) {
+  const int num_sides = static_cast<int>(wanted.sides.size());
+  std::map<std::string, side_b_search> side_b_ways;  // by the catalogue side A leaves
+  const int prefix_weight = weigh(prefix, 0).off_default;
+  for (const side_match& a :
+       matching_paths(kind, prefix, 0, num_sides, wanted.sides[0], search.nearest[0])) {
+    search.matched[0] = true;
+    const int weight_a = prefix_weight + a.way.off_default;
+    if (search.best_weight >= 0 && weight_a >= search.best_weight) break;
+    if (num_sides == 1) {
+      if (a.path.sts == 0) search.best = a.path.answers, search.best_weight = weight_a;
+      continue;
     }
-    sides_found = best_weight >= 0;
+    // Side B's ways are searched once for each state of the catalogue side A leaves; each
+    // pair is then tried whole, since the questionnaire may refuse two sides together.
+    const std::string catalogue = catalogue_after(a.path.answers);
+    auto known = side_b_ways.find(catalogue);
+    if (known == side_b_ways.end())
+      known =
+          side_b_ways
+              .emplace(catalogue, side_b_search{a.path.answers.size(),
+                                                matching_paths(kind, a.path.answers, 1, 2,
+                                                               wanted.sides[1], search.nearest[1])})
+              .first;
+    const size_t prefix_size = known->second.first;
+    for (const side_match& b : known->second.second) {
+      search.matched[1] = true;
+      answer_list answers = a.path.answers;
+      answers.insert(answers.end(), b.path.answers.begin() + static_cast<long>(prefix_size),
+                     b.path.answers.end());
+      kem_info both = {};
+      if (trial_record(answers, both) != 0 || !same_side(both.side_info[0], a.path.side) ||
+          !same_side(both.side_info[1], b.path.side))
+        continue;
+      if (search.best_weight < 0 || weight_a + b.way.off_default < search.best_weight)
+        search.best = answers, search.best_weight = weight_a + b.way.off_default;
+      break;
+    }
   }
-  if (!platform_found) {
-    result.reasons.push_back(
+}
+
+// Every platform the description allows, searched in the questionnaire's order.
+answer_search search_answers(const wanted_description& wanted, int firmware, int revision) {
+  answer_search search;
+  const int num_sides = static_cast<int>(wanted.sides.size());
+  trial_session session;
+  for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
+    const router_hw_type kind = static_cast<router_hw_type>(hw);
+    const std::string token = platform_token(kind);
+    if (!wanted.platform.token.empty() && wanted.platform.token != token) continue;
+    if (wanted.platform.has_value &&
+        token != platform_token(static_cast<router_hw_type>(wanted.platform.value)))
+      continue;
+    const answer_list prefix = platform_answers_for(hw, firmware, revision, num_sides);
+    if (prefix.empty()) continue;
+    search.platform_found = true;
+    search_platform(kind, prefix, wanted, search);
+  }
+  return search;
+}
+
+// Why the search found no answers: no platform, or the sides' nearest differences.
+void say_why_none_found(const answer_search& search, const wanted_description& wanted, int firmware,
+                        int revision, std::vector<std::string>& reasons) {
+  const int num_sides = static_cast<int>(wanted.sides.size());
+  if (!search.platform_found) {
+    reasons.push_back(
         std::string("platform, firmware, firmware_revision, sides: no answers to the platform "
                     "questions give ") +
         (wanted.platform.token.empty() ? "a platform" : wanted.platform.token) + " with firmware " +
         firmware_token(static_cast<router_fw_type>(firmware)) + ", firmware revision " +
         std::to_string(revision) + " and " + (num_sides == 2 ? "two sides" : "one side"));
-    return result;
+    return;
   }
-  if (!sides_found) {
-    for (int s = 0; s < num_sides; ++s)
-      for (const std::string& difference :
-           matched[s] ? std::vector<std::string>{} : nearest[s].differences)
-        result.reasons.push_back("sides[" + std::to_string(s) + "]." + difference);
-    if (result.reasons.empty())
-      result.reasons.push_back(
-          "sides: the questionnaire gives each side, but refuses the two "
-          "together");
+  for (int s = 0; s < num_sides; ++s) {
+    if (search.matched[s]) continue;
+    const std::vector<std::string>& differences = search.nearest[s].differences;
+    const std::string side = "sides[" + std::to_string(s) + "].";
+    std::transform(differences.begin(), differences.end(), std::back_inserter(reasons),
+                   [&side](const std::string& difference) { return side + difference; });
+  }
+  if (reasons.empty())
+    reasons.push_back(
+        "sides: the questionnaire gives each side, but refuses the two "
+        "together");
+}
+
+}  // namespace
+
+description_answers answers_for_description(const std::string& text) {
+  description_answers result = {false, "", {}};
+  json document;
+  if (!read_document(text, document, result.reasons)) return result;
+  wanted_description wanted;
+  description_reader(result.reasons).read(document, wanted);
+  if (!result.reasons.empty()) return result;
+
+  say_what_no_answers_give(wanted, result.reasons);
+  const int revision = wanted_revision(wanted, result.reasons);
+  if (!result.reasons.empty()) return result;
+  const int firmware = wanted_firmware(wanted, result.reasons);
+
+  const answer_search search = search_answers(wanted, firmware, revision);
+  if (!search.platform_found || search.best_weight < 0) {
+    say_why_none_found(search, wanted, firmware, revision, result.reasons);
     return result;
   }
   if (!result.reasons.empty()) return result;
   result.found = true;
-  result.answers = answers_text(best);
+  result.answers = answers_text(search.best);
   for (const std::string& comment : wanted.comments) result.answers += comment + "\n";
   result.answers += "\n";
   return result;

@@ -2,7 +2,7 @@
 // it. The array is written one file at a time, and a file's comments one at a time, so that
 // neither the number of files nor a file's length adds up in memory.
 
-#include "check/report_json.h"
+#include "report/report_json.h"
 
 #include <nlohmann/json.hpp>
 

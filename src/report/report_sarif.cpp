@@ -2,7 +2,7 @@
 // (bytes that are not UTF-8 become U+FFFD), and one file's results at a time, so that a batch
 // of files never adds up in memory.
 
-#include "check/report_sarif.h"
+#include "report/report_sarif.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,10 +11,10 @@
 #include <string>
 
 #include "check/problem_codes.h"
-#include "check/uri_reference.h"
 #include "model/program_identity.h"
 #include "model/utf8.h"
 #include "platform/report_stream.h"
+#include "report/uri_reference.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // UTF-16 code units the protocol takes by default. Whatever arrives, the answer is a result or
 // a protocol error; nothing a client sends ends the server but the end of its input or exit.
 
-#include "check/language_server.h"
+#include "kemcheck/language_server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "check/answers.h"
-#include "check/field_notes.h"
+#include "answers/answers.h"
+#include "answers/json_limits.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
-#include "check/json_limits.h"
-#include "check/uri_reference.h"
 #include "platform/host_system.h"
+#include "report/field_notes.h"
+#include "report/uri_reference.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The report in words, as compilers print their diagnostics, so that editors and terminals
 // show kemcheck's problems as they show a compiler's.
 
-#include "check/report_text.h"
+#include "report/report_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "check/explain.h"
 #include "model/code_names.h"
 #include "platform/report_stream.h"
+#include "report/explain.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "check/uri_reference.h"
+#include "report/uri_reference.h"
 
 #include <algorithm>
 
