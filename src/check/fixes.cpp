@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "check/file_check.h"
 #include "platform/number_scan.h"
 #include "platform/safe_output.h"
 
@@ -160,6 +161,21 @@ std::string apply_fixes(std::string_view bytes, const file_report& report, bool 
   for (std::string_view line : lines_of(bytes))
     add_fixed_line(out, line, ++n, fixes, report, applied);
   return out;
+}
+
+std::string settled_fixes(std::string_view bytes, const file_report& report,
+                          const code_selection& selection, bool errors_only) {
+  std::vector<const check_problem*> applied;
+  std::string fixed = apply_fixes(bytes, report, errors_only, applied);
+  for (int pass = 1; pass < FIX_PASSES && !applied.empty(); ++pass) {
+    file_report again = check_text(report.name, fixed);
+    leave_out_codes(again, selection);
+    if (fixes_to_apply(again, errors_only).empty()) break;
+    std::string next = apply_fixes(fixed, again, errors_only, applied);
+    if (next == fixed) break;
+    fixed = std::move(next);
+  }
+  return fixed;
 }
 
 std::string unified_diff(const std::string& name, std::string_view before, std::string_view after) {

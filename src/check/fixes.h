@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/code_selection.h"
 #include "check/file_report.h"
 
 // A fix that sets the run of characters at `place` that is_part takes (blanks before it passed
@@ -32,6 +33,16 @@ std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool
 // check read (a CR inside it, a Ctrl-Z before it) is left out, and so not in `applied`.
 std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
                         std::vector<const check_problem*>& applied);
+
+// A fix can bring to light a problem that another hid, whose fix only the next check offers: the
+// fixes are made pass after pass, each pass checking what the one before made, until a pass
+// changes nothing or FIX_PASSES passes are made.
+constexpr int FIX_PASSES = 8;
+
+// The file's bytes once every certain fix is made, pass after pass, report being the check of
+// bytes (after the selection) and each later pass checked as the file named so with that selection.
+std::string settled_fixes(std::string_view bytes, const file_report& report,
+                          const code_selection& selection, bool errors_only);
 
 // Writes the fixes into the file of that name as apply_fixes makes them, through the safe writer
 // as replace_file_bytes does, a line at a time: the memory it takes is that of a few lines,

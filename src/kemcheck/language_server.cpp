@@ -24,6 +24,8 @@
 #include "answers/json_limits.h"
 #include "check/file_check.h"
 #include "check/fixes.h"
+#include "kemcheck/run_policy.h"
+#include "kemcheck/settings_file.h"
 #include "platform/host_system.h"
 #include "report/field_notes.h"
 #include "report/uri_reference.h"
@@ -173,6 +175,7 @@ class server {
   bool initialized_ = false, shut_down_ = false, write_failed_ = false;
   position_unit unit_ = UTF16_UNITS;
   std::map<std::string, document> documents_;
+  std::string refusal_shown_;  // the last settings file's mistake shown, to show it once
 };
 
 // ---- sending ----
@@ -226,6 +229,28 @@ void server::open(const std::string& uri, std::string text, int version) {
   doc.version = version;
   doc.report = check_text(name_of(uri), doc.text);
   doc.lines = split_lines(doc.text);
+  // The settings of the document's folder, as the command line takes them for the file; read
+  // again at each check, so that a change to them counts from the next. A document that is no
+  // file counts as standard input does, in the folder the server runs in.
+  const std::string file = file_of_uri(uri);
+  const std::string path = find_settings_file(file.empty() ? "-" : file, system_home_folder());
+  check_settings settings;
+  const std::string refusal = path.empty() ? "" : read_settings_file(path, settings);
+  if (!refusal.empty()) {
+    settings = check_settings();  // a file that cannot be taken holds nothing
+    if (refusal != refusal_shown_)
+      send(json{{"jsonrpc", "2.0"},
+                {"method", "window/showMessage"},
+                {"params", {{"type", 1}, {"message", "kemcheck: " + refusal}}}});
+  }
+  refusal_shown_ = refusal;
+  const file_job job = job_for(file, settings, given_settings());
+  leave_out_codes(doc.report, job.selection);
+  const bool errors_only = job.style.errors_only;
+  doc.report.problems.erase(
+      std::remove_if(doc.report.problems.begin(), doc.report.problems.end(),
+                     [errors_only](const check_problem& p) { return !is_shown(p, errors_only); }),
+      doc.report.problems.end());
 }
 
 void server::publish(const std::string& uri) {

@@ -86,29 +86,32 @@ int write_fixes(const file_report& report, const report_style& style,
 }
 
 // --fix: the certain fixes written into the file, each said as it is made, then the file checked
-// again and reported as it now is. The fixed file replaces the old one only once it is whole.
+// again; pass after pass, as a fix can bring to light a problem another hid, until no certain fix
+// is left or a pass changes nothing; then the file reported as it now is. The fixed file replaces
+// the old one only once it is whole.
 int fix_file(const file_job& job, output_form form, report_output& output) {
   file_report report = check_file(job.file.c_str());
   leave_out_codes(report, job.selection);
   // Where the report is for scripts, what was fixed goes to standard error.
   FILE* said = form == WORDS ? stdout : stderr;
   int status = ALL_CLEAN;
-  if (!fixes_to_apply(report, job.style.errors_only).empty()) {
+  for (int pass = 0; pass < FIX_PASSES && status == ALL_CLEAN &&
+                     !fixes_to_apply(report, job.style.errors_only).empty();
+       ++pass) {
     std::vector<const check_problem*> applied;
     status = write_fixes(report, job.style, applied);
     for (const check_problem* p : applied)
       stream_print(said, "%s:%d:%d: fixed: %s [%s]\n", shown_text(report.name).c_str(), p->line,
                    p->fix.column, p->fix.what.c_str(), p->code);
-    if (!applied.empty()) {
-      const std::string name = report.name;
-      report.problems.clear();  // their memory given back before the file is checked again
-      report.problems.shrink_to_fit();
-      report.map = line_map();
-      report = check_file(name.c_str());
-      leave_out_codes(report, job.selection);
-    }
+    if (applied.empty()) break;
+    const std::string name = report.name;
+    report.problems.clear();  // their memory given back before the file is checked again
+    report.problems.shrink_to_fit();
+    report.map = line_map();
+    report = check_file(name.c_str());
+    leave_out_codes(report, job.selection);
   }
-  output.print(report, job.style);
+  output.print(report, job.style, job.selection);
   return status == OUTPUT_FAILED ? status : status_with(status, report);
 }
 
@@ -126,7 +129,7 @@ int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
     file_report report = check_file(job.file.c_str());
     leave_out_codes(report, job.selection);
     if (status != OUTPUT_FAILED) status = status_with(status, report);
-    output.print(report, job.style);
+    output.print(report, job.style, job.selection);
   }
   output.end();
   return status;

@@ -16,7 +16,8 @@ report_output::report_output(output_form form) : form_(form) {
   if (form_ == CHECKSTYLE_XML) print_checkstyle_start();
 }
 
-void report_output::print(const file_report& report, const report_style& style) {
+void report_output::print(const file_report& report, const report_style& style,
+                          const code_selection& selection) {
   switch (form_) {
     case WORDS:
       print_report(report, style, stdout);
@@ -32,7 +33,7 @@ void report_output::print(const file_report& report, const report_style& style) 
       print_checkstyle_report(report, style.errors_only);
       break;
     case FIX_DIFF:
-      print_fix_diff(report, style.errors_only);
+      print_fix_diff(report, selection, style.errors_only);
       break;
   }
   first_ = false;
@@ -44,7 +45,7 @@ void report_output::end() {
   if (form_ == CHECKSTYLE_XML) print_checkstyle_end();
 }
 
-void print_fix_diff(const file_report& report, bool errors_only) {
+void print_fix_diff(const file_report& report, const code_selection& selection, bool errors_only) {
   if (fixes_to_apply(report, errors_only).empty()) return;
   std::string bytes;
   if (!read_file_bytes(report.name, bytes)) {
@@ -52,8 +53,7 @@ void print_fix_diff(const file_report& report, bool errors_only) {
                  shown_text(report.name).c_str(), strerror(errno));
     return;
   }
-  std::vector<const check_problem*> applied;
-  const std::string fixed = apply_fixes(bytes, report, errors_only, applied);
+  const std::string fixed = settled_fixes(bytes, report, selection, errors_only);
   const std::string diff = unified_diff(report.name, bytes, fixed);
   stream_write(stdout, diff);
 }

@@ -4,6 +4,7 @@
 // report_output.
 #pragma once
 
+#include "check/code_selection.h"
 #include "check/file_report.h"
 #include "report/report_sarif.h"
 #include "report/report_text.h"
@@ -14,7 +15,8 @@ enum output_form { WORDS, JSON_DOCUMENT, JSON_LINES, SARIF_LOG, CHECKSTYLE_XML, 
 class report_output {
  public:
   explicit report_output(output_form form);
-  void print(const file_report& report, const report_style& style);
+  // selection: what the report was checked with, for the checks of a diff's later passes.
+  void print(const file_report& report, const report_style& style, const code_selection& selection);
   void end();
 
  private:
@@ -23,6 +25,7 @@ class report_output {
   bool first_ = true;
 };
 
-// The file's certain fixes as a diff: nothing for a file without one. A file whose bytes cannot
-// be read again is said on standard error.
-void print_fix_diff(const file_report& report, bool errors_only);
+// The file's certain fixes as a diff, pass after pass until they settle, as --fix makes them:
+// nothing for a file without one. A file whose bytes cannot be read again is said on standard
+// error.
+void print_fix_diff(const file_report& report, const code_selection& selection, bool errors_only);

@@ -9,3 +9,7 @@
 // ran in. Every byte but the unreserved ones and '/' is percent-encoded, so that a ':' in a
 // relative name is never read as a scheme and a name that is not UTF-8 still gives a valid URI.
 std::string uri_reference(const std::string& name);
+
+// The file a file: URI names, as uri_reference would give it (percent-encoded bytes decoded, a
+// drive letter kept as "C:/"); empty for any other URI, or one naming a host.
+std::string file_of_uri(const std::string& uri);

@@ -395,7 +395,7 @@ def check_fixes(kemforge, kemcheck, workdir):
     def lines_of(data):
         return data.split(b"\r\n")
 
-    for case in kemcases.cases("fixes", r"codes|fixed line \d+|join reads the same"):
+    for case in kemcases.cases("fixes", r"codes|fixed line \d+|fixed next|join reads the same"):
         path = os.path.join(workdir, "T.KEM")
         write(path, case.data())
         before = read(path)
@@ -411,8 +411,11 @@ def check_fixes(kemforge, kemcheck, workdir):
         result = run(kemcheck, ["--fix", "-q", "T.KEM"], workdir)
         fixed = read(path)
         said = [l for l in result.stdout.decode("latin-1").splitlines() if ": fixed: " in l]
+        # The problems the first fixes bring to light are fixed in the same run, said as made.
+        later = case.one("fixed next", "").split()
         expect(result.returncode == 0 and result.stdout.decode("latin-1").splitlines() == said and
-               len(said) == len(doc["problems"]),
+               len(said) == len(doc["problems"]) + len(later) and
+               all("[%s]" % code in line for code, line in zip(later, said[len(doc["problems"]):])),
                "%r: --fix gave %d %r" % (case.name, result.returncode, result.stdout))
         # The valid file, or the fixed lines a case gives where a fix leaves the line otherwise.
         expected = kemcases.build([(key[len("fixed "):], line) for key, line in case.entries

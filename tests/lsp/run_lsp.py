@@ -13,6 +13,8 @@
   hostile      input no editor sends: nesting without end, numbers no position can be, lone
                surrogates, a Content-Length that lies or is more than a message can be; an
                error answer each (or the text taken), and the server goes on
+  settings     a document takes the .kemcheckrc of its folder as the command line does, read
+               again at each change; one that cannot be taken is shown, and the check goes on
   neovim       a real client: headless Neovim with the server configured as editors/README.md
                shows it, a hand-edited file opened, its diagnostics read back
 """
@@ -437,6 +439,62 @@ table.sort(seen, function(a, b) return a.lnum < b.lnum or (a.lnum == b.lnum and 
 vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen }) }, out)
 vim.cmd("qa!")
 """
+
+
+def check_settings(kemcheck, workdir):
+    import pathlib
+    site = os.path.join(workdir, "site", "below")
+    os.makedirs(site, exist_ok=True)
+    settings = os.path.join(workdir, "site", ".kemcheckrc")
+    path = os.path.join(site, "T.KEM")
+    uri = pathlib.Path(path).as_uri()
+    text = text_with({10: "1 4 4 1 3 1254 0", 6: "80:00:01:01:01:01:01:01 x"})
+    write(path, text.encode("utf-8"))
+
+    def codes_of(diagnostics):
+        return [d["code"] for d in diagnostics["diagnostics"]]
+
+    def command_line():
+        result = kemtest.run(kemcheck, ["--json", "T.KEM"], site, timeout=TIMEOUT)
+        return [p["code"] for p in json.loads(result.stdout)[0]["problems"] if p["severity"] != "note"]
+
+    client = Client(kemcheck, workdir)
+    client.initialize()
+    version = 1
+    # Each state of the settings file, the document changed after it: the editor shows what the
+    # command line gives.
+    for content, codes in [(b"exclude=processor-model\n", ["ignored-text"]),
+                           (b"# nothing left out\n", ["processor-model", "ignored-text"]),
+                           (b"severity=error\n", []),
+                           (b"exclude=ignored-text,processor-model\n", [])]:
+        write(settings, content)
+        expect(sorted(command_line()) == sorted(codes), "%r: the command line gives %r" %
+               (content, command_line()))
+        if version == 1:
+            client.notify("textDocument/didOpen", {"textDocument": {
+                "uri": uri, "languageId": "kem", "version": 1, "text": text}})
+        else:
+            client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
+                                                     "contentChanges": [{"text": text}]})
+        got = codes_of(client.diagnostics(uri))
+        expect(sorted(got) == sorted(codes), "%r: the editor shows %r" % (content, got))
+        version += 1
+    # A settings file that cannot be taken: said once, as the command line says it, and the
+    # document checked without it.
+    write(settings, b"exclude=no-such-code\n")
+    refused = kemtest.run(kemcheck, ["T.KEM"], site, timeout=TIMEOUT)
+    expect(refused.returncode == 3, "the command line took the settings: %r" % refused.stdout)
+    for k in range(2):
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version + k},
+                                                 "contentChanges": [{"text": text}]})
+        got = codes_of(client.diagnostics(uri))
+        expect(sorted(got) == ["ignored-text", "processor-model"], "refused settings: %r" % got)
+    shown = [m for m in client.messages if m and m.get("method") == "window/showMessage"]
+    expect(len(shown) == 1 and shown[0]["params"]["type"] == 1 and
+           ".kemcheckrc:1:" in shown[0]["params"]["message"] and
+           shown[0]["params"]["message"] in "kemcheck: " + refused.stderr.decode(),
+           "the refusal shown: %r, the command line: %r" % (shown, refused.stderr))
+    expect(client.finish() == 0, "exit status")
 
 
 def check_neovim(kemcheck, workdir):

@@ -6,6 +6,7 @@
 
 #include "check_support.h"
 #include "report/report_json.h"
+#include "report/uri_reference.h"
 
 namespace {
 
@@ -104,4 +105,18 @@ TEST(CheckReportJson, WritesOneArrayOfTheFiles) {
   print_json_start();
   print_json_end(false);
   EXPECT_EQ("[]\n", testing::internal::GetCapturedStdout());
+}
+
+// The file an editor's URI names, for the settings of its folder: the name uri_reference makes
+// the URI of, and nothing for a URI that names no file here.
+TEST(UriReference, GivesBackTheFileAFileUriNames) {
+  for (const char* name :
+       {"/srv/site/T.KEM", "/a b/%x/Caf\xc3\xa9.KEM", "C:/Sites/T.KEM", "/", "/#?.KEM"}) {
+    EXPECT_EQ(uri_reference(name).rfind("file://", 0), 0U) << name;
+    EXPECT_EQ(file_of_uri(uri_reference(name)), name);
+  }
+  EXPECT_EQ(file_of_uri("file:///c%3A/Sites/T.KEM"), "c:/Sites/T.KEM");
+  EXPECT_EQ(file_of_uri("file:///t%2.KEM"), "/t%2.KEM");
+  for (const char* uri : {"untitled:Untitled-1", "file://host/share/T.KEM", "file://", "T.KEM", ""})
+    EXPECT_EQ(file_of_uri(uri), "") << uri;
 }
