@@ -309,8 +309,8 @@ const engine = (() => {
   // Every call into the libraries is made in the first worker too, in the queue's order: a
   // call on a large file never holds up the page.
   const keptHere = {};
-  function callSomewhere(spec) {
-    return inWorker(0, { call: spec }, () => callLibrary(programFactory(spec.program), keptHere, spec));
+  function callSomewhere(request) {
+    return inWorker(0, { call: request }, () => callLibrary(programFactory(request.program), keptHere, request));
   }
 
   // The library's small calls, from text to text, in one module kept for them all: they hold
