@@ -226,14 +226,26 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
   return out;
 }
 
-bool read_file_bytes(const std::string& name, std::string& bytes, size_t most) {
+namespace {
+
+// Opens name for reading as bytes. False, with errno, where it cannot be opened; memory that runs
+// out for the stream's buffer is thrown as std::bad_alloc.
+bool open_input(const std::string& name, std::ifstream& in) {
   errno = 0;
-  std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
+  in.open(std::filesystem::u8path(name), std::ios::binary);
   if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
   if (!in) {
     if (errno == 0) errno = EIO;
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool read_file_bytes(const std::string& name, std::string& bytes, size_t most) {
+  std::ifstream in;
+  if (!open_input(name, in)) return false;
   bytes.clear();
   try {
     static char chunk[65536];
@@ -303,13 +315,8 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
   const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
   int last_fixed = 0;  // no line behind the last with a fix needs looking at
   for (const check_problem* p : fixes) last_fixed = std::max(last_fixed, p->line);
-  errno = 0;
-  std::ifstream in(std::filesystem::u8path(name), std::ios::binary);
-  if (!in && errno == ENOMEM) throw std::bad_alloc();  // the stream's buffer could not be had
-  if (!in) {
-    if (errno == 0) errno = EIO;
-    return FIX_READ_FAILED;
-  }
+  std::ifstream in;
+  if (!open_input(name, in)) return FIX_READ_FAILED;
   std::string target;
   safe_output out;
   if (!replaced_file(name, target) || safe_output_open(out, target.c_str()) != 0)
