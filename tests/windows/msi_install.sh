@@ -54,8 +54,8 @@ else
   [ $((words & 8)) = 8 ] || fail "the installer for one user asks for administrator rights ($words)"
 fi
 
-system_path() {  # PATH of the installer's scope: the machine's, or the user's
-  wine reg query "$environment" /v PATH </dev/null 2>/dev/null | tr -d '\r' |
+system_path() {  # PATH of the installer's scope: the machine's, or the user's (maybe none)
+  { wine reg query "$environment" /v PATH </dev/null 2>/dev/null || true; } | tr -d '\r' |
     sed -n 's/^ *PATH *REG_[A-Z_]* *//p'
 }
 machine_path() {
