@@ -35,7 +35,8 @@
                   them; files refused before they are read, a file's name from its header, a
                   name the 8.3 rule cuts inside a character
 
-The native programs are those of the dev build (build/dev/src), which must be built first.
+The native programs are those the web build keeps beside the page (BUILD_DIR/native: the dev
+build's where there is one, else a native build of its own).
 Screenshots of the views go to BUILD_DIR/screenshots.
 """
 
@@ -155,16 +156,16 @@ class Page:
 
 
 def native(build_dir, program):
-    """The dev build's program, from the source tree's build folder."""
-    source_dir = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(build_dir))))
-    path = os.path.join(source_dir, "build", "dev", "src", program)
-    expect(os.path.exists(path), "the native %s is not built (%s): build the dev preset first"
+    """The native program of the same sources, which the web build keeps up to date beside the
+    page (its target native_programs)."""
+    path = os.path.join(os.path.abspath(build_dir), "native", program)
+    expect(os.path.exists(path), "the native %s is not built (%s): build the web preset first"
            % (program, path))
     return path
 
 
 def run_native(program, args, cwd, stdin=b""):
-    """A run of the dev build's program, never under a wrapper."""
+    """A run of a native program, never under a wrapper."""
     return kemtest.run(program, args, cwd, stdin, wrapper=())
 
 
