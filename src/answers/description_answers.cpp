@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -623,8 +624,9 @@ void weigh_nearest(router_hw_type hw, const wanted_side& w, const kem_side_info&
     keep_once(nearest.rates, side.bit_rate);
     keep_once(nearest.clocks, side.clock_rate);
   }
-  // The router core module writes a transceiver at a clock not its own as the custom one.
-  if (hw == RTR_HW_STICK && asked != 0 && menu == asked &&
+  // A way that answered the transceiver asked for, but whose file carries the custom one's id:
+  // the questionnaire changed it (the router core module does so at a clock not its own).
+  if (identifier_names_transceiver(hw) && asked != 0 && menu == asked &&
       transceiver_menu_token(asked) != std::string("custom") && side.progid[6] == CUSTOM_XCVR_ID &&
       !keeps &&
       std::all_of(differences.begin(), differences.end(), [](const std::string& difference) {
@@ -875,7 +877,7 @@ std::string made_custom(const wanted_side& w, const kem_side_info& side) {
   const char* medium = medium_token(side.medium);
   return std::string("at a clock of ") + code_text(side.clock_rate, clock_name(side.clock_rate)) +
          " the questionnaire makes " + transceiver_menu_token(wanted_menu(w)) +
-         " the custom transceiver (on the router core module it warns \"The transceiver type "
+         " the custom transceiver (it warns \"The transceiver type "
          "will be changed to Custom\"): give \"transceiver\": {\"token\": \"custom\"} with "
          "\"medium\": {\"token\": \"" +
          (medium != nullptr ? medium : "") +
