@@ -627,7 +627,8 @@ def check_bounds(kemforge, kemcheck, workdir):
         ("nesting in a field", '{"kem_version": %s}' % ("[" * 100000 + "]" * 100000), too_deep),
         ("nesting at the top", deep, too_deep),
         ("65 levels", "[" * 65 + "]" * 65, too_deep),
-        ("a long value is quoted cut", '{"kem_version": "%s"}' % ("v" * 100000),
+        ("a long value is quoted cut",
+         '{"kem_version": "%s", "sides": [{"transceiver": {"token": "tw-a1"}}]}' % ("v" * 100000),
          "kem_version: not a whole number from -32768 to 32767: \"%s..." % ("v" * 36)),
     ]
     for why, text, reason in cases:
