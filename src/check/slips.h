@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "check/file_report.h"
 #include "check/mended_file.h"
 #include "check/problem.h"
 
@@ -39,3 +40,16 @@ std::vector<slip> missing_before(const line_map& map, int at);
 slip without_line(const line_map& map, int at);
 // The file's lines a and b exchanged.
 slip with_lines_swapped(const line_map& map, int a, int b);
+
+// ---- a file the reader takes ----
+
+// Every simple slip among the fixed lines of a file the reader took, and a digit mistyped in an
+// identifier: each the file as it would read undone, with a note that says what to do and the
+// fix that does it (of whole lines, or within the identifier's line).
+std::vector<slip> slips_in_taken_file(const line_map& map);
+
+// Where one slip explains every warning of a file the reader took, undoing it gives a file
+// without a problem, and no other slip does so otherwise: the warnings give way to the slip's
+// note and its fix. Where more than one slip would, none is named, and no fix is left: which
+// one is right is for the user to judge.
+void name_slip_of_taken_file(file_report& report);

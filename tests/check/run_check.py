@@ -155,7 +155,7 @@ def check_slips(kemforge, kemcheck, workdir):
     the rest of the file checked as it reads with the slip mended."""
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
     every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
-    names, expectations, joins = [], [], []
+    names, expectations, joins, befores = [], [], [], []
     tables = []
     for sides, platform, golden in SLIP_FILES:
         lines = read(os.path.join(cases, golden + ".golden")).decode("latin-1").split("\r\n")[:-1]
@@ -182,6 +182,7 @@ def check_slips(kemforge, kemcheck, workdir):
                 want.remove(notes[0])
                 want.insert(want.index(errors[0]) + 1, notes[0])
             names.append(name)
+            befores.append("".join(l + "\r\n" for l in lines).encode("latin-1"))
             expectations.append(("%s, %s line %d (%s)" % (golden, slip, n, sides), want))
             if len(names) % every == 0:
                 joins.append(len(names) - 1)
@@ -199,8 +200,30 @@ def check_slips(kemforge, kemcheck, workdir):
     for (why, want), report in zip(expectations, reports):
         errors = [p for p in report["problems"] if p["severity"] == "error"]
         notes = [p for p in report["problems"] if p["severity"] == "note"]
-        expect(len(notes) <= 1 and (not notes or len(errors) == 1),
-               "%s: a slip explained gives one error and one note: %r" % (why, report["problems"]))
+        # A slip in a file JOIN refuses: its error and the note; in a file JOIN takes: the note
+        # alone, in the place of the warnings it explains.
+        expect(len(notes) <= 1 and (not notes or len(errors) == 1 or
+                                    report["problems"] == notes),
+               "%s: a slip explained gives one error and one note, or the note alone: %r"
+               % (why, report["problems"]))
+    # Every fix offered on a file with a slip undoes the slip: --fix gives a file without a
+    # problem, which JOIN reads as it reads the file before the slip.
+    for k, report in enumerate(reports):
+        if not any(p["fix"] for p in report["problems"]):
+            continue
+        why = expectations[k][0]
+        result = run(kemcheck, ["--fix", "-q", names[k]], workdir)
+        expect(result.returncode == 0 and run(kemcheck, ["-q", names[k]], workdir).stdout == b"",
+               "%s: --fix leaves problems: %r" % (why, result.stdout))
+        write(os.path.join(workdir, "BEFORE.KEM"), befores[k])
+        sides = []
+        for source in ("BEFORE.KEM", names[k]):
+            if os.path.exists(os.path.join(workdir, "OUT.KEM")):
+                os.remove(os.path.join(workdir, "OUT.KEM"))
+            join = run(kemforge, [source, source, "out"], workdir, b"\n")
+            sides.append((join.stdout.replace(source.encode(), b"F"),
+                          read(os.path.join(workdir, "OUT.KEM")).split(b"\r\n")[3:]))
+        expect(sides[0] == sides[1], "%s: JOIN reads the fixed file otherwise" % why)
     # An error exactly when JOIN refuses the file.
     for k in joins:
         join = run(kemforge, [names[k], names[k], "out"], workdir, b"\n")
