@@ -480,6 +480,9 @@ void name_slip_of_taken_file(file_report& report) {
     return;
   }
   // The slip's note stands for every warning: undone, the file has none.
+  report.explained = std::move(report.problems);
+  sort_problems(report.explained);
+  for (check_problem& p : report.explained) p.fix = {};
   report.problems.clear();
   report.problems.push_back(named->note);
 }
