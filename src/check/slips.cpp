@@ -384,15 +384,19 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
     const std::string text = text_of(map, at);
     for (const int column : cuts_of(text)) {
       slip s = run_together_at(map, at, column);
+      // The blank an editor puts between the lines joined goes with the join; a buffer line
+      // keeps the blank behind its last value that kemforge writes.
+      std::string first = text.substr(0, static_cast<size_t>(column - 1));
+      if (at != 8 && at != 9)
+        while (!first.empty() && is_scan_space(first.back())) first.pop_back();
+      s.lines[static_cast<size_t>(at - 1)].text = first;
       s.note = slip_note(
           at,
           format_message("line %d holds two lines run together: %s, and from column %d %s: "
                          "break it there",
                          at, line_name(at), column, line_name(at + 1)),
           "lines-run-together",
-          lines_fix(at, 1,
-                    text.substr(0, static_cast<size_t>(column - 1)) + "\n" +
-                        text.substr(static_cast<size_t>(column - 1)),
+          lines_fix(at, 1, first + "\n" + text.substr(static_cast<size_t>(column - 1)),
                     format_message("break line %d before column %d", at, column)));
       slips.push_back(std::move(s));
     }

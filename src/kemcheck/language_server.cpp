@@ -257,8 +257,9 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note) {
-      // A note explains the problem before it: it goes with that one's diagnostic.
+    if (p.note && !p.slip) {
+      // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
+      // stands for warnings, and is shown as one.
       if (!diagnostics.empty())
         diagnostics.back()["relatedInformation"].push_back(
             {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},

@@ -40,6 +40,7 @@ KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
 KEMFORGE_ROUND_TRIP_EVERY=N tries only every Nth way of answering (for slow emulators).
 """
 
+import difflib
 import json
 import os
 import re
@@ -447,9 +448,16 @@ def check_fixes(kemforge, kemcheck, workdir):
         # The diff shows exactly what --fix wrote: each line taken out and the line put in.
         removed = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"-") and not l.startswith(b"---")]
         added = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"+") and not l.startswith(b"+++")]
-        changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
-        expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
-               "%r: the diff %r is not the change" % (case.name, diff.stdout))
+        if len(lines_of(before)) == len(lines_of(fixed)):
+            changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
+            expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
+                   "%r: the diff %r is not the change" % (case.name, diff.stdout))
+        else:  # a slip's fix adds or takes lines: the diff is the one diff -u writes
+            expected_diff = "".join(difflib.unified_diff(
+                before.decode("latin-1").splitlines(True), fixed.decode("latin-1").splitlines(True),
+                "T.KEM", "T.KEM"))
+            expect(diff.stdout.decode("latin-1") == expected_diff,
+                   "%r: the diff %r is not diff -u's %r" % (case.name, diff.stdout, expected_diff))
         again = run(kemcheck, ["--fix", "T.KEM"], workdir)
         expect(read(path) == fixed and b": fixed: " not in again.stdout and again.returncode == 0,
                "%r: a second --fix changed something: %r" % (case.name, again.stdout))
