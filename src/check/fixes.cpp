@@ -274,11 +274,11 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
   // A fix of whole lines may add or take a line: one hunk, from the first line that differs to
   // the last, with its context.
   if (old_lines.size() != new_lines.size()) {
+    const size_t shorter = std::min(old_lines.size(), new_lines.size());
     size_t head = 0;
-    while (head < old_lines.size() && head < new_lines.size() && old_lines[head] == new_lines[head])
-      ++head;
+    while (head < shorter && old_lines[head] == new_lines[head]) ++head;
     size_t tail = 0;
-    while (tail < old_lines.size() - head && tail < new_lines.size() - head &&
+    while (head + tail < shorter &&
            old_lines[old_lines.size() - 1 - tail] == new_lines[new_lines.size() - 1 - tail])
       ++tail;
     const size_t first = head >= CONTEXT ? head - CONTEXT : 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "check/file_check.h"
@@ -463,15 +464,17 @@ void name_slip_of_taken_file(file_report& report) {
   for (int n = 1; n <= KEM_FIXED_LINES && n <= map.count(); ++n)
     if (pieces_of_line(map, n) > 1 || map.line(n).find('\r') != std::string_view::npos) return;
   std::vector<std::string> clean;
-  const slip* named = nullptr;
+  std::set<std::string> tried;
+  check_problem named = {};
   std::vector<slip> slips = slips_in_taken_file(map);
   for (const slip& s : slips) {
     std::string text = mended_text(s.lines, map);
-    if (std::find(clean.begin(), clean.end(), text) != clean.end()) continue;
+    if (!tried.insert(text).second) continue;  // another slip's undoing read so already
     const file_report mended = check_text(report.name, text, false);
     if (!mended.accepted || !mended.problems.empty()) continue;
     clean.push_back(std::move(text));
-    if (named == nullptr) named = &s;
+    if (clean.size() == 1) named = s.note;
+    if (clean.size() > 1) break;
   }
   if (clean.empty()) return;
   // The fixes the warnings carry may be the way back themselves: then they are said as they are.
@@ -488,5 +491,5 @@ void name_slip_of_taken_file(file_report& report) {
   sort_problems(report.explained);
   for (check_problem& p : report.explained) p.fix = {};
   report.problems.clear();
-  report.problems.push_back(named->note);
+  report.problems.push_back(std::move(named));
 }

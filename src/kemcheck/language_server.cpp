@@ -359,7 +359,7 @@ json server::code_actions(const std::string& uri, const document& doc, const jso
     const size_t end_line = static_cast<size_t>(p->fix.first + p->fix.lines - 1);
     if (p->fix.lines > 0 && end_line <= doc.lines.size()) {
       const int top = p->fix.first - 1;
-      const std::string_view below = doc.text.substr(
+      const std::string_view below = std::string_view(doc.text).substr(
           static_cast<size_t>(doc.lines[static_cast<size_t>(top)].data() - doc.text.data()) +
           doc.lines[static_cast<size_t>(top)].size());
       const std::string ending = below.rfind("\r\n", 0) == 0 ? "\r\n" : "\n";
