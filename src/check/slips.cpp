@@ -329,6 +329,7 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
   for (const int at : too_many) {
     slip s = without_line(map, at);
     const bool repeats = map.line(at) == map.line(at - 1);
+    s.repeats = repeats;
     s.note =
         slip_note(at,
                   repeats ? format_message("line %d repeats line %d: delete it", at, at - 1)
@@ -467,13 +468,20 @@ void name_slip_of_taken_file(file_report& report) {
   std::set<std::string> tried;
   check_problem named = {};
   std::vector<slip> slips = slips_in_taken_file(map);
+  // The repeated lines come first: a line that repeats the one before it, taken away, explains
+  // the file better than any other slip.
+  bool repeat_found = false;
   for (const slip& s : slips) {
+    if (repeat_found && !s.repeats) break;
     std::string text = mended_text(s.lines, map);
     if (!tried.insert(text).second) continue;  // another slip's undoing read so already
     const file_report mended = check_text(report.name, text, false);
     if (!mended.accepted || !mended.problems.empty()) continue;
     clean.push_back(std::move(text));
-    if (clean.size() == 1) named = s.note;
+    if (clean.size() == 1) {
+      named = s.note;
+      repeat_found = s.repeats;
+    }
     if (clean.size() > 1) break;
   }
   if (clean.empty()) return;

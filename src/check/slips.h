@@ -12,7 +12,8 @@
 struct slip {
   std::vector<mended_line> lines;  // the file mended
   check_problem note = {};         // what was done to the file, at the file's line
-  int dropped = 0;  // a file line whose problems in the mended file are the refusal's, else 0
+  int dropped = 0;       // a file line whose problems in the mended file are the refusal's, else 0
+  bool repeats = false;  // the line taken away repeats the one before it
 };
 
 // The file as it stands, the refused line (reader line and file line `refused`) taken as each
@@ -49,7 +50,7 @@ slip with_lines_swapped(const line_map& map, int a, int b);
 std::vector<slip> slips_in_taken_file(const line_map& map);
 
 // Where one slip explains every warning of a file the reader took, undoing it gives a file
-// without a problem, and no other slip does so otherwise: the warnings give way to the slip's
-// note and its fix. Where more than one slip would, none is named, and no fix is left: which
+// without a problem, and no other slip does so otherwise (a repeated line taken away goes before
+// any other slip): the warnings give way to the slip's note and its fix. Where more than one slip would, none is named, and no fix is left: which
 // one is right is for the user to judge.
 void name_slip_of_taken_file(file_report& report);
