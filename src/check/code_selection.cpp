@@ -62,6 +62,7 @@ void leave_out_codes(file_report& report, const code_selection& selection) {
   bool slip_left_out = false;
   report.problems = selected(report.problems, selection, slip_left_out);
   // A slip's note left out: the warnings it stands for are shown as they are.
-  if (slip_left_out) report.problems = selected(report.explained, selection, slip_left_out);
+  if (slip_left_out && !report.explained.empty())
+    report.problems = selected(report.explained, selection, slip_left_out);
   report.explained.clear();
 }

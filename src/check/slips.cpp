@@ -466,7 +466,7 @@ void name_slip_of_taken_file(file_report& report) {
     if (pieces_of_line(map, n) > 1 || map.line(n).find('\r') != std::string_view::npos) return;
   std::vector<std::string> clean;
   std::set<std::string> tried;
-  check_problem named = {};
+  check_problem named = {}, other = {};
   std::vector<slip> slips = slips_in_taken_file(map);
   // The repeated lines come first: a line that repeats the one before it, taken away, explains
   // the file better than any other slip.
@@ -481,8 +481,10 @@ void name_slip_of_taken_file(file_report& report) {
     if (clean.size() == 1) {
       named = s.note;
       repeat_found = s.repeats;
+    } else {
+      other = s.note;
+      break;
     }
-    if (clean.size() > 1) break;
   }
   if (clean.empty()) return;
   // The fixes the warnings carry may be the way back themselves: then they are said as they are.
@@ -490,8 +492,17 @@ void name_slip_of_taken_file(file_report& report) {
   const std::string fixed =
       apply_fixes(mended_text(file_as_it_stands(map), map), report, false, applied);
   if (!applied.empty() && std::find(clean.begin(), clean.end(), fixed) != clean.end()) return;
-  if (clean.size() > 1) {  // more than one way back: none is certain
+  if (clean.size() > 1) {
+    // More than one way back: both are named, neither is certain, and no fix is.
     for (check_problem& p : report.problems) p.fix = {};
+    const auto head = [](const std::string& message) {
+      return message.substr(0, message.find(": "));
+    };
+    check_problem either = named;
+    either.message = format_message("%s, or %s: undoing either leaves the file without a problem",
+                                    head(named.message).c_str(), head(other.message).c_str());
+    either.fix = {};
+    report.problems.insert(report.problems.begin(), std::move(either));
     return;
   }
   // The slip's note stands for every warning: undone, the file has none.

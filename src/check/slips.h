@@ -51,6 +51,6 @@ std::vector<slip> slips_in_taken_file(const line_map& map);
 
 // Where one slip explains every warning of a file the reader took, undoing it gives a file
 // without a problem, and no other slip does so otherwise (a repeated line taken away goes before
-// any other slip): the warnings give way to the slip's note and its fix. Where more than one slip would, none is named, and no fix is left: which
-// one is right is for the user to judge.
+// any other slip): the warnings give way to the slip's note and its fix. Where two slips would, a
+// note before the warnings names both, and no fix is left: which is right is for the user.
 void name_slip_of_taken_file(file_report& report);

@@ -202,10 +202,11 @@ def check_slips(kemforge, kemcheck, workdir):
         errors = [p for p in report["problems"] if p["severity"] == "error"]
         notes = [p for p in report["problems"] if p["severity"] == "note"]
         # A slip in a file JOIN refuses: its error and the note; in a file JOIN takes: the note
-        # alone, in the place of the warnings it explains.
+        # alone, in the place of the warnings it explains, or, where two slips would, the note
+        # that names both before the warnings.
         expect(len(notes) <= 1 and (not notes or len(errors) == 1 or
-                                    report["problems"] == notes),
-               "%s: a slip explained gives one error and one note, or the note alone: %r"
+                                    report["problems"][0] == notes[0] and not errors),
+               "%s: a slip explained gives one error and one note, or the note first: %r"
                % (why, report["problems"]))
     # Every fix offered on a file with a slip undoes the slip: --fix gives a file without a
     # problem, which JOIN reads as it reads the file before the slip.
