@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -448,6 +449,19 @@ void add_mistyped_digits(const line_map& map, std::vector<slip>& slips) {
   }
 }
 
+// Does JOIN's reader take the text? Asked first of each undoing, as most are refused at once and
+// a refused file's check is the dearest.
+bool reader_takes(const std::string& text) {
+  auto in = std::make_unique<text_stream>();  // its buffer is large for the stack
+  text_stream_attach_bytes(*in, text.data(), text.size());
+  kem_info info = {};
+  kem_read_stop stop = {};
+  int version = 0;
+  const bool taken = read_kem_stream(info, *in, version, stop, false) == 0;
+  text_stream_close(*in);
+  return taken;
+}
+
 }  // namespace
 
 std::vector<slip> slips_in_taken_file(const line_map& map) {
@@ -474,7 +488,7 @@ void name_slip_of_taken_file(file_report& report) {
   for (const slip& s : slips) {
     if (repeat_found && !s.repeats) break;
     std::string text = mended_text(s.lines, map);
-    if (!tried.insert(text).second) continue;  // another slip's undoing read so already
+    if (!tried.insert(text).second || !reader_takes(text)) continue;  // read so already, or refused
     const file_report mended = check_text(report.name, text, false);
     if (!mended.accepted || !mended.problems.empty()) continue;
     clean.push_back(std::move(text));
