@@ -493,6 +493,31 @@ def check_fixes(kemforge, kemcheck, workdir):
                run(kemcheck, ["--fix", "T.KEM"], workdir).returncode == 1 and
                read(os.path.join(workdir, "T.KEM")) == data, "a file under a guess was changed")
 
+    # Two slips of a hand edit in files kemforge wrote, which JOIN takes: a buffer line repeated
+    # and a digit of a Protodeck 3.00 identifier mistyped. The note names the slip in the place
+    # of the warnings, and its fix, the only one offered, gives back the file kemforge wrote.
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    for name, answers, edit, code in (
+            ("LAB2", read(os.path.join(examples, "lab2.answers")),
+             lambda lines: lines.insert(8, lines[7]), "line-too-many"),
+            ("P300", b"3\n\n2\n2\n\n1\nP\n\n",
+             lambda lines: lines.__setitem__(5, lines[5].replace(b"5F:41", b"5E:41")),
+             "digit-mistyped")):
+        path = os.path.join(workdir, name + ".KEM")
+        if os.path.exists(path):
+            os.remove(path)
+        run(kemforge, [name.lower()], workdir, answers)
+        written = read(path)
+        lines = lines_of(written)
+        edit(lines)
+        write(path, b"\r\n".join(lines))
+        doc = json.loads(run(kemcheck, ["--json", name], workdir).stdout)[0]
+        expect([(p["severity"], p["code"], bool(p["fix"])) for p in doc["problems"]] ==
+               [("note", code, True)], "%s: %r" % (name, doc["problems"]))
+        result = run(kemcheck, ["--fix", name], workdir)
+        expect(result.returncode == 0 and read(path) == written,
+               "%s: --fix gave %d %r" % (name, result.returncode, lines_of(read(path))))
+
     # A Protodeck 3.00 side's identifier names its side in byte 7.
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
     pd300 = read(os.path.join(cases, "join_file_with_itself", "SELF.KEM.golden"))
