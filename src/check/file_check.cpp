@@ -119,9 +119,11 @@ void check_stream(file_report& report, text_stream& in, bool name_slips) {
   if (report.accepted) {
     check_sides(report);
     check_ignored_text(report, report.stop.line);
-    if (name_slips) name_slip_of_taken_file(report);
   }
   sort_problems(report.problems);
   keep_certain_fixes(report);
-  if (name_slips) keep_fixes_that_mend(report);
+  if (name_slips) {
+    if (report.accepted) name_slip_of_taken_file(report);
+    keep_fixes_that_mend(report);
+  }
 }

@@ -449,6 +449,12 @@ void add_mistyped_digits(const line_map& map, std::vector<slip>& slips) {
   }
 }
 
+// The errors and warnings of a report.
+size_t problem_count(const file_report& report) {
+  return static_cast<size_t>(std::count_if(report.problems.begin(), report.problems.end(),
+                                           [](const check_problem& p) { return !p.note; }));
+}
+
 // Does JOIN's reader take the text? Asked first of each undoing, as most are refused at once and
 // a refused file's check is the dearest.
 bool reader_takes(const std::string& text) {
@@ -485,12 +491,17 @@ void name_slip_of_taken_file(file_report& report) {
   // The repeated lines come first: a line that repeats the one before it, taken away, explains
   // the file better than any other slip.
   bool repeat_found = false;
+  size_t fewest = SIZE_MAX;  // the fewest problems a file with a slip undone holds
   for (const slip& s : slips) {
     if (repeat_found && !s.repeats) break;
     std::string text = mended_text(s.lines, map);
     if (!tried.insert(text).second || !reader_takes(text)) continue;  // read so already, or refused
     const file_report mended = check_text(report.name, text, false);
-    if (!mended.accepted || !mended.problems.empty()) continue;
+    if (!mended.accepted) continue;
+    if (!mended.problems.empty()) {
+      fewest = std::min(fewest, problem_count(mended));
+      continue;
+    }
     clean.push_back(std::move(text));
     if (clean.size() == 1) {
       named = s.note;
@@ -500,11 +511,17 @@ void name_slip_of_taken_file(file_report& report) {
       break;
     }
   }
-  if (clean.empty()) return;
   // The fixes the warnings carry may be the way back themselves: then they are said as they are.
   std::vector<const check_problem*> applied;
   const std::string fixed =
       apply_fixes(mended_text(file_as_it_stands(map), map), report, false, applied);
+  if (clean.empty()) {
+    // No slip undone leaves the file without a problem; but where one leaves fewer than the
+    // fixes do, the slip explains the file better, and the fixes are no longer sure.
+    if (!applied.empty() && fewest < problem_count(check_text(report.name, fixed, false)))
+      for (check_problem& p : report.problems) p.fix = {};
+    return;
+  }
   if (!applied.empty() && std::find(clean.begin(), clean.end(), fixed) != clean.end()) return;
   if (clean.size() > 1) {
     // More than one way back: both are named, neither is certain, and no fix is.
