@@ -21,6 +21,9 @@ struct file_report {
   line_map map;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
   int comment_count = 0;
   std::vector<check_problem> problems;  // in line order, a cause before what it causes
+  // The warnings a slip's note stands for (slips.h), in line order and without their fixes: shown
+  // in its place where a selection leaves the note out.
+  std::vector<check_problem> explained;
 };
 
 // The k-th comment text (from 0) as the reader takes it.

@@ -25,6 +25,12 @@ bool is_figure_part(char c);  // anything but a blank: a figure as the reader re
 // read as if; those not within a line the map keeps whole; and any overlapping another fix.
 void keep_certain_fixes(file_report& report);
 
+// Takes away every fix that does not mend what it says: one whose file, checked again, still
+// holds its problem or holds a problem the file did not (a file the reader refuses may show
+// warnings its refusal hid, never a new error). Each fix is tried alone, on the file's fixed
+// lines and the line behind them, where every fix but a slip's lies.
+void keep_fixes_that_mend(file_report& report);
+
 // The problems whose fix goes into the file: those with a fix that are shown (errors_only as
 // --severity=error), in the file's order.
 std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool errors_only);

@@ -86,12 +86,26 @@ json result_json(const file_report& report, const json& artifact, const check_pr
     result["relatedLocations"] = json::array({related});
   }
   if (p.fix.column > 0) {
-    const json deleted = {
+    json deleted = {
         {"startLine", p.line},
         {"startColumn", character_column(report.map, p.line, p.fix.column)},
         {"endColumn", character_column(report.map, p.line, p.fix.column + p.fix.length)}};
+    if (p.fix.lines > 0) {  // whole lines, their last line end kept
+      const int last = p.fix.first + p.fix.lines - 1;
+      const int end = static_cast<int>(report.map.line(last).size()) + 1;
+      deleted = {{"startLine", p.fix.first},
+                 {"startColumn", 1},
+                 {"endLine", last},
+                 {"endColumn", character_column(report.map, last, end)}};
+    }
+    std::string inserted = p.fix.replacement;
+    if (p.fix.lines > 0 && report.map.crs_dropped > 0) {  // the file's own line ends
+      inserted.clear();
+      for (const char c : p.fix.replacement)
+        inserted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
     const json replacement = {{"deletedRegion", deleted},
-                              {"insertedContent", {{"text", p.fix.replacement}}}};
+                              {"insertedContent", {{"text", inserted}}}};
     const json change = {{"artifactLocation", artifact},
                          {"replacements", json::array({replacement})}};
     result["fixes"] = json::array(
