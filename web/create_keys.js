@@ -132,21 +132,13 @@ const createKeys = (() => {
     const base = create.answers.length;
     setAnswers(create.answers.concat(given), true, "the " + given.length + " lines pasted");
     createView.step(async () => {
-      const finished = async (n) => {
-        const phase = (await engine.questions(create.answers.slice(0, n))).phase;
-        return phase === "done" || phase === "ended";
-      };
-      const total = create.answers.length;
-      if (!(await finished(total))) return;
-      let low = base + 1;
-      let high = total;
-      while (low < high) {
-        const middle = Math.floor((low + high) / 2);
-        if (await finished(middle)) high = middle;
-        else low = middle + 1;
-      }
-      const rest = create.answers.slice(low);
-      create.answers = create.answers.slice(0, low);
+      // The library says where the questionnaire was complete, if it was: the lines it did
+      // not read are typed on.
+      const result = await engine.questions(create.answers);
+      if (result.phase !== "done" && result.phase !== "ended") return;
+      const used = Math.max(base + 1, result.used);
+      const rest = create.answers.slice(used);
+      create.answers = create.answers.slice(0, used);
       create.queue.unshift(...keysOf(rest));
     });
   }
