@@ -116,18 +116,6 @@ std::vector<std::string> text_lines(const char* text) {
   return lines;
 }
 
-// How many comment lines the comment entry chains for what is typed.
-int comment_blocks(const std::string& typed) {
-  return static_cast<int>(run_comment_entry(typed).lines.size());
-}
-
-// Whether the comment entry ends at this line: asked after a line it keeps (or as the first
-// line, as typed first), it keeps nothing of it.
-bool ends_comment_entry(const std::string& line, bool first) {
-  if (first) return comment_blocks(line + "\n\n") == 0;
-  return comment_blocks("x\n" + line + "\n\n") == 1;
-}
-
 // How many of the answer lines the page must give for the run to stand where it does on them
 // all: the lines the run took, and enough that no question's read finds them ended (a question
 // asked again after a Ctrl-Z, or a line read in pieces, reads more than once a line).
@@ -235,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_entry(const char* text) {
   std::vector<std::string> before;
   std::vector<std::string> kept;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (ends_comment_entry(lines[i], i == 0)) {
+    if (comment_line_ends_entry(lines[i], i == 0)) {
       ends.push_back(i);
     } else {
       kept.push_back(lines[i]);

@@ -146,3 +146,13 @@ comment_run run_comment_entry(const std::string& typed) {
   run.reads = installed.console.reads;
   return run;
 }
+
+bool comment_line_ends_entry(const std::string& line, bool first) {
+  const std::string typed = line + "\n";
+  questionnaire_session installed(console_source_bytes(typed), console_sink_discard());
+  // Only the answers' first bytes may open with a byte order mark: a later line is read as one.
+  installed.console.start_checked = !first;
+  comment_chain chain;
+  get_new_kem_comment(&chain.first);
+  return chain.first == nullptr && !installed.console.input_ran_out;
+}

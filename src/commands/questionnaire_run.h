@@ -71,3 +71,7 @@ struct comment_run {
 
 // Runs the comment entry alone on typed.
 comment_run run_comment_entry(const std::string& typed);
+
+// Whether the comment entry ends at this typed line (without its line end) and keeps nothing of
+// it: typed as the answers' first line (first), or after a line it kept.
+bool comment_line_ends_entry(const std::string& line, bool first);

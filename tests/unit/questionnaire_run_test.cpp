@@ -325,3 +325,30 @@ TEST(QuestionnaireRun, CountsTheQuestionsLeft) {
     EXPECT_EQ(r.questions, count_questions(r.typed));
   }
 }
+
+// Which typed lines end the comment entry, as its first line or after one it kept.
+TEST(CommentEntryRun, SaysWhichLineEndsIt) {
+  struct row {
+    std::string line;
+    bool ends_first;
+    bool ends_later;
+  };
+  const std::vector<row> rows = {
+      {"", true, true},
+      {"a comment", false, false},
+      {"\r", true, true},  // a CR is dropped: the line is empty
+      {"\x1A"
+       "after",
+       true, true},                   // a Ctrl-Z ends the answers
+      {"\xEF\xBB\xBF", true, false},  // a byte order mark opens only the answers
+      {"\xFF\xFE"
+       "a",
+       true, false},                          // UTF-16 answers are refused, a later line kept
+      {std::string(100, 'x'), false, false},  // a long line is kept as two
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(r.ends_first, comment_line_ends_entry(r.line, true));
+    EXPECT_EQ(r.ends_later, comment_line_ends_entry(r.line, false));
+  }
+}
