@@ -149,9 +149,10 @@ comment_run run_comment_entry(const std::string& typed) {
 
 bool comment_line_ends_entry(const std::string& line, bool first) {
   const std::string typed = line + "\n";
-  questionnaire_session installed(console_source_bytes(typed), console_sink_discard());
   // Only the answers' first bytes may open with a byte order mark: a later line is read as one.
-  installed.console.start_checked = !first;
+  const questionnaire_session installed(
+      first ? console_source_bytes(typed) : console_source_later_bytes(typed),
+      console_sink_discard());
   comment_chain chain;
   get_new_kem_comment(&chain.first);
   return chain.first == nullptr && !installed.console.input_ran_out;

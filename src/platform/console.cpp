@@ -45,16 +45,22 @@ bool check_input_start(text_stream& in) {
 
 }  // namespace
 
-console_source console_source_descriptor(int fd) { return {fd, nullptr, 0, nullptr, nullptr}; }
+console_source console_source_descriptor(int fd) {
+  return {fd, nullptr, 0, nullptr, nullptr, false};
+}
 
 console_source console_source_bytes(const char* bytes, size_t length) {
-  return {-1, bytes, length, nullptr, nullptr};
+  return {-1, bytes, length, nullptr, nullptr, false};
+}
+
+console_source console_source_later_bytes(const std::string& bytes) {
+  return {-1, bytes.data(), bytes.size(), nullptr, nullptr, true};
 }
 
 console_source console_source_bytes_then(const std::string& bytes,
                                          const char* (*more)(void* context, size_t& length),
                                          void* context) {
-  return {-1, bytes.data(), bytes.size(), more, context};
+  return {-1, bytes.data(), bytes.size(), more, context, false};
 }
 
 console_sink console_sink_standard_output() {
@@ -71,7 +77,7 @@ console_session::console_session(const console_source& source, const console_sin
   line_open = false;
   input_ran_out = false;
   input_utf16 = false;
-  start_checked = false;
+  start_checked = source.later;
   sink = sink_given;
   more = source.fd >= 0 ? nullptr : source.more;
   more_context = source.more_context;

@@ -33,6 +33,7 @@ struct console_source {
   // input ends there). Null asks nothing.
   const char* (*more)(void* context, size_t& length);
   void* more_context;
+  bool later;  // the bytes continue answers read before: no byte order mark opens them
 };
 
 console_source console_source_descriptor(int fd);
@@ -40,6 +41,9 @@ console_source console_source_bytes(const char* bytes, size_t length);
 inline console_source console_source_bytes(const std::string& bytes) {
   return console_source_bytes(bytes.data(), bytes.size());
 }
+// Bytes in memory that continue answers whose start was read before (a line typed after others):
+// they are read as the rest of the answers, not as their start.
+console_source console_source_later_bytes(const std::string& bytes);
 // Bytes in memory, then whatever more gives as they run out (a face that answers each question
 // as it comes).
 console_source console_source_bytes_then(const std::string& bytes,
