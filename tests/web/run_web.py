@@ -2,6 +2,7 @@
 """Checks of the page (kemforge.html) in headless Chromium, one check per run:
 
     run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
+    run_web.py --list     the checks, one a line (CMake makes a test of each)
 
   dialogue_cases  every case of tests/dialogue/cases run in the page (the test hook's run): the
                   golden standard output, exit status and files, byte for byte
@@ -1763,6 +1764,9 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CHECKS))
+        return 0
     if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
         print("usage: run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK; checks: " + " ".join(CHECKS))
         return 2
