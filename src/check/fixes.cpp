@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "check/file_check.h"
+#include "check/file_seen.h"
 #include "platform/number_scan.h"
 #include "platform/safe_output.h"
 
@@ -293,6 +294,21 @@ bool replaced_file(const std::string& name, std::string& target) {
   return true;
 }
 
+// The fixed file given its name, once on the disk, where the file there is still the one seen
+// (always, without seen): safe_output_commit_if's result.
+int commit_if_still_seen(safe_output& out, const std::string& target, const file_seen* seen) {
+  if (seen == nullptr) return safe_output_commit(out);
+  struct look {
+    const std::string& target;
+    const file_seen& seen;
+  } context = {target, *seen};
+  auto still_there = [](void* c) {
+    const look& l = *static_cast<const look*>(c);
+    return still_as_seen(l.target, l.seen);
+  };
+  return safe_output_commit_if(out, still_there, &context);
+}
+
 }  // namespace
 
 bool replace_file_bytes(const std::string& name, const std::string& bytes) {
@@ -310,7 +326,7 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
 }
 
 int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
-                      std::vector<const check_problem*>& applied) {
+                      std::vector<const check_problem*>& applied, const file_seen* seen) {
   applied.clear();
   const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
   int last_fixed = 0;  // no line behind the last with a fix needs looking at
@@ -393,9 +409,10 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
   }
   // Closed first: Windows replaces no file that is still open.
   in.close();
-  if (safe_output_commit(out) != 0) {
+  const int committed = commit_if_still_seen(out, target, seen);
+  if (committed != 0) {
     applied.clear();
-    return FIX_WRITE_FAILED;
+    return committed == 2 ? FIX_CHANGED : FIX_WRITE_FAILED;
   }
   return FIX_DONE;
 }

@@ -5,6 +5,7 @@ outputs that cannot be written and big files under a memory limit."""
 import json
 import os
 import re
+import stat
 import subprocess
 import sys
 import threading
@@ -191,6 +192,22 @@ def edges_of_posix(kemcheck, workdir):
         'PIPE.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
         'reads "FLEX"'],
         "a FIFO: %r" % result.stdout)
+    # --fix writes into regular files only: a FIFO is never opened, so no run waits on a writer,
+    # and it stays a FIFO.
+    result = run(kemcheck, ["--fix", "pipe"], workdir)
+    expect(result.returncode == 4 and result.stdout == b"" and result.stderr ==
+           b"kemcheck: PIPE.KEM: not a regular file: --fix leaves it as it is\n" and
+           stat.S_ISFIFO(os.stat(fifo).st_mode), "--fix on a FIFO: %d %r" % (result.returncode,
+                                                                           result.stderr))
+    # --fix gives the fixed file its name as a new file: another hard link of the old file keeps
+    # the old bytes (the manual says so), while a symbolic link is followed.
+    old = file_with({10: "0 4 4 1 3 1254 0 7"})
+    write(os.path.join(workdir, "LINKED.KEM"), old)
+    os.link(os.path.join(workdir, "LINKED.KEM"), os.path.join(workdir, "OTHER.KEM"))
+    result = run(kemcheck, ["-q", "--fix", "linked"], workdir)
+    expect(result.returncode == 0 and read(os.path.join(workdir, "LINKED.KEM")) == file_with() and
+           read(os.path.join(workdir, "OTHER.KEM")) == old, "--fix and a hard link: %d %r" % (
+               result.returncode, result.stdout))
 
 
 def outputs_and_memory(kemcheck, workdir):
