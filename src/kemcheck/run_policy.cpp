@@ -15,9 +15,9 @@
 #include "platform/host_system.h"
 #include "platform/report_stream.h"
 
-int status_with(int status, const file_report& report) {
+int status_with(int status, const file_report& report, bool errors_only) {
   if (has_errors(report)) return SOME_REFUSED;
-  if (has_warnings(report) && status == ALL_CLEAN) return SOME_WARNED;
+  if (!errors_only && has_warnings(report) && status == ALL_CLEAN) return SOME_WARNED;
   return status;
 }
 
@@ -176,7 +176,7 @@ int fix_file(const file_job& job, output_form form, report_output& output) {
     leave_out_codes(report, job.selection);
   }
   output.print(report, job.style, job.selection);
-  return status == OUTPUT_FAILED ? status : status_with(status, report);
+  return status == OUTPUT_FAILED ? status : status_with(status, report, job.style.errors_only);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ int check_files(const std::vector<file_job>& jobs, output_form form, bool fix) {
     }
     file_report report = check_file(job.file.c_str());
     leave_out_codes(report, job.selection);
-    if (status != OUTPUT_FAILED) status = status_with(status, report);
+    if (status != OUTPUT_FAILED) status = status_with(status, report, job.style.errors_only);
     output.print(report, job.style, job.selection);
   }
   output.end();

@@ -141,9 +141,13 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(b"\033[1;31merror:\033[0m" in coloured and coloured.split(b"\n")[0].endswith(
         b" [firmware-word]"), "--color=always: %r" % coloured)
     expect(run(kemcheck, ["--color=sometimes", "bad"], workdir).returncode == 3, "--color=sometimes")
-    # --severity=error leaves the warnings out, and the exit status as it is.
+    # --severity=error leaves the warnings out, of the report and of the exit status: files
+    # with warnings only are clean for it, a refused file still counts.
     result = run(kemcheck, ["-q", "--severity=error", "odd", "good"], workdir)
-    expect(result.returncode == 2 and result.stdout == b"", "--severity=error: %r" % result.stdout)
+    expect(result.returncode == 0 and result.stdout == b"", "--severity=error: %d %r" % (
+        result.returncode, result.stdout))
+    result = run(kemcheck, ["-q", "--severity=error", "odd", "bad"], workdir)
+    expect(result.returncode == 1, "--severity=error, a refused file: %d" % result.returncode)
     expect(run(kemcheck, ["--severity=note", "odd"], workdir).returncode == 3, "--severity=note")
     if CRLF:
         # Under wine this once read nothing in a loaded CI run, and never since in hundreds of

@@ -41,6 +41,22 @@ TEST(RunPolicy, StatusOfTheReportsSoFar) {
     EXPECT_EQ(status_with(c.before, report_of(c.kinds)), c.after) << c.before << " " << c.kinds;
 }
 
+TEST(RunPolicy, ErrorsOnlyStatusCountsWhatIsShown) {
+  // --severity=error shows no warning, so none counts; an error still does.
+  struct {
+    int before;
+    const char* kinds;
+    int after;
+  } cases[] = {
+      {ALL_CLEAN, "w", ALL_CLEAN},         {ALL_CLEAN, "wn", ALL_CLEAN},
+      {ALL_CLEAN, "we", SOME_REFUSED},     {SOME_WARNED, "w", SOME_WARNED},
+      {OUTPUT_FAILED, "w", OUTPUT_FAILED},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status_with(c.before, report_of(c.kinds), true), c.after)
+        << c.before << " " << c.kinds;
+}
+
 TEST(RunPolicy, StatusAfterAFixedFile) {
   // A failed output counts over a refused file, which counts over a warning.
   struct {
