@@ -153,6 +153,13 @@ def check_command_line(kemforge, kemcheck, workdir):
         # Under wine this once read nothing in a loaded CI run, and never since in hundreds of
         # tries; the Windows build's standard input is the one every dialogue case reads.
         return
+    # --max-problems shortens the report, not the fixes: both certain fixes are made and said.
+    write(os.path.join(workdir, "TWO.KEM"), file_with({10: "0 4 4 1 3 1254 0 7",
+                                                       11: "0 5 0 1 3 1254 0 9"}))
+    result = run(kemcheck, ["-q", "--max-problems=1", "--fix", "two"], workdir)
+    expect(result.returncode == 0 and read(os.path.join(workdir, "TWO.KEM")) == file_with() and
+           result.stdout.count(b": fixed: ") == 2, "--max-problems=1 --fix: %d %r" % (
+               result.returncode, result.stdout))
     # - is standard input.
     result = run(kemcheck, ["-q", "-"], workdir, stdin=read(os.path.join(workdir, "BAD.KEM")))
     expect(result.returncode == 1 and result.stdout.startswith(b"<stdin>:5:1: error:"),
