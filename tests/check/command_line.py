@@ -5,6 +5,7 @@ outputs that cannot be written and big files under a memory limit."""
 import json
 import os
 import re
+import shutil
 import stat
 import subprocess
 import sys
@@ -210,6 +211,30 @@ def edges_of_posix(kemcheck, workdir):
            b"kemcheck: PIPE.KEM: not a regular file: --fix leaves it as it is\n" and
            stat.S_ISFIFO(os.stat(fifo).st_mode), "--fix on a FIFO: %d %r" % (result.returncode,
                                                                            result.stderr))
+    # --format=diff names a file as it was given, except where patch -p0 would refuse the name
+    # (from the root, or with ".."): relative to the current folder where the file lies in it,
+    # so that patch -p0 applies it there; a file outside keeps its name, for git apply
+    # --unsafe-paths. Either way the diff gives exactly what --fix writes.
+    damaged = file_with({10: "0 4 4 1 3 1254 0 7"})
+    inner = os.path.join(workdir, "in")
+    os.makedirs(inner, exist_ok=True)
+    for name, folder, shown, tool in (
+            (os.path.join(inner, "D.KEM"), inner, b"D.KEM", ["patch", "-s", "-p0"]),
+            ("../in/D.KEM", inner, b"D.KEM", ["patch", "-s", "-p0"]),
+            ("in/./D.KEM", workdir, b"in/./D.KEM", ["patch", "-s", "-p0"]),
+            ("../D.KEM", inner, b"../D.KEM", ["git", "apply", "-p0", "--unsafe-paths"])):
+        path = os.path.join(folder, name)
+        write(path, damaged)
+        diff = run(kemcheck, ["--format=diff", name], folder)
+        expect(diff.returncode == 2 and diff.stdout.startswith(b"--- %s\n+++ %s\n" % (shown, shown)),
+               "--format=diff %s: %r" % (name, diff.stdout[:80]))
+        if shutil.which(tool[0]) is None:
+            print("not checked: %s is not installed" % tool[0])
+            continue
+        applied = subprocess.run(tool, input=diff.stdout, cwd=folder, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=TIMEOUT)
+        expect(applied.returncode == 0 and read(path) == file_with(),
+               "%s applied to %s: %r" % (" ".join(tool), name, applied.stdout))
     # --fix gives the fixed file its name as a new file: another hard link of the old file keeps
     # the old bytes (the manual says so), while a symbolic link is followed.
     old = file_with({10: "0 4 4 1 3 1254 0 7"})
