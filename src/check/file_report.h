@@ -22,7 +22,8 @@ struct file_report {
   line_map map;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
   int comment_count = 0;
   std::vector<check_problem> problems;  // in line order, a cause before what it causes
-  file_version opened_as;  // the file as it was when the check opened it (of a named file)
+  file_version opened_as;  // the file as it was when the check opened it (of a named file,
+                           // where the system told it)
 };
 
 // The k-th comment text (from 0) as the reader takes it.

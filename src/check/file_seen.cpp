@@ -59,6 +59,11 @@ bool see_file(const std::string& name, file_seen& seen) {
 
 bool still_as_seen(const std::string& name, const file_seen& seen) {
   file_seen now;
-  return see_file(name, now) && same_file_version(now.version, seen.version) &&
-         now.digest == seen.digest;
+  errno = 0;
+  if (!see_file(name, now)) {
+    if (errno == EAGAIN || errno == EINVAL) errno = 0;  // written meanwhile, or no file now
+    return false;
+  }
+  errno = 0;
+  return same_file_version(now.version, seen.version) && now.digest == seen.digest;
 }

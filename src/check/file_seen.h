@@ -18,5 +18,6 @@ struct file_seen {
 bool see_file(const std::string& name, file_seen& seen);
 
 // Whether the file of that name is still the one seen: the same file, of the same size and time
-// of writing, holding the same bytes.
+// of writing, holding the same bytes. False with errno 0 where it changed, with errno set where
+// it cannot be looked at again.
 bool still_as_seen(const std::string& name, const file_seen& seen);

@@ -295,18 +295,25 @@ bool replaced_file(const std::string& name, std::string& target) {
 }
 
 // The fixed file given its name, once on the disk, where the file there is still the one seen
-// (always, without seen): safe_output_commit_if's result.
+// (always, without seen): FIX_DONE; FIX_CHANGED where another program wrote it; FIX_READ_FAILED
+// with errno where it cannot be looked at again; FIX_WRITE_FAILED where the commit failed.
 int commit_if_still_seen(safe_output& out, const std::string& target, const file_seen* seen) {
-  if (seen == nullptr) return safe_output_commit(out);
+  if (seen == nullptr) return safe_output_commit(out) == 0 ? FIX_DONE : FIX_WRITE_FAILED;
   struct look {
     const std::string& target;
     const file_seen& seen;
-  } context = {target, *seen};
+    int failure;  // why the file could not be looked at again; 0 where it changed
+  } context = {target, *seen, 0};
   auto still_there = [](void* c) {
-    const look& l = *static_cast<const look*>(c);
-    return still_as_seen(l.target, l.seen);
+    look& l = *static_cast<look*>(c);
+    const bool still = still_as_seen(l.target, l.seen);
+    l.failure = still ? 0 : errno;
+    return still;
   };
-  return safe_output_commit_if(out, still_there, &context);
+  const int committed = safe_output_commit_if(out, still_there, &context);
+  if (committed != 2) return committed == 0 ? FIX_DONE : FIX_WRITE_FAILED;
+  errno = context.failure;
+  return context.failure == 0 ? FIX_CHANGED : FIX_READ_FAILED;
 }
 
 }  // namespace
@@ -410,9 +417,6 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
   // Closed first: Windows replaces no file that is still open.
   in.close();
   const int committed = commit_if_still_seen(out, target, seen);
-  if (committed != 0) {
-    applied.clear();
-    return committed == 2 ? FIX_CHANGED : FIX_WRITE_FAILED;
-  }
-  return FIX_DONE;
+  if (committed != FIX_DONE) applied.clear();
+  return committed;
 }

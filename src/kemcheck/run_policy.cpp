@@ -125,7 +125,11 @@ int write_fixes(const file_report& report, const report_style& style,
                  shown_text(report.name).c_str(), strerror(errno));
     return OUTPUT_FAILED;
   }
-  int fixed = errno == EAGAIN || !same_file_version(seen.version, report.opened_as)
+  // Where the system did not tell the file's state at the check's opening, its bytes still must
+  // stay as they are now until the fixed file takes their place.
+  const bool changed_since_check =
+      report.opened_as.known && !same_file_version(seen.version, report.opened_as);
+  int fixed = errno == EAGAIN || changed_since_check
                   ? FIX_CHANGED
                   : fix_file_in_place(report.name, report, style.errors_only, applied, &seen);
   if (fixed == FIX_CHANGED) {

@@ -41,6 +41,7 @@ void system_output_as_bytes();
 // was last written (in nanoseconds where the system keeps them). Two looks that give the same
 // state mean that nobody replaced or wrote the file in between, as far as the system can tell.
 struct file_version {
+  bool known = false;    // the system told the state; nothing else holds where it did not
   bool regular = false;  // a plain file: no directory, pipe, device or socket
   unsigned long long device = 0;
   unsigned long long number = 0;
@@ -57,6 +58,6 @@ bool system_descriptor_version(int fd, file_version& version);
 
 // Whether two states are the same file in the same state (its number of names aside).
 inline bool same_file_version(const file_version& a, const file_version& b) {
-  return a.regular == b.regular && a.device == b.device && a.number == b.number &&
-         a.size == b.size && a.written_ns == b.written_ns;
+  return a.known && b.known && a.regular == b.regular && a.device == b.device &&
+         a.number == b.number && a.size == b.size && a.written_ns == b.written_ns;
 }

@@ -119,6 +119,7 @@ void system_output_as_bytes() {}
 namespace {
 
 void version_from_stat(const struct stat& st, file_version& version) {
+  version.known = true;
   version.regular = S_ISREG(st.st_mode);
   version.device = static_cast<unsigned long long>(st.st_dev);
   version.number = static_cast<unsigned long long>(st.st_ino);

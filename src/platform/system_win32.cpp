@@ -392,6 +392,7 @@ bool version_from_handle(HANDLE handle, file_version& version) {
     errno = EIO;
     return false;
   }
+  version.known = true;
   version.regular = GetFileType(handle) == FILE_TYPE_DISK &&
                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   version.device = info.dwVolumeSerialNumber;
