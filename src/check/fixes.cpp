@@ -302,15 +302,24 @@ int commit_if_still_seen(safe_output& out, const std::string& target, const file
   struct look {
     const std::string& target;
     const file_seen& seen;
-    int failure;  // why the file could not be looked at again; 0 where it changed
-  } context = {target, *seen, 0};
+    int failure;       // why the file could not be looked at again; 0 where it changed
+    bool memory_gone;  // the look ran out of memory
+  } context = {target, *seen, 0, false};
+  // Nothing may be thrown through the safe writer, which would leave its temporary file: memory
+  // that runs out is thrown again once the writer has removed it.
   auto still_there = [](void* c) {
     look& l = *static_cast<look*>(c);
-    const bool still = still_as_seen(l.target, l.seen);
-    l.failure = still ? 0 : errno;
-    return still;
+    try {
+      const bool still = still_as_seen(l.target, l.seen);
+      l.failure = still ? 0 : errno;
+      return still;
+    } catch (const std::bad_alloc&) {
+      l.memory_gone = true;
+      return false;
+    }
   };
   const int committed = safe_output_commit_if(out, still_there, &context);
+  if (context.memory_gone) throw std::bad_alloc();
   if (committed != 2) return committed == 0 ? FIX_DONE : FIX_WRITE_FAILED;
   errno = context.failure;
   return context.failure == 0 ? FIX_CHANGED : FIX_READ_FAILED;

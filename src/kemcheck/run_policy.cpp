@@ -115,23 +115,23 @@ int write_fixes(const file_report& report, const report_style& style,
                 std::vector<const check_problem*>& applied, bool& changed) {
   file_seen seen;
   changed = false;
-  errno = 0;
-  if (!see_file(report.name, seen) && errno != EAGAIN) {
-    if (errno == EINVAL) {
-      say_not_a_file(report.name);
-      return OUTPUT_FAILED;
-    }
+  const int unseen = see_file(report.name, seen) ? 0 : errno;  // EAGAIN: written while read
+  if (unseen == EINVAL) {
+    say_not_a_file(report.name);
+    return OUTPUT_FAILED;
+  }
+  if (unseen != 0 && unseen != EAGAIN) {
     stream_print(stderr, "kemcheck: %s: cannot read it again to fix it: %s\n",
-                 shown_text(report.name).c_str(), strerror(errno));
+                 shown_text(report.name).c_str(), strerror(unseen));
     return OUTPUT_FAILED;
   }
   // Where the system did not tell the file's state at the check's opening, its bytes still must
   // stay as they are now until the fixed file takes their place.
   const bool changed_since_check =
       report.opened_as.known && !same_file_version(seen.version, report.opened_as);
-  int fixed = errno == EAGAIN || changed_since_check
-                  ? FIX_CHANGED
-                  : fix_file_in_place(report.name, report, style.errors_only, applied, &seen);
+  const int fixed = unseen == EAGAIN || changed_since_check
+                        ? FIX_CHANGED
+                        : fix_file_in_place(report.name, report, style.errors_only, applied, &seen);
   if (fixed == FIX_CHANGED) {
     changed = true;
     say_changed(report.name);
