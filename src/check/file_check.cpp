@@ -68,6 +68,7 @@ file_report check_file(const char* argument) {
     return report;
   }
   report.name = opened;
+  system_descriptor_version(in.fd, report.opened_as);  // where it fails, opened_as stays unknown
   std::error_code no_size;
   const auto size = std::filesystem::file_size(std::filesystem::u8path(report.name), no_size);
   if (!no_size) report.map.size_hint = static_cast<size_t>(size);

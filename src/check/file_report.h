@@ -10,6 +10,7 @@
 #include "check/problem.h"
 #include "file/kem_reader.h"
 #include "model/kem_info.h"
+#include "platform/host_system.h"
 
 struct file_report {
   std::string name;  // the file opened: the path as JOIN builds it, with its last component as
@@ -24,6 +25,8 @@ struct file_report {
   // The warnings a slip's note stands for (slips.h), in line order and without their fixes: shown
   // in its place where a selection leaves the note out.
   std::vector<check_problem> explained;
+  file_version opened_as;  // the file as it was when the check opened it (of a named file,
+                           // where the system told it)
 };
 
 // The k-th comment text (from 0) as the reader takes it.

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "check/file_check.h"
+#include "check/file_seen.h"
 #include "check/mended_file.h"
 #include "file/kem_reader.h"
 #include "platform/number_scan.h"
@@ -395,6 +396,37 @@ bool replaced_file(const std::string& name, std::string& target) {
   return true;
 }
 
+// The fixed file given its name, once on the disk, where the file there is still the one seen
+// (always, without seen): FIX_DONE; FIX_CHANGED where another program wrote it; FIX_READ_FAILED
+// with errno where it cannot be looked at again; FIX_WRITE_FAILED where the commit failed.
+int commit_if_still_seen(safe_output& out, const std::string& target, const file_seen* seen) {
+  if (seen == nullptr) return safe_output_commit(out) == 0 ? FIX_DONE : FIX_WRITE_FAILED;
+  struct look {
+    const std::string& target;
+    const file_seen& seen;
+    int failure;       // why the file could not be looked at again; 0 where it changed
+    bool memory_gone;  // the look ran out of memory
+  } context = {target, *seen, 0, false};
+  // Nothing may be thrown through the safe writer, which would leave its temporary file: memory
+  // that runs out is thrown again once the writer has removed it.
+  auto still_there = [](void* c) {
+    look& l = *static_cast<look*>(c);
+    try {
+      const bool still = still_as_seen(l.target, l.seen);
+      l.failure = still ? 0 : errno;
+      return still;
+    } catch (const std::bad_alloc&) {
+      l.memory_gone = true;
+      return false;
+    }
+  };
+  const int committed = safe_output_commit_if(out, still_there, &context);
+  if (context.memory_gone) throw std::bad_alloc();
+  if (committed != 2) return committed == 0 ? FIX_DONE : FIX_WRITE_FAILED;
+  errno = context.failure;
+  return context.failure == 0 ? FIX_CHANGED : FIX_READ_FAILED;
+}
+
 }  // namespace
 
 bool replace_file_bytes(const std::string& name, const std::string& bytes) {
@@ -412,7 +444,7 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
 }
 
 int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
-                      std::vector<const check_problem*>& applied) {
+                      std::vector<const check_problem*>& applied, const file_seen* seen) {
   applied.clear();
   const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
   // A fix of whole lines undoes a slip among the first lines of a file that holds little more:
@@ -422,11 +454,22 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
     if (!read_file_bytes(name, bytes)) return FIX_READ_FAILED;
     const std::string fixed = apply_fixes(bytes, report, errors_only, applied);
     if (applied.empty()) return FIX_DONE;
-    if (!replace_file_bytes(name, fixed)) {
+    std::string target;
+    safe_output out;
+    if (!replaced_file(name, target) || safe_output_open(out, target.c_str()) != 0) {
       applied.clear();
       return FIX_WRITE_FAILED;
     }
-    return FIX_DONE;
+    if (fwrite(fixed.data(), 1, fixed.size(), out.file) != fixed.size()) {
+      const int reason = errno != 0 ? errno : EIO;
+      safe_output_discard(out);
+      applied.clear();
+      errno = reason;
+      return FIX_WRITE_FAILED;
+    }
+    const int committed = commit_if_still_seen(out, target, seen);
+    if (committed != FIX_DONE) applied.clear();
+    return committed;
   }
   int last_fixed = 0;  // no line behind the last with a fix needs looking at
   for (const check_problem* p : fixes) last_fixed = std::max(last_fixed, p->line);
@@ -508,9 +551,7 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
   }
   // Closed first: Windows replaces no file that is still open.
   in.close();
-  if (safe_output_commit(out) != 0) {
-    applied.clear();
-    return FIX_WRITE_FAILED;
-  }
-  return FIX_DONE;
+  const int committed = commit_if_still_seen(out, target, seen);
+  if (committed != FIX_DONE) applied.clear();
+  return committed;
 }

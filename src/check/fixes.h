@@ -53,10 +53,13 @@ std::string settled_fixes(std::string_view bytes, const file_report& report,
 // Writes the fixes into the file of that name as apply_fixes makes them, through the safe writer
 // as replace_file_bytes does, a line at a time: the memory it takes is that of a few lines,
 // whatever the file's size. Returns FIX_DONE with applied set (the file is replaced only where
-// some fix was made), or a failure with errno set, applied empty and the file as it was.
-enum fix_outcome { FIX_DONE = 0, FIX_READ_FAILED = 1, FIX_WRITE_FAILED = 2 };
+// some fix was made), or a failure with errno set, applied empty and the file as it was. Given
+// seen, the file is replaced only while it is still the one seen (check/file_seen.h), else
+// FIX_CHANGED, and it keeps what was written there.
+enum fix_outcome { FIX_DONE = 0, FIX_READ_FAILED = 1, FIX_WRITE_FAILED = 2, FIX_CHANGED = 3 };
+struct file_seen;
 int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
-                      std::vector<const check_problem*>& applied);
+                      std::vector<const check_problem*>& applied, const file_seen* seen = nullptr);
 
 // A unified diff of two texts, as diff -u writes it, with three lines of context; "" when they
 // are the same. Lines are compared and shown with their own line ends.

@@ -178,11 +178,33 @@ def check_sarif(kemforge, kemcheck, workdir):
     # 50th 'é'; the fix of WIDE.KEM ends behind a 'é' and a '€'.
     placed = dict((r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] + " " +
                    r["ruleId"], r) for r in run_["results"])
+    # A region ends where the word at its column ends (the end of line 2 of LONG.KEM, its 60th
+    # character), or, where a fix covers its column, where the fix's deleted region ends.
     expect(placed["LONG.KEM long-line"]["locations"][0]["physicalLocation"]["region"] ==
-           {"startLine": 2, "startColumn": 50}, "LONG.KEM: %r" % placed["LONG.KEM long-line"])
+           {"startLine": 2, "startColumn": 50, "endColumn": 61},
+           "LONG.KEM: %r" % placed["LONG.KEM long-line"])
     wide = placed["WIDE.KEM ignored-text"]["fixes"][0]["artifactChanges"][0]["replacements"][0]
     expect(wide["deletedRegion"] == {"startLine": 5, "startColumn": 9, "endColumn": 14},
            "WIDE.KEM's fix: %r" % wide)
+    expect(placed["WIDE.KEM ignored-text"]["locations"][0]["physicalLocation"]["region"] ==
+           {"startLine": 5, "startColumn": 10, "endColumn": 14},
+           "WIDE.KEM's region: %r" % placed["WIDE.KEM ignored-text"])
+    for r in run_["results"]:
+        region = r["locations"][0]["physicalLocation"].get("region", {})
+        # (An empty line's region is empty: it ends where it begins.)
+        expect("startColumn" not in region or region["endColumn"] >= region["startColumn"],
+               "a region without its end: %r" % r)
+    # Each rule's help is the page on its code where kemcheck is installed, as the language
+    # server names it to an editor; the source tree holds every one.
+    for rule in rules:
+        uri = rule.get("helpUri", "")
+        expect(re.match(r"^file:///.*/codes/%s\.md$" % re.escape(rule["id"]), uri) and
+               rule["help"]["text"].endswith("/codes/%s.md" % rule["id"]) and
+               rule["help"]["text"].startswith(rule["shortDescription"]["text"]),
+               "rule %s: help %r, %r" % (rule["id"], rule.get("help"), uri))
+        expect(os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                           "docs", "codes", rule["id"] + ".md")),
+               "no page on %s in docs/codes" % rule["id"])
     # A note points back at the problem it explains.
     note = next(r for r in run_["results"] if r["level"] == "note")
     before = run_["results"][run_["results"].index(note) - 1]

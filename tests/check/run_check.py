@@ -367,7 +367,7 @@ def check_selection(kemforge, kemcheck, workdir):
              ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:", "GAP.KEM:10:3: warning:"], 1),
             (["--max-problems=1", "--exclude=unknown-code", "gap"],
              ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:"], 1),
-            (["--max-problems=1", "--severity=error", "odd"], [], 2)):
+            (["--max-problems=1", "--severity=error", "odd"], [], 0)):
         result = run(kemcheck, ["-q"] + args, workdir)
         got = [line if " more problem" in line else line[:line.find(":", line.find(": ") + 2) + 1]
                for line in problem_lines(result.stdout)]
@@ -613,7 +613,7 @@ def check_settings(kemforge, kemcheck, workdir):
         expect(got == expected, "%r in %s: %r, expected %r" % (args, cwd, got, expected))
     # The nearest file counts alone; the command line's severity counts over it.
     write(os.path.join(lab, ".kemcheckrc"), b"--severity=error\nmax-problems=1\n")
-    expect(codes(["site/lab/odd"]) == (2, []), "the nearest settings file: %r" % (codes(["site/lab/odd"]),))
+    expect(codes(["site/lab/odd"]) == (0, []), "the nearest settings file: %r" % (codes(["site/lab/odd"]),))
     expect(codes(["--severity=warning", "--max-problems=0", "site/lab/odd"]) == (2, both),
            "the command line over the file: %r" % (codes(["--severity=warning", "site/lab/odd"]),))
     os.remove(os.path.join(lab, ".kemcheckrc"))
