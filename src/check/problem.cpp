@@ -78,6 +78,14 @@ int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_a
 std::string shown_text(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  for (size_t at = 0; at < text.size();) append_shown(shown, text, at);
+  for (size_t at = 0; at < text.size();) {
+    // A run of printable ASCII and tabs is shown as it is, in one piece: most text is all such.
+    size_t end = at;
+    while (end < text.size() && ((text[end] >= 0x20 && text[end] < 0x7F) || text[end] == '\t'))
+      ++end;
+    shown.append(text.substr(at, end - at));
+    at = end;
+    if (at < text.size()) append_shown(shown, text, at);
+  }
   return shown;
 }
