@@ -106,6 +106,12 @@ void keep_written(written_line_collector& collector) {
 
 void collect_written(void* context, const char* bytes, size_t length) {
   written_line_collector& collector = *static_cast<written_line_collector*>(context);
+  // The writer ends each line on its own; the line is then whole.
+  if (length == 2 && bytes[0] == '\r' && bytes[1] == '\n') {
+    if (collector.number++ >= collector.from) keep_written(collector);
+    collector.line.clear();
+    return;
+  }
   // Taken a run at a time between the CRs and line ends: a comment line is one run.
   const char* const end = bytes + length;
   while (bytes < end) {
@@ -177,16 +183,15 @@ bool same_comment_lines(const kem_info& fixed, const line_map& map,
                         std::vector<std::string>& reasons) {
   constexpr int BATCH = 1024;
   const int first = 12, last = map.count();
+  // One batch's blocks, made once: the writer only follows the chain.
+  std::vector<text_block> blocks(
+      static_cast<size_t>(std::min(BATCH, std::max(last - first + 1, 0))));
   for (int from = first; from <= last; from += BATCH) {
     kem_info written = fixed;
     text_block* chain = nullptr;
     text_block** tail = &chain;
     for (int n = from; n <= last && n < from + BATCH; ++n) {
-      text_block* block = text_block_new();
-      if (block == nullptr) {
-        free_text_chain(chain);
-        throw std::bad_alloc();
-      }
+      text_block* block = &blocks[static_cast<size_t>(n - from)];
       // The line behind its quote, as much of it as the block holds, up to a NUL if one is in it.
       std::string_view text = map.line(n).substr(1);
       text = text.substr(0, std::min(text.size(), sizeof block->text - 1));
@@ -201,7 +206,6 @@ bool same_comment_lines(const kem_info& fixed, const line_map& map,
     std::vector<std::string> lines;
     written_line_collector collector = {lines, first, 1, "", &map, from};
     write_lines(written, collector);
-    free_text_chain(chain);
     if (collector.differs != 0 && !same_lines(lines, map, collector.differs, false, reasons))
       return false;
   }
