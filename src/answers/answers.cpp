@@ -129,13 +129,15 @@ void collect_written(void* context, const char* bytes, size_t length) {
   }
 }
 
-// The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
-// 1) on. The writer hands its bytes over as it makes them: no file is written.
+// What kemforge writes for the description, handed to the collector as the writer makes it:
+// no file is written.
 void write_lines(const kem_info& info, written_line_collector& collector) {
   write_kem_text({nullptr, collect_written, &collector}, "NAME.KEM", info, prog_name, prog_ver_maj,
                  prog_ver_min, kem_version);
 }
 
+// The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
+// 1) on.
 void written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
   lines.clear();
   written_line_collector collector = {lines, from, 1, ""};
