@@ -19,7 +19,6 @@ namespace {
 // ---- what CREATE writes ----
 
 struct written_side {
-  router_hw_type hw_type;
   router_fw_type firmware_type;
   kem_side_info side;
 };
@@ -53,9 +52,8 @@ const std::vector<written_side>& written_sides(router_hw_type kind) {
         if (prefix.empty()) continue;
         std::vector<side_path> paths = side_paths(prefix, 0, 1);
         std::transform(paths.begin(), paths.end(), std::back_inserter(sides),
-                       [hw, fw](const side_path& path) {
-                         return written_side{static_cast<router_hw_type>(hw),
-                                             static_cast<router_fw_type>(fw), path.side};
+                       [fw](const side_path& path) {
+                         return written_side{static_cast<router_fw_type>(fw), path.side};
                        });
       }
     }
