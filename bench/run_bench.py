@@ -133,7 +133,7 @@ def join_doubling(kemforge, workdir, reader_c):
                                                      ratios[-1], DOUBLING_PAIRS))
 
 
-KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--json"], ["--json-lines"], ["--answers"]]
+KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--explain"], ["--json"], ["--json-lines"], ["--answers"]]
 
 
 def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
@@ -159,8 +159,8 @@ def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
                 t, low, high = medians[n]
                 ratio = t / floor
                 print("  kemcheck %-14s %8.4f s (%.4f-%.4f)  floor %.4f s (output %d KiB): %.2fx"
-                      "  (goal 3.00x: %s)" % (label, t, low, high, floor, os.path.getsize(out) // 1024,
-                                              ratio, "met" if ratio <= 3 else "MISSED"))
+                      "  (goal 2.00x: %s)" % (label, t, low, high, floor, os.path.getsize(out) // 1024,
+                                              ratio, "met" if ratio <= 2 else "MISSED"))
         growth = medians[200000][0] / medians[100000][0]
         print("  %-44s %10.4f s   %6.2fx  (goal 2.30x: %s)"
               % ("  200,000 comments vs 100,000", medians[200000][0], growth,
@@ -285,8 +285,9 @@ def main():
         size = os.path.getsize(a) / 1024
         rss_4 = peak_rss(peak_tool, [kemcheck, "-q", a, b, a, b], None, workdir)
         rss_0 = peak_rss(peak_tool, [kemcheck, "--version"], None, workdir)
-        print("  four files at once: %d KiB (%d KiB at start); one file %d KiB; limit 1.5x: %s"
-              % (rss_4, rss_0, size, "met" if rss_4 - rss_0 <= 1.5 * size else "MISSED"))
+        print("  four files at once: %d KiB (%d KiB at start); one file %d KiB: %.2fx (goal 1.30x: %s)"
+              % (rss_4, rss_0, size, (rss_4 - rss_0) / size,
+                 "met" if rss_4 - rss_0 <= 1.3 * size else "MISSED"))
         kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
         language_server(kemforge)
     finally:

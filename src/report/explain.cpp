@@ -4,6 +4,7 @@
 
 #include "report/explain.h"
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,15 @@ std::string quoted_line(const file_report& report, int n) {
 // The file's line that holds the reader's line n (they differ after a line the reader takes
 // as two).
 int at(const file_report& report, int n) { return reader_place(report.map, n).line; }
+
+// A number as printf's %-Nd writes it: its digits, then spaces up to the width.
+void append_left_aligned(std::string& text, int number, size_t width) {
+  char digits[16];
+  const std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, number);
+  const size_t length = static_cast<size_t>(made.ptr - digits);
+  text.append(digits, length);
+  if (length < width) text.append(width - length, ' ');
+}
 
 void print_identifier(const file_report& report, int index, FILE* out) {
   const kem_info& info = report.info;
@@ -137,8 +147,16 @@ void print_explanation(const file_report& report, FILE* out) {
   else
     stream_print(out, "  line %-3d side B parameters   %s (not read: one side)\n", at(report, 11),
                  quoted_line(report, 11).c_str());
-  for (int k = 0; k < report.comment_count; ++k)
-    stream_print(out, "  line %-3d comment %-11d \"%s\"\n", at(report, 12 + k), k + 1,
-                 shown_text(comment_text(report, k)).c_str());
+  // "  line %-3d comment %-11d \"%s\"\n" made by hand: a file may hold a million comments, and
+  // printf's formatting of each was most of the cost of this report.
+  std::string line;
+  for (int k = 0; k < report.comment_count; ++k) {
+    line.assign("  line ");
+    append_left_aligned(line, at(report, 12 + k), 3);
+    line.append(" comment ");
+    append_left_aligned(line, k + 1, 11);
+    line.append(" \"").append(shown_text(comment_text(report, k))).append("\"\n");
+    stream_write(out, line);
+  }
   if (report.comment_count == 0) stream_print(out, "  (no comment lines)\n");
 }
