@@ -146,8 +146,10 @@ class server {
  public:
   explicit server(FILE* out) : out_(out) {}
 
-  // Handles one message; false once the client said exit.
-  bool handle(const std::string& body);
+  // Handles one message; false once the client said exit. The body is emptied once it parsed.
+  bool handle(std::string& body);
+  // Whether the last message handled was no JSON at all.
+  bool not_json() const { return not_json_; }
   int exit_status() const { return write_failed_ ? 4 : shut_down_ ? 0 : 1; }
   bool write_failed() const { return write_failed_; }
   void refuse(int code, const std::string& message) { send_error(nullptr, code, message); }
@@ -172,7 +174,7 @@ class server {
   const document& doc_of(const json& params) const;
 
   FILE* out_;
-  bool initialized_ = false, shut_down_ = false, write_failed_ = false;
+  bool initialized_ = false, shut_down_ = false, write_failed_ = false, not_json_ = false;
   position_unit unit_ = UTF16_UNITS;
   std::map<std::string, document> documents_;
   std::string refusal_shown_;  // the last settings file's mistake shown, to show it once
@@ -208,7 +210,8 @@ json server::range(const document& doc, int line, size_t first, size_t last) con
 }
 
 // A problem's range: the field at its column (up to a blank or ':'), the line for a problem of
-// the line as a whole, the start of the file for one of the file.
+// the line as a whole, the start of the file for one of the file. Text the reader ignores is
+// all of it, to the last character of the line that is not a blank.
 json server::problem_range(const document& doc, const check_problem& p) const {
   if (p.line <= 0) return range(doc, 0, 0, 0);
   const int line = p.line - 1;
@@ -216,7 +219,13 @@ json server::problem_range(const document& doc, const check_problem& p) const {
   if (p.column <= 0) return range(doc, line, 0, text.size());
   const size_t first = std::min(static_cast<size_t>(p.column - 1), text.size());
   size_t last = first;
-  while (last < text.size() && text[last] != ' ' && text[last] != '\t' && text[last] != ':') ++last;
+  if (strcmp(p.code, "ignored-text") == 0) {
+    last = text.find_last_not_of(" \t\v\f");
+    last = last == std::string_view::npos || last < first ? first : last + 1;
+  } else {
+    while (last < text.size() && text[last] != ' ' && text[last] != '\t' && text[last] != ':')
+      ++last;
+  }
   if (last == first && last < text.size()) ++last;
   return range(doc, line, first, last);
 }
@@ -459,21 +468,31 @@ void server::notification(const std::string& method, const json& params) {
   // Any other notification ($/cancelRequest, initialized, settings) asks for nothing.
 }
 
-bool server::handle(const std::string& body) {
-  // Measured before the parser, whose copies of a value recurse.
+bool server::handle(std::string& body) {
+  not_json_ = false;
+  // Measured before the parser, whose copies of a value recurse and whose nodes cost far more
+  // than the bytes that make them.
   if (!json_depth_within(body)) {
     send_error(nullptr, INVALID_REQUEST, "the message holds " + json_too_deep());
     return true;
   }
+  if (!json_values_within(body)) {
+    send_error(nullptr, INVALID_REQUEST, "the message holds " + json_too_many());
+    return true;
+  }
   json message = json::parse(body, nullptr, false);
-  // A lone surrogate, which editors send in a text cut between the halves of a character, is
-  // the replacement character, as the client's own decoder would show it.
+  // A lone surrogate, which editors send in a text cut between the halves of a character (as
+  // an escape, or in its own 8-bit form), is the replacement character, as the client's own
+  // decoder would show it; so is any other byte that is no UTF-8.
   if (message.is_discarded())
-    message = json::parse(json_lone_surrogates_replaced(body), nullptr, false);
+    message =
+        json::parse(json_broken_utf8_replaced(json_lone_surrogates_replaced(body)), nullptr, false);
   if (message.is_discarded()) {
+    not_json_ = true;
     send_error(nullptr, PARSE_ERROR, "the message is not JSON");
     return true;
   }
+  std::string().swap(body);  // the value holds it now
   if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
     // A response to a request the server never sent, or nothing a server can take.
     if (message.is_object() && !message.contains("method") && message.contains("id")) return true;
@@ -484,7 +503,8 @@ bool server::handle(const std::string& body) {
   const std::string method = message["method"].get<std::string>();
   const bool is_request = message.contains("id");
   const json id = is_request ? message["id"] : json(nullptr);
-  const json params = message.value("params", json::object());
+  json params = json::object();
+  if (message.contains("params")) params = std::move(message["params"]);
   if (method == "exit") return false;
   try {
     if (!is_request) {
@@ -515,38 +535,84 @@ bool server::handle(const std::string& body) {
 
 // ---- reading ----
 
+// The client's bytes, with the ones given back read again before the rest: a body that proves
+// to hold the header of the next message gives that message back.
+struct client_input {
+  FILE* file;
+  std::string again;  // bytes given back, from again_at on
+  size_t again_at = 0;
+
+  int get() {
+    if (again_at < again.size()) return static_cast<unsigned char>(again[again_at++]);
+    return fgetc(file);
+  }
+  size_t read(char* to, size_t most) {
+    if (again_at < again.size()) {
+      const size_t n = std::min(most, again.size() - again_at);
+      memcpy(to, again.data() + again_at, n);
+      again_at += n;
+      return n;
+    }
+    return fread(to, 1, most, file);
+  }
+  void give_back(std::string_view bytes) {
+    again = std::string(bytes) + again.substr(again_at);
+    again_at = 0;
+  }
+};
+
+constexpr char LENGTH_KEY[] = "content-length:";
+
+// Where the header name "Content-Length:" begins in text, in any case of its letters, from at on.
+size_t find_length_key(std::string_view text, size_t at = 0) {
+  const size_t key = sizeof LENGTH_KEY - 1;
+  for (size_t k = at; k + key <= text.size(); ++k) {
+    size_t n = 0;
+    while (n < key && std::tolower(static_cast<unsigned char>(text[k + n])) == LENGTH_KEY[n]) ++n;
+    if (n == key) return k;
+  }
+  return std::string_view::npos;
+}
+
+// The length a Content-Length header's value gives: digits, with blanks around them only
+// ("12 34" is no length), else -2.
+long long length_of(const std::string& value) {
+  const size_t digits = value.find_first_not_of(" \t");
+  const size_t after = digits == std::string::npos ? std::string::npos
+                                                   : value.find_first_not_of("0123456789", digits);
+  const size_t end = after == std::string::npos ? value.size() : after;
+  return digits != std::string::npos && end > digits && end - digits <= 12 &&
+                 (after == std::string::npos ||
+                  value.find_first_not_of(" \t", after) == std::string::npos)
+             ? std::stoll(value.substr(digits, end - digits))
+             : -2;
+}
+
 // Reads one header block. Returns false at the end of the input; length is -1 when the block
-// named no length.
-bool read_headers(FILE* in, long long& length) {
+// named no length. Behind a message that was no JSON (a wrong length cut it short or ran it into
+// the next), the rest of it stands before the next header: while seeking, every byte up to a
+// line that holds "Content-Length:" is passed over, and the header is taken from there on.
+bool read_headers(client_input& in, long long& length, bool seeking) {
   length = -1;
   std::string line;
-  for (int c; (c = fgetc(in)) != EOF;) {
+  for (int c; (c = in.get()) != EOF;) {
     if (c != '\n') {
       if (line.size() < 4096) line += static_cast<char>(c);
       continue;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) return true;
-    static const char key[] = "content-length:";
-    if (line.size() > sizeof key - 1) {
-      std::string name = line.substr(0, sizeof key - 1);
-      std::transform(name.begin(), name.end(), name.begin(),
-                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-      if (name == key) {
-        // Digits, with blanks around them only: "12 34" is no length.
-        const std::string value = line.substr(sizeof key - 1);
-        const size_t digits = value.find_first_not_of(" \t");
-        const size_t after = digits == std::string::npos
-                                 ? std::string::npos
-                                 : value.find_first_not_of("0123456789", digits);
-        const size_t end = after == std::string::npos ? value.size() : after;
-        length = digits != std::string::npos && end > digits && end - digits <= 12 &&
-                         (after == std::string::npos ||
-                          value.find_first_not_of(" \t", after) == std::string::npos)
-                     ? std::stoll(value.substr(digits, end - digits))
-                     : -2;
+    if (seeking) {
+      const size_t key = find_length_key(line);
+      if (key == std::string::npos) {
+        line.clear();
+        continue;
       }
+      line.erase(0, key);
+      seeking = false;
     }
+    if (line.empty()) return true;
+    if (line.size() > sizeof LENGTH_KEY - 1 && find_length_key(line) == 0)
+      length = length_of(line.substr(sizeof LENGTH_KEY - 1));
     line.clear();
   }
   return false;
@@ -556,9 +622,12 @@ bool read_headers(FILE* in, long long& length) {
 
 int serve_language_protocol(FILE* in, FILE* out) {
   server lsp(out);
+  client_input input = {in, {}, 0};
+  bool seeking = false;  // for the next header, behind a message that was no JSON
   for (;;) {
     long long length;
-    if (!read_headers(in, length)) return lsp.exit_status();
+    if (!read_headers(input, length, seeking)) return lsp.exit_status();
+    seeking = false;
     if (length < 0) {
       lsp.refuse(INVALID_REQUEST, "a message without a valid Content-Length header");
       if (lsp.write_failed()) return 4;
@@ -570,7 +639,7 @@ int serve_language_protocol(FILE* in, FILE* out) {
     size_t got = 0;
     static char scratch[65536];  // each piece as it comes
     while (got < size) {
-      const size_t read = fread(scratch, 1, std::min(sizeof scratch, size - got), in);
+      const size_t read = input.read(scratch, std::min(sizeof scratch, size - got));
       if (read == 0) return lsp.exit_status();  // the client went away mid-message
       if (!too_large) body.append(scratch, read);
       got += read;
@@ -581,5 +650,13 @@ int serve_language_protocol(FILE* in, FILE* out) {
     }
     if (!lsp.handle(body)) return lsp.exit_status();
     if (lsp.write_failed()) return 4;
+    if (lsp.not_json()) {
+      // A length too long took in the start of the next message: what stands behind the value
+      // the body begins with (or, failing one, from a header it holds on) is read again.
+      size_t next = json_value_end(body);
+      if (next == std::string::npos || next >= body.size()) next = find_length_key(body, 1);
+      if (next != std::string::npos) input.give_back(std::string_view(body).substr(next));
+      seeking = true;
+    }
   }
 }

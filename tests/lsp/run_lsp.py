@@ -13,6 +13,9 @@
   hostile      input no editor sends: nesting without end, numbers no position can be, lone
                surrogates, a Content-Length that lies or is more than a message can be; an
                error answer each (or the text taken), and the server goes on
+  recover      a Content-Length too short or too long, then good messages: a parse error for the
+               bad one only, every later one answered; a change of broken UTF-8 taken; a message
+               of a million values refused under a memory limit
   settings     a document takes the .kemcheckrc of its folder as the command line does, read
                again at each change; one that cannot be taken is shown, and the check goes on
   neovim       a real client: headless Neovim with the server configured as editors/README.md
@@ -422,6 +425,75 @@ def check_hostile(kemcheck, workdir):
             expect(result.returncode == 1 and result.stderr == b"",
                    "a Content-Length of %d and 90 bytes: %d %r" % (length, result.returncode,
                                                                     result.stderr))
+
+
+def check_recover(kemcheck, workdir):
+    client = Client(kemcheck, workdir)
+    client.initialize(["utf-8"])
+    # A length too short by a few bytes or by most of the body, too long by a few bytes (into the
+    # next header's name) or by more than the next message: the bad message gets a parse error,
+    # and every message after it is answered as if nothing had happened.
+    for delta in (-3, -40, 5, 30, 200):
+        body = json.dumps({"jsonrpc": "2.0", "id": 1000 + delta, "method": "no/such/method",
+                           "params": {"a": "b" * 50}}).encode()
+        # Sent at once, as an editor sends what the user does: a length too long waits for
+        # the bytes it promises.
+        ids = [client.next_id + k for k in range(3)]
+        client.next_id += 3
+        good = [json.dumps({"jsonrpc": "2.0", "id": i, "method": "no/such/method"}).encode()
+                for i in ids]
+        client.raw(b"".join([b"Content-Length: %d\r\n\r\n" % (len(body) + delta) + body] +
+                            [b"Content-Length: %d\r\n\r\n" % len(g) + g for g in good]))
+        answers = [client.wait(lambda m, i=i: m.get("id") == i) for i in ids]
+        expect([a["error"]["code"] for a in answers] == [-32601] * 3,
+               "%+d bytes: the messages after it: %r" % (delta, answers))
+        bad = [m for m in client.messages if m and "error" in m]
+        expect(len(bad) == 1 and bad[0]["error"]["code"] == -32700 and bad[0]["id"] is None,
+               "%+d bytes: the bad message's answer: %r" % (delta, bad))
+        client.messages.clear()
+    # A change holding a lone surrogate as an editor keeps it in 8-bit form, or a byte of another
+    # code page: the replacement character, and the change taken.
+    uri = "file:///tmp/broken.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text_with()}})
+    client.diagnostics(uri)
+    for version, broken in ((2, b"\xed\xa0\x80"), (3, b"\xe9")):
+        text = json.dumps(text_with({6: "80:00:01:01:01:01:01:01 x@"})).encode()
+        text = text.replace(b"x@", b"x" + broken)
+        body = (b'{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":'
+                b'{"uri":"%s","version":%d},"contentChanges":[{"text":%s}]}}' % (
+                    uri.encode(), version, text))
+        client.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        got = client.diagnostics(uri)
+        codes = [d["code"] for d in got["diagnostics"]]
+        expect(got["version"] == version and codes == ["ignored-text"],
+               "%r in a change: %r" % (broken, got))
+        # The squiggle covers all the ignored text, not its first word.
+        line6 = "80:00:01:01:01:01:01:01 x" + "\ufffd" * (3 if version == 2 else 1)
+        expect(got["diagnostics"][0]["range"]["start"]["character"] == 24 and
+               got["diagnostics"][0]["range"]["end"]["character"] == len(line6.encode()),
+               "the range of %r: %r" % (line6, got["diagnostics"][0]["range"]))
+    text = text_with({10: "0 4 4 1 3 1254 0 seven  eight\t "})
+    client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 4},
+                                             "contentChanges": [{"text": text}]})
+    got = client.diagnostics(uri)["diagnostics"]
+    expect([(d["code"], d["range"]["start"]["character"], d["range"]["end"]["character"])
+            for d in got] == [("ignored-text", 17, 29)], "words behind the figures: %r" % got)
+    expect(client.finish() == 0, "exit status")
+    # A message of a million empty objects, within the bound of bytes: an error answer, under a
+    # memory limit far below what its values would take.
+    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT") and os.name == "posix":
+        init = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                           "params": {"capabilities": {}}}).encode()
+        many = b'{"jsonrpc":"2.0","id":2,"method":"x","params":[' + b"{}," * 1000000 + b"{}]}"
+        data = b"".join(b"Content-Length: %d\r\n\r\n" % len(m) + m for m in (init, many))
+        result = subprocess.run(["sh", "-c", 'ulimit -v 100000; exec "$0" --lsp', kemcheck],
+                                input=data, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        expect(result.returncode == 1 and result.stderr == b"" and
+               b"the message holds more than 65536 values" in result.stdout,
+               "a million values: %d %r %r" % (result.returncode, result.stdout[-300:],
+                                               result.stderr))
 
 
 NEOVIM_SETUP = """
