@@ -21,6 +21,11 @@ struct file_report {
   line_map map;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
   int comment_count = 0;
   std::vector<check_problem> problems;  // in line order, a cause before what it causes
+  // Of a refused file where no slip of an edit explains the refusal better: the fixed lines
+  // behind the refused one that read in their own places, as if it had been right (bit n: the
+  // reader's line n), and the record they fill; the lines before it are in info.
+  unsigned read_behind = 0;
+  kem_info info_behind = {};
 };
 
 // The k-th comment text (from 0) as the reader takes it.

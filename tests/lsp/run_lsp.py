@@ -7,6 +7,8 @@
   protocol     initialize, open a hand-edited file: its diagnostics are kemcheck --json's
                problems for the same bytes; a change updates them; close clears them
   fields       inlay hints, hover and the outline of a file's fixed lines
+  refused      a file the reader refuses: hints and hover on every line --explain decodes, before
+               the refused line and behind it where the lines read in place
   fixes        every quick fix applied gives a clean file; the rewrite of lines 4 to 11
   robustness   malformed messages, unknown methods, a huge and a binary document, a client
                that goes away mid-message: errors or a clean end, never a crash or a hang
@@ -222,6 +224,55 @@ def check_fields(kemcheck, workdir):
                           "side A identifier", "side B identifier", "side A buffer values",
                           "side B buffer values", "side A parameters", "side B parameters"] and
            names[11] == "comments" and len(symbols[9]["children"]) == 7, "symbols: %r" % names)
+    expect(client.finish() == 0, "exit status")
+
+
+def check_refused(kemcheck, workdir):
+    import re
+    client = Client(kemcheck, workdir)
+    client.initialize(["utf-8"])
+    # (why, the changes, the lines whose fields are shown, how many hints)
+    cases = [
+        ("a file the reader takes", {}, [6, 7, 8, 9, 10, 11], 50),
+        ("a sixteenth buffer value: every other line reads in place",
+         {8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 9"}, [6, 7, 9, 10, 11], 35),
+        ("a refused identifier and a parameter line that does not read behind it",
+         {6: "80:00:01:01:01:01:0G:01", 11: "0 5 x 1 3 1254 0"}, [7, 8, 9, 10], 40),
+        ("side B's identifier missing: the slip explains it, the lines before it are shown",
+         {7: None}, [6], 3),
+    ]
+    for k, (why, changes, lines, count) in enumerate(cases):
+        text = "".join(changes.get(n, line) + "\r\n" for n, line in enumerate(LINES, 1)
+                       if changes.get(n, line) is not None)
+        uri = "file:///tmp/refused%d.KEM" % k
+        client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                                "version": 1, "text": text}})
+        client.diagnostics(uri)
+        hints = client.request("textDocument/inlayHint", {
+            "textDocument": {"uri": uri},
+            "range": {"start": {"line": 0, "character": 0},
+                      "end": {"line": 30, "character": 0}}})["result"]
+        shown = sorted({h["position"]["line"] + 1 for h in hints})
+        expect(shown == lines and len(hints) == count,
+               "%s: hints on lines %r, %d of them" % (why, shown, len(hints)))
+        # The command line's --explain decodes the same lines, and says the same of each field.
+        write(os.path.join(workdir, "T.KEM"), text.encode())
+        explained = kemtest.run(kemcheck, ["--explain", "T.KEM"], workdir,
+                                timeout=TIMEOUT).stdout.decode()
+        decoded = sorted(int(m.group(1)) for m in re.finditer(
+            r"^  line (\d+) +side [AB] (identifier|buffer values|parameters)( +[0-9A-F:]+|,.*)?$",
+            explained, re.M))
+        expect(decoded == lines, "%s: --explain decodes lines %r:\n%s" % (why, decoded, explained))
+        clocks = [h["tooltip"].split("clock code: ")[1] for h in hints
+                  if h["label"].startswith("clock: ")]
+        figures = ["%s, %s" % f for f in re.findall(r"^ +figure 2  clock code +(\d+)  (.*)$",
+                                                     explained, re.M)]
+        expect(clocks == figures, "%s: the clocks %r, --explain %r" % (why, clocks, figures))
+        if 10 in lines:
+            hover = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                          "position": {"line": 9, "character": 2}})
+            expect(hover["result"]["contents"]["value"] ==
+                   "side A figure 2, clock code: 4, 5 MHz", "%s: hover %r" % (why, hover))
     expect(client.finish() == 0, "exit status")
 
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "check_support.h"
 #include "report/explain.h"
@@ -12,6 +13,10 @@ std::string explanation(const std::string& bytes) {
   testing::internal::CaptureStdout();
   print_explanation(report, stdout);
   return testing::internal::GetCapturedStdout();
+}
+
+std::string without_line(std::string text, const std::string& line) {
+  return text.erase(text.find(line), line.size());
 }
 
 }  // namespace
@@ -73,6 +78,41 @@ TEST(CheckExplain, ShowsSideBOfAOneSidedFileAsNotRead) {
   EXPECT_EQ(std::string::npos, text.find("side B buffer values"));
 }
 
-TEST(CheckExplain, PrintsNothingForARefusedFile) {
-  EXPECT_EQ("", explanation(file_with({{5, "FLEX"}})));
+// A refused file: the lines read before the refused one, the refused line, and behind it the
+// lines that read in their places; where a slip explains the refusal, nothing behind it.
+TEST(CheckExplain, DecodesTheLinesAroundARefusedOne) {
+  struct refused_case {
+    const char* why;
+    std::string text;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+  };
+  const refused_case cases[] = {
+      {"a firmware word cut short: every other line reads in place",
+       file_with({{5, "FLEX"}}),
+       {"T.KEM: the reader refuses line 5; the lines before it, and behind it as if it were "
+        "right\n",
+        "  line 5   firmware            \"FLEX\" (refused: see the error below)\n",
+        "             byte 6     03     transceiver id 3: Twisted Pair 1250 (TW-A1)\n",
+        "             figure 2  clock code              5  10 MHz\n"},
+       {"router description, KEM Version", "comment"}},
+      {"a side B parameter line that does not read behind a refused buffer line",
+       file_with({{8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 9"}, {11, "0 5 x 1 3 1254 0"}}),
+       {"  line 8   side A buffer values \"2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 9\" (refused: see the "
+        "error below)\n",
+        "  line 10  side A parameters\n",
+        "  line 11  side B parameters   \"0 5 x 1 3 1254 0\" (does not read in place)\n"},
+       {"line 11  side B parameters\n"}},
+      {"a line missing: the slip explains it, and nothing behind it is shown",
+       without_line(file_with({}), "80:00:01:01:01:01:03:21\r\n"),
+       {"T.KEM: the reader refuses line 7; the lines before it\n",
+        "             byte 6     01     transceiver id 1: Twisted Pair 78 (TW-A2)\n"},
+       {"line 8 ", "line 10 "}},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string text = explanation(c.text);
+    for (const char* line : c.present) EXPECT_NE(std::string::npos, text.find(line)) << line;
+    for (const char* line : c.absent) EXPECT_EQ(std::string::npos, text.find(line)) << line;
+  }
 }
