@@ -1,5 +1,6 @@
-// The server holds the text of every open document and checks it again on each change: the
-// check is the one kemcheck runs on a file, so an editor shows exactly kemcheck's verdict.
+// The server holds the text of every open document, takes each change as the range it replaces,
+// and checks the text again on each change: the check is the one kemcheck runs on a file, so an
+// editor shows exactly kemcheck's verdict.
 // Positions are counted as the client asks: in UTF-8 bytes where it offers them, else in the
 // UTF-16 code units the protocol takes by default. Whatever arrives, the answer is a result or
 // a protocol error; nothing a client sends ends the server but the end of its input or exit.
@@ -162,6 +163,7 @@ class server {
   void notification(const std::string& method, const json& params);
 
   void open(const std::string& uri, std::string text, int version);
+  std::string apply_changes(std::string& text, const json& changes) const;
   void publish(const std::string& uri);
   json position(const document& doc, int line, size_t byte) const;
   json range(const document& doc, int line, size_t first, size_t last) const;
@@ -177,7 +179,8 @@ class server {
   bool initialized_ = false, shut_down_ = false, write_failed_ = false, not_json_ = false;
   position_unit unit_ = UTF16_UNITS;
   std::map<std::string, document> documents_;
-  std::string refusal_shown_;  // the last settings file's mistake shown, to show it once
+  std::string refusal_shown_;   // the last settings file's mistake shown, to show it once
+  std::string change_refused_;  // and the last change not taken
 };
 
 // ---- sending ----
@@ -231,6 +234,53 @@ json server::problem_range(const document& doc, const check_problem& p) const {
 }
 
 // ---- documents ----
+
+// The byte offset in text of a position of the client's, whose line starts are given: a line
+// past the last is the end of the text, a character past its line's end is that end, as the
+// protocol has it. A negative line or character is no position: npos.
+size_t offset_of(const std::string& text, const std::vector<size_t>& starts, const json& at,
+                 position_unit unit) {
+  const int line = whole_field(at, "line");
+  const int character = whole_field(at, "character");
+  if (line < 0 || character < 0) return std::string::npos;
+  if (static_cast<size_t>(line) >= starts.size()) return text.size();
+  const size_t start = starts[static_cast<size_t>(line)];
+  size_t end = text.find('\n', start);
+  if (end == std::string::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;  // a CR before the line feed ends the line
+  const std::string_view view(text);
+  return start + bytes_of(view.substr(start, end - start), character, unit);
+}
+
+// Applies a didChange's changes to text, in their order: a change with a range replaces what
+// lies in it, one without is the whole text. Returns why the changes cannot be taken (text is
+// then partly changed and must not be used), or nothing.
+std::string server::apply_changes(std::string& text, const json& changes) const {
+  try {
+    for (const json& change : changes) {
+      const std::string& with = change.at("text").get_ref<const std::string&>();
+      if (!change.contains("range")) {
+        text = with;
+        continue;
+      }
+      std::vector<size_t> starts = {0};
+      for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        starts.push_back(at + 1);
+      const json& where = change.at("range");
+      const size_t first = offset_of(text, starts, where.at("start"), unit_);
+      const size_t last = offset_of(text, starts, where.at("end"), unit_);
+      if (first == std::string::npos || last == std::string::npos)
+        return "a range with a negative line or character";
+      if (last < first) return "a range that ends before it begins";
+      text.replace(first, last - first, with);
+    }
+  } catch (const invalid_number& bad) {
+    return bad.what();
+  } catch (const json::exception&) {
+    return "a change that is neither a text nor a range and its text";
+  }
+  return "";
+}
 
 void server::open(const std::string& uri, std::string text, int version) {
   document& doc = documents_[uri];
@@ -304,7 +354,7 @@ json server::initialize(const json& params) {
   initialized_ = true;
   return json{{"capabilities",
                {{"positionEncoding", unit_ == UTF8_BYTES ? "utf-8" : "utf-16"},
-                {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
+                {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
                 {"hoverProvider", true},
                 {"inlayHintProvider", true},
                 {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
@@ -455,8 +505,24 @@ void server::notification(const std::string& method, const json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const json& changes = params.at("contentChanges");
     if (!changes.is_array() || changes.empty() || documents_.count(uri) == 0) return;
-    // Full text sync: the last change holds the whole text.
-    open(uri, changes.back().at("text").get<std::string>(), version_of(params.at("textDocument")));
+    const int version = version_of(params.at("textDocument"));
+    std::string text = documents_.at(uri).text;
+    const std::string refusal = apply_changes(text, changes);
+    if (!refusal.empty()) {
+      // The editor's text and the server's now differ: the document keeps its last text and
+      // diagnostics, and the user is told, once, to open it again.
+      if (refusal != change_refused_)
+        send(json{{"jsonrpc", "2.0"},
+                  {"method", "window/showMessage"},
+                  {"params",
+                   {{"type", 1},
+                    {"message", "kemcheck: a change to " + uri + " was not taken: " + refusal +
+                                    "; close and open the document again"}}}});
+      change_refused_ = refusal;
+      return;
+    }
+    change_refused_.clear();
+    open(uri, std::move(text), version);
     publish(uri);
   } else if (method == "textDocument/didClose") {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();

@@ -6,6 +6,10 @@
 
   protocol     initialize, open a hand-edited file: its diagnostics are kemcheck --json's
                problems for the same bytes; a change updates them; close clears them
+  incremental  changes as ranges, in UTF-16 units and in UTF-8 bytes: after each, the problems of
+               kemcheck --json for the text the editor holds; ranges past a line's or the
+               document's end as the protocol reads them; a range that is none is refused, said,
+               and the document keeps its text
   fields       inlay hints, hover and the outline of a file's fixed lines
   refused      a file the reader refuses: hints and hover on every line --explain decodes, before
                the refused line and behind it where the lines read in place
@@ -21,7 +25,8 @@
   settings     a document takes the .kemcheckrc of its folder as the command line does, read
                again at each change; one that cannot be taken is shown, and the check goes on
   neovim       a real client: headless Neovim with the server configured as editors/README.md
-               shows it, a hand-edited file opened, its diagnostics read back
+               shows it, a hand-edited file opened, its diagnostics read back; then two edits
+               typed, sent as ranges, and the diagnostics of the buffer read back
 """
 
 import json
@@ -139,7 +144,7 @@ def check_protocol(kemcheck, workdir):
     client = Client(kemcheck, workdir)
     caps = client.initialize()
     expect(caps["capabilities"]["positionEncoding"] == "utf-16" and
-           caps["capabilities"]["textDocumentSync"]["change"] == 1, "capabilities: %r" % caps)
+           caps["capabilities"]["textDocumentSync"]["change"] == 2, "capabilities: %r" % caps)
     # Hand-edited files, each against kemcheck --json for the same bytes.
     edits = [
         {},
@@ -185,6 +190,99 @@ def check_protocol(kemcheck, workdir):
     client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
     expect(client.diagnostics(uri)["diagnostics"] == [], "after close")
     expect(client.finish() == 0, "exit status after shutdown")
+
+
+def edited(text, start, end, new, unit):
+    """The editor's text after replacing the range from start to end (line, character) by new."""
+    lines = text.split("\n")
+
+    def offset(line, character):
+        if line >= len(lines):
+            return len(text)
+        before = sum(len(l) + 1 for l in lines[:line])
+        body = lines[line][:-1] if lines[line].endswith("\r") else lines[line]
+        if unit == "utf-8":
+            return before + len(body.encode()[:character].decode("utf-8", "ignore"))
+        units = 0
+        for k, c in enumerate(body):
+            if units >= character:
+                return before + k
+            units += 2 if ord(c) > 0xFFFF else 1
+        return before + len(body)
+    return text[:offset(*start)] + new + text[offset(*end):]
+
+
+def check_incremental(kemcheck, workdir):
+    for unit in ("utf-16", "utf-8"):
+        client = Client(kemcheck, workdir)
+        caps = client.initialize(["utf-8"] if unit == "utf-8" else None)
+        expect(caps["capabilities"]["textDocumentSync"]["change"] == 2, "capabilities: %r" % caps)
+        uri = "file:///tmp/typed.KEM"
+        text = text_with({5: "FLEXIBLE \u00e9\U0001F600\u6771\u4eac",
+                          12: '"Caf\u00e9 \U0001F600 \u6771\u4eac done'})
+        client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                                "version": 1, "text": text}})
+        client.diagnostics(uri)
+        wide = 12 if unit == "utf-16" else 15  # behind the emoji, in each unit
+        # (why, [(start, end, new text), ...] of one notification)
+        steps = [
+            ("a figure typed over", [((9, 2), (9, 3), "9")]),
+            ("a character typed between wide ones", [((4, wide), (4, wide), "!")]),
+            ("a word added behind the identifier, then one more", [((5, 23), (5, 23), " x"),
+                                                                   ((5, 25), (5, 25), "y")]),
+            ("a line deleted", [((6, 0), (7, 0), "")]),
+            ("the line put back, and a comment broken in two",
+             [((6, 0), (6, 0), "80:00:01:01:01:01:03:21\r\n"), ((11, 4), (11, 4), "\r\n\"")]),
+            ("a character past the line's end is its end", [((9, 2), (9, 3), "4"),
+                                                             ((4, 500), (4, 500), " Z")]),
+            ("a line past the last is the end", [((400, 0), (400, 9), "trailing")]),
+            ("a range over lines replaced", [((9, 0), (10, 3), "0 4 4 1 3 1254 0\r\n0 5")]),
+            ("the whole text, without a range", None),
+        ]
+        for version, (why, changes) in enumerate(steps, 2):
+            if changes is None:
+                text = text_with({10: "0 4 x 1 3 1254 0"})
+                sent = [{"text": text}]
+            else:
+                sent = []
+                for start, end, new in changes:
+                    text = edited(text, start, end, new, unit)
+                    sent.append({"range": {"start": {"line": start[0], "character": start[1]},
+                                           "end": {"line": end[0], "character": end[1]}},
+                                 "text": new})
+            client.notify("textDocument/didChange", {"textDocument": {"uri": uri,
+                                                                      "version": version},
+                                                     "contentChanges": sent})
+            got = client.diagnostics(uri)
+            expected = [(p["code"], p["message"], (p["line"] or 1) - 1)
+                        for p in json_problems(kemcheck, workdir, text) if p["severity"] != "note"]
+            shown = [(d["code"], d["message"], d["range"]["start"]["line"])
+                     for d in got["diagnostics"]]
+            expect(got["version"] == version and shown == expected,
+                   "%s (%s): %r against %r" % (why, unit, shown, expected))
+        # Ranges that are none: refused and said once, the document keeps its text.
+        for version, (start, end) in enumerate([((9, 5), (9, 2)), ((-1, 0), (9, 2)),
+                                                ((9, 0), (9, 1.5))], 20):
+            client.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"range": {"start": {"line": start[0], "character": start[1]},
+                                              "end": {"line": end[0], "character": end[1]}},
+                                    "text": "zzz"}]})
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 30},
+                                                 "contentChanges": [{"range": {
+                                                     "start": {"line": 9, "character": 4},
+                                                     "end": {"line": 9, "character": 5}},
+                                                     "text": "4"}]})
+        text = edited(text, (9, 4), (9, 5), "4", unit)
+        got = client.diagnostics(uri)
+        expect(got["version"] == 30 and got["diagnostics"] == [],
+               "the change after the refused ones (%s): %r" % (unit, got))
+        shown = [m["params"]["message"] for m in client.messages
+                 if m and m.get("method") == "window/showMessage"]
+        expect(len(shown) == 3 and "ends before it begins" in shown[0] and
+               "negative" in shown[1] and "whole number" in shown[2] and
+               all(uri in m for m in shown), "the refusals said (%s): %r" % (unit, shown))
+        expect(client.finish() == 0, "exit status")
 
 
 def check_fields(kemcheck, workdir):
@@ -559,7 +657,22 @@ for _, d in ipairs(vim.diagnostic.get(0)) do
   table.insert(seen, { lnum = d.lnum, col = d.col, severity = d.severity, message = d.message })
 end
 table.sort(seen, function(a, b) return a.lnum < b.lnum or (a.lnum == b.lnum and a.col < b.col) end)
-vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen }) }, out)
+-- Typed as a user types: the clock fixed, then a word behind the firmware word, each sent as
+-- the range it changes.
+vim.api.nvim_buf_set_text(0, 9, 2, 9, 3, { "4" })
+vim.api.nvim_buf_set_text(0, 4, 8, 4, 8, { " \\195\\169!" })
+local changed = vim.wait(20000, function()
+  local lines = {}
+  for _, d in ipairs(vim.diagnostic.get(0)) do lines[d.lnum] = true end
+  return lines[4] == true and lines[9] == nil
+end, 50)
+local after = {}
+for _, d in ipairs(vim.diagnostic.get(0)) do
+  table.insert(after, { lnum = d.lnum, col = d.col, severity = d.severity, message = d.message })
+end
+vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen, changed = changed,
+  after = after, lines = vim.api.nvim_buf_get_lines(0, 0, -1, false),
+  sync = vim.lsp.get_client_by_id(client).server_capabilities.textDocumentSync.change }) }, out)
 vim.cmd("qa!")
 """
 
@@ -648,6 +761,16 @@ def check_neovim(kemcheck, workdir):
     expect(seen["waited"] and sorted(seen["diagnostics"], key=lambda d: (d["lnum"], d["col"])) ==
            sorted(expected, key=lambda d: (d["lnum"], d["col"])),
            "Neovim shows %r, kemcheck says %r" % (seen, expected))
+    # After two edits sent as ranges, what Neovim shows is what kemcheck says of its buffer.
+    typed = "".join(line + "\r\n" for line in seen["lines"])
+    expected = [{"lnum": p["line"] - 1, "col": p["column"] - 1, "message": p["message"],
+                 "severity": 1 if p["severity"] == "error" else 2}
+                for p in json_problems(kemcheck, workdir, typed) if p["severity"] != "note"]
+    expect(seen["sync"] == 2 and seen["changed"] and
+           seen["lines"][4] == "FLEXIBLE \u00e9!" and seen["lines"][9] == "0 4 4 1 3 1254 0" and
+           sorted(seen["after"], key=lambda d: (d["lnum"], d["col"])) ==
+           sorted(expected, key=lambda d: (d["lnum"], d["col"])),
+           "after the edits Neovim shows %r, kemcheck says %r" % (seen, expected))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}
