@@ -160,7 +160,7 @@ class server {
   void send_result(const json& id, json result);
   void send_error(const json& id, int code, const std::string& message);
   json request(const std::string& method, const json& params);
-  void notification(const std::string& method, const json& params);
+  void notification(const std::string& method, json& params);
 
   void open(const std::string& uri, std::string text, int version);
   std::string apply_changes(std::string& text, const json& changes) const;
@@ -495,11 +495,11 @@ json server::request(const std::string& method, const json& params) {
   throw std::out_of_range("method");
 }
 
-void server::notification(const std::string& method, const json& params) {
+void server::notification(const std::string& method, json& params) {
   if (method == "textDocument/didOpen") {
-    const json& item = params.at("textDocument");
+    json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
-    open(uri, item.at("text").get<std::string>(), version_of(item));
+    open(uri, std::move(item.at("text").get_ref<std::string&>()), version_of(item));
     publish(uri);
   } else if (method == "textDocument/didChange") {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
