@@ -5,6 +5,7 @@
 
 #include "check_support.h"
 #include "report/explain.h"
+#include "report/field_notes.h"
 
 namespace {
 
@@ -114,5 +115,45 @@ TEST(CheckExplain, DecodesTheLinesAroundARefusedOne) {
     const std::string text = explanation(c.text);
     for (const char* line : c.present) EXPECT_NE(std::string::npos, text.find(line)) << line;
     for (const char* line : c.absent) EXPECT_EQ(std::string::npos, text.find(line)) << line;
+  }
+}
+
+// The notes an editor shows as hints and on hovering: of a refused file, those of the lines
+// read before the refused one and of the lines behind it that read in place, none of the
+// refused line; where a slip explains the refusal, none behind it.
+TEST(CheckExplain, NotesTheFieldsAroundARefusedLine) {
+  struct notes_case {
+    const char* why;
+    std::string text;
+    std::vector<int> lines;  // the lines that have notes
+    size_t count;
+  };
+  const notes_case cases[] = {
+      {"a file the reader takes", file_with({}), {6, 7, 8, 9, 10, 11}, 50},
+      {"a sixteenth buffer value",
+       file_with({{8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 9"}}),
+       {6, 7, 9, 10, 11},
+       35},
+      {"a refused identifier, and a parameter line behind it that does not read",
+       file_with({{6, "80:00:01:01:01:01:0G:01"}, {11, "0 5 x 1 3 1254 0"}}),
+       {7, 8, 9, 10},
+       40},
+      {"side B's identifier missing: a slip explains it",
+       without_line(file_with({}), "80:00:01:01:01:01:03:21\r\n"),
+       {6},
+       3},
+      {"a one-sided file refused at its parameter line",
+       file_with({{7, "*"}, {9, "*"}, {10, "0 4 4 1 3 x 0"}, {11, "*"}}),
+       {6, 8},
+       18},
+  };
+  for (const notes_case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::vector<field_note> notes = field_notes(check_bytes(c.text));
+    std::vector<int> lines;
+    for (const field_note& note : notes)
+      if (lines.empty() || lines.back() != note.line) lines.push_back(note.line);
+    EXPECT_EQ(c.lines, lines);
+    EXPECT_EQ(c.count, notes.size());
   }
 }
