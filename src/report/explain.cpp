@@ -109,6 +109,11 @@ void print_parameters(const file_report& report, const kem_info& info, int index
 bool print_unread(const file_report& report, int n, FILE* out) {
   if (report.accepted || n < report.stop.line || read_record(report, n) != nullptr) return false;
   if (n > report.stop.line && report.read_behind == 0) return true;
+  if (report.stop.failure == KEM_READ_LINE_MISSING) {
+    stream_print(out, "  line %-3d %-19s (the file ends before it: see the error below)\n",
+                 at(report, n), fixed_line_name(n));
+    return true;
+  }
   stream_print(out, "  line %-3d %-19s %s (%s)\n", at(report, n), fixed_line_name(n),
                quoted_line(report, n).c_str(),
                n == report.stop.line ? "refused: see the error below" : "does not read in place");
@@ -121,33 +126,34 @@ void print_explanation(const file_report& report, FILE* out) {
   const int refused = report.accepted ? 0 : report.stop.line;
   // Of a refused file: the lines read before the refused one, and behind it those that read in
   // their places as if it had been right; nothing where a slip explains the refusal better.
-  if (!report.accepted) {
-    if (refused < 1 || refused > 11 || (refused == 1 && report.read_behind == 0)) return;
-    if (report.read_behind != 0)
-      stream_print(out,
-                   "%s: the reader refuses line %d; the lines before it, and behind it as if it "
-                   "were right\n",
-                   report.name.c_str(), at(report, refused));
-    else
-      stream_print(out, "%s: the reader refuses line %d; the lines before it\n",
-                   report.name.c_str(), at(report, refused));
-  }
   const kem_info& info = report.info;
   // Side B's lines are those of a second side where line 7 read as one, before the refused line
   // or behind it (where a refused line 7 is taken for an identifier).
   const bool two = (refused == 0 || refused > 7 ? info : report.info_behind).side_b_defined != 0;
+  if (!report.accepted) {
+    bool read_on = false;  // a line behind the refused one reads (not one side B lacks)
+    for (int n = refused + 1; n <= 11; ++n)
+      read_on = read_on || (read_record(report, n) != nullptr && (two || (n != 9 && n != 11)));
+    if (refused < 1 || refused > 11 || (refused == 1 && !read_on)) return;
+    stream_print(out, "%s: the reader refuses line %d; the lines before it%s\n",
+                 report.name.c_str(), at(report, refused),
+                 read_on ? ", and behind it as if it were right" : "");
+  }
   if (refused == 0)
     stream_print(out, "%s: router description, KEM Version %d, %s\n", report.name.c_str(),
                  report.version, platform_name(info.hw_type));
   if (!print_unread(report, 1, out))
     stream_print(out, "  line %-3d header              %s: format number %d\n", at(report, 1),
                  quoted_line(report, 1).c_str(), report.version);
-  stream_print(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
-               quoted_line(report, 2).c_str());
-  stream_print(out, "  line %-3d time line           %s (not read)\n", at(report, 3),
-               quoted_line(report, 3).c_str());
-  stream_print(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
-               quoted_line(report, 4).c_str());
+  if (!print_unread(report, 2, out))
+    stream_print(out, "  line %-3d notice              %s (not read)\n", at(report, 2),
+                 quoted_line(report, 2).c_str());
+  if (!print_unread(report, 3, out))
+    stream_print(out, "  line %-3d time line           %s (not read)\n", at(report, 3),
+                 quoted_line(report, 3).c_str());
+  if (!print_unread(report, 4, out))
+    stream_print(out, "  line %-3d empty line          %s (not read)\n", at(report, 4),
+                 quoted_line(report, 4).c_str());
   if (!print_unread(report, 5, out))
     stream_print(out, "  line %-3d firmware            %s: %s\n", at(report, 5),
                  quoted_line(report, 5).c_str(),

@@ -106,9 +106,10 @@ void parameter_notes(std::vector<field_note>& notes, const file_report& report,
 
 const kem_info* read_record(const file_report& report, int n) {
   if (report.accepted || n < report.stop.line) return &report.info;
-  if (n > report.stop.line && n <= 11 && (report.read_behind >> n & 1u) != 0)
-    return &report.info_behind;
-  return nullptr;
+  if (n == report.stop.line || n > 11) return nullptr;
+  if ((report.read_behind >> n & 1u) != 0) return &report.info_behind;
+  // The notice, the time line and the empty line take whatever they hold.
+  return n <= 4 && report.read_behind != 0 ? &report.info_behind : nullptr;
 }
 
 const char* fixed_line_name(int n) {
