@@ -625,6 +625,16 @@ struct client_input {
     again = std::string(bytes) + again.substr(again_at);
     again_at = 0;
   }
+  // The next line, up to its line feed (at most 4096 bytes), left to be read again.
+  std::string peek_line() {
+    std::string line;
+    for (int c; line.size() < 4096 && (c = get()) != EOF;) {
+      line += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    give_back(line);
+    return line;
+  }
 };
 
 constexpr char LENGTH_KEY[] = "content-length:";
@@ -640,6 +650,20 @@ size_t find_length_key(std::string_view text, size_t at = 0) {
   return std::string_view::npos;
 }
 
+// Does text begin as a message's header does, "Content-Length:" or "Content-Type:" in any case
+// of its letters, or as much of one as text holds (the bytes after it not yet read)?
+bool begins_header(std::string_view text) {
+  static const std::string_view names[] = {"content-length:", "content-type:"};
+  for (const std::string_view name : names) {
+    size_t n = 0;
+    while (n < name.size() && n < text.size() &&
+           std::tolower(static_cast<unsigned char>(text[n])) == name[n])
+      ++n;
+    if (n == name.size() || (n == text.size() && n > 0)) return true;
+  }
+  return false;
+}
+
 // The length a Content-Length header's value gives: digits, with blanks around them only
 // ("12 34" is no length), else -2.
 long long length_of(const std::string& value) {
@@ -652,6 +676,32 @@ long long length_of(const std::string& value) {
                   value.find_first_not_of(" \t", after) == std::string::npos)
              ? std::stoll(value.substr(digits, end - digits))
              : -2;
+}
+
+// Is text one or more messages, header and body, the last of them cut short (in its header or
+// its body)? So is what a length too long took in behind the message it framed. Text that ends
+// where a message ends tells nothing: it may be a message's own bytes.
+bool ends_in_a_cut_message(std::string_view text) {
+  for (size_t at = 0;;) {
+    const size_t end = text.find("\r\n\r\n", at);
+    if (end == std::string_view::npos) return begins_header(text.substr(at));
+    const std::string_view block = text.substr(at, end - at);
+    if (!begins_header(block)) return false;
+    long long length = -1;
+    for (size_t line = 0; line <= block.size();) {
+      size_t line_end = block.find("\r\n", line);
+      if (line_end == std::string_view::npos) line_end = block.size();
+      const std::string_view header = block.substr(line, line_end - line);
+      if (header.size() > sizeof LENGTH_KEY - 1 && find_length_key(header) == 0)
+        length = length_of(std::string(header.substr(sizeof LENGTH_KEY - 1)));
+      line = line_end + 2;
+    }
+    if (length < 0) return false;
+    at = end + 4;
+    if (static_cast<unsigned long long>(length) > text.size() - at) return true;
+    at += static_cast<size_t>(length);
+    if (at == text.size()) return false;
+  }
 }
 
 // Reads one header block. Returns false at the end of the input; length is -1 when the block
@@ -716,13 +766,19 @@ int serve_language_protocol(FILE* in, FILE* out) {
     }
     if (!lsp.handle(body)) return lsp.exit_status();
     if (lsp.write_failed()) return 4;
+    // A message that is no JSON may have been framed wrong. Its length was too long where the
+    // value it begins with is followed by messages, the last one cut short: those are read
+    // again. Else, where the bytes behind it are no header, the length was too short and the
+    // rest of the message stands before the next header. Where a header follows, the length was
+    // right: a body that is no JSON, whatever it holds, is passed over as it stands.
     if (lsp.not_json()) {
-      // A length too long took in the start of the next message: what stands behind the value
-      // the body begins with (or, failing one, from a header it holds on) is read again.
-      size_t next = json_value_end(body);
-      if (next == std::string::npos || next >= body.size()) next = find_length_key(body, 1);
-      if (next != std::string::npos) input.give_back(std::string_view(body).substr(next));
-      seeking = true;
+      const size_t end = json_value_end(body);
+      const std::string_view rest =
+          end == std::string::npos ? std::string_view() : std::string_view(body).substr(end);
+      if (ends_in_a_cut_message(rest))
+        input.give_back(rest);
+      else if (!begins_header(input.peek_line()))
+        seeking = true;
     }
   }
 }

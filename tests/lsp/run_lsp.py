@@ -600,6 +600,16 @@ def check_recover(kemcheck, workdir):
         expect(len(bad) == 1 and bad[0]["error"]["code"] == -32700 and bad[0]["id"] is None,
                "%+d bytes: the bad message's answer: %r" % (delta, bad))
         client.messages.clear()
+    # A message framed right whose bytes are no JSON, though they hold a header and a message:
+    # passed over as it stands, one parse error, and the messages after it answered.
+    body = b'{"a": 1}}Content-Length: 5\r\n\r\n{bad}'
+    client.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    answers = [client.request("no/such/method") for _ in range(2)]
+    bad = [m for m in client.messages if m and "error" in m]
+    expect([a["error"]["code"] for a in answers] == [-32601] * 2 and len(bad) == 1 and
+           bad[0]["error"]["code"] == -32700, "a framed body holding a header: %r %r" % (
+               answers, bad))
+    client.messages.clear()
     # A change holding a lone surrogate as an editor keeps it in 8-bit form, or a byte of another
     # code page: the replacement character, and the change taken.
     uri = "file:///tmp/broken.KEM"
