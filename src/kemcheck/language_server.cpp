@@ -377,8 +377,9 @@ json server::hover(const document& doc, const json& params) const {
     return json{{"contents", {{"kind", "plaintext"}, {"value", note->meaning}}},
                 {"range", range(doc, line, first, first + static_cast<size_t>(note->length))}};
   }
-  if (!doc.report.accepted) return nullptr;
   const int n = line + 1;
+  // Of a refused file, the fixed lines that read, before the refused one or behind it in place.
+  if (!doc.report.accepted && (n > 11 || read_record(doc.report, n) == nullptr)) return nullptr;
   std::string words = n <= 11 ? fixed_line_name(n)
                       : n - 11 <= doc.report.comment_count
                           ? format_message("comment %d of %d", n - 11, doc.report.comment_count)

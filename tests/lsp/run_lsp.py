@@ -371,6 +371,16 @@ def check_refused(kemcheck, workdir):
                                                           "position": {"line": 9, "character": 2}})
             expect(hover["result"]["contents"]["value"] ==
                    "side A figure 2, clock code: 4, 5 MHz", "%s: hover %r" % (why, hover))
+        # Hover on a line as a whole: its name where it reads, nothing on the refused line.
+        names = {}
+        for n in (2, 5, 8):
+            hover = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                          "position": {"line": n - 1,
+                                                                       "character": 0}})
+            names[n] = hover["result"] and hover["result"]["contents"]["value"]
+        expect(names[2] == "notice (not read)" and
+               (names[5] == "firmware" and (8 in lines) == bool(names[8])),
+               "%s: hover on lines 2, 5 and 8: %r" % (why, names))
     expect(client.finish() == 0, "exit status")
 
 
