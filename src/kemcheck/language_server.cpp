@@ -159,6 +159,8 @@ class server {
   void send(const json& message);
   void send_result(const json& id, json result);
   void send_error(const json& id, int code, const std::string& message);
+  void show_error(const std::string& message);
+  void refused_notification(const std::string& method, const std::string& why);
   json request(const std::string& method, const json& params);
   void notification(const std::string& method, json& params);
 
@@ -198,6 +200,19 @@ void server::send_result(const json& id, json result) {
 
 void server::send_error(const json& id, int code, const std::string& message) {
   send(json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void server::show_error(const std::string& message) {
+  send(json{{"jsonrpc", "2.0"},
+            {"method", "window/showMessage"},
+            {"params", {{"type", 1}, {"message", message}}}});
+}
+
+// A notification that opens or changes a document has no answer: where its params cannot be
+// taken, the editor's text and the server's differ from then on, and the user is told.
+void server::refused_notification(const std::string& method, const std::string& why) {
+  if (method == "textDocument/didOpen" || method == "textDocument/didChange")
+    show_error("kemcheck: " + method + " was not taken: invalid params: " + why);
 }
 
 // ---- positions of a document ----
@@ -297,10 +312,7 @@ void server::open(const std::string& uri, std::string text, int version) {
   const std::string refusal = path.empty() ? "" : read_settings_file(path, settings);
   if (!refusal.empty()) {
     settings = check_settings();  // a file that cannot be taken holds nothing
-    if (refusal != refusal_shown_)
-      send(json{{"jsonrpc", "2.0"},
-                {"method", "window/showMessage"},
-                {"params", {{"type", 1}, {"message", "kemcheck: " + refusal}}}});
+    if (refusal != refusal_shown_) show_error("kemcheck: " + refusal);
   }
   refusal_shown_ = refusal;
   const file_job job = job_for(file, settings, given_settings());
@@ -513,12 +525,8 @@ void server::notification(const std::string& method, json& params) {
       // The editor's text and the server's now differ: the document keeps its last text and
       // diagnostics, and the user is told, once, to open it again.
       if (refusal != change_refused_)
-        send(json{{"jsonrpc", "2.0"},
-                  {"method", "window/showMessage"},
-                  {"params",
-                   {{"type", 1},
-                    {"message", "kemcheck: a change to " + uri + " was not taken: " + refusal +
-                                    "; close and open the document again"}}}});
+        show_error("kemcheck: a change to " + uri + " was not taken: " + refusal +
+                   "; close and open the document again");
       change_refused_ = refusal;
       return;
     }
@@ -593,9 +601,15 @@ bool server::handle(std::string& body) {
       send_error(id, no_method ? METHOD_NOT_FOUND : INVALID_PARAMS,
                  no_method ? "no such method: " + method : "a document that is not open");
   } catch (const json::exception& bad) {
-    if (is_request) send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+    if (is_request)
+      send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+    else
+      refused_notification(method, bad.what());
   } catch (const invalid_number& bad) {
-    if (is_request) send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+    if (is_request)
+      send_error(id, INVALID_PARAMS, std::string("invalid params: ") + bad.what());
+    else
+      refused_notification(method, bad.what());
   }
   return true;
 }

@@ -642,6 +642,13 @@ def check_recover(kemcheck, workdir):
         expect(got["diagnostics"][0]["range"]["start"]["character"] == 24 and
                got["diagnostics"][0]["range"]["end"]["character"] == len(line6.encode()),
                "the range of %r: %r" % (line6, got["diagnostics"][0]["range"]))
+    # A change whose params cannot be taken is said, not dropped in silence.
+    client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 1e300},
+                                             "contentChanges": [{"text": text_with()}]})
+    shown = client.wait(lambda m: m.get("method") == "window/showMessage")["params"]
+    expect(shown["type"] == 1 and shown["message"].startswith(
+        "kemcheck: textDocument/didChange was not taken: invalid params: version "),
+        "a change of version 1e300: %r" % shown)
     text = text_with({10: "0 4 4 1 3 1254 0 seven  eight\t "})
     client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 4},
                                              "contentChanges": [{"text": text}]})
