@@ -27,6 +27,11 @@ struct file_report {
   std::vector<check_problem> explained;
   file_version opened_as;  // the file as it was when the check opened it (of a named file,
                            // where the system told it)
+  // Of a refused file where no slip of an edit explains the refusal better: the fixed lines
+  // behind the refused one that read in their own places, as if it had been right (bit n: the
+  // reader's line n), and the record they fill; the lines before it are in info.
+  unsigned read_behind = 0;
+  kem_info info_behind = {};
 };
 
 // The k-th comment text (from 0) as the reader takes it.
