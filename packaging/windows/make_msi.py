@@ -12,7 +12,11 @@ and Repair (there is nothing to choose, so no Modify).
 With --per-user it makes the installer for one user, which needs no administrator rights: the
 same files in the user's own programs folder (%LOCALAPPDATA%\\Programs\\kemforge), that folder
 on the user's PATH, the user's Start menu, and nothing written for the machine. It is another
-product than the machine's (codes of its own), so the two never replace one another.
+product than the machine's (codes of its own), so the two never replace one another. As Windows
+Installer asks of what it puts in a user's profile, every component there is known to be installed
+by a value under HKCU\\Software\\kemforge, not by its file (the same files of another user, or of
+a roaming profile, tell nothing of this user's install), and every folder it makes in the profile
+is removed again with the product, once empty: a roaming profile carries no empty folder along.
 
 Every code in it comes from the ZIP's bytes, so two installers of one ZIP are the same bytes.
 The package and product codes change with the ZIP: an installer of a rebuilt ZIP of the same
@@ -54,15 +58,28 @@ class Scope:
     def code(self, name):
         return code(self.prefix + name)
 
-    def folders(self, inner):
+    def folders(self, inner, components):
         """The installer's folder inside the place its scope installs into."""
         if self.per_user:
+            # %LOCALAPPDATA%\Programs may be made by this installer: it goes again when the last
+            # program in it does (it is removed only when empty).
+            components.append("programs_folder")
             return ('      <Directory Id="LocalAppDataFolder">\n'
                     '        <Directory Id="UserProgramsFolder" Name="Programs">\n'
+                    '          <Component Id="programs_folder" Guid=%s Win64="yes">\n'
+                    '            <RemoveFolder Id="programs_removed" On="uninstall"/>\n'
+                    '            %s\n'
+                    '          </Component>\n'
                     '%s\n'
                     '        </Directory>\n'
-                    '      </Directory>' % inner)
+                    '      </Directory>' % (quoteattr(self.code("programs folder")),
+                                            self.key_value("Software\\kemforge", "programs folder"), inner))
         return '      <Directory Id="ProgramFiles64Folder">\n%s\n      </Directory>' % inner
+
+    def key_value(self, key, name):
+        """The registry value that tells a component is installed, the machine's or the user's."""
+        return ('<RegistryValue Root="%s" Key=%s Name=%s Type="integer" Value="1" KeyPath="yes"/>'
+                % (self.registry_root, quoteattr(key), quoteattr(name)))
 
 
 # What the Start menu shows: file in the folder, name of the shortcut.
@@ -105,6 +122,8 @@ def file_version(version):
 
 def directory_xml(scope, folder, relative, lines, components, depth):
     pad = "  " * depth
+    # The folder's removal, for the user's profile: in the first component placed in it.
+    removal = ['<RemoveFolder Id=%s On="uninstall"/>' % quoteattr(ident("rmdir", relative))] if scope.per_user else []
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
         rel = relative + "/" + name if relative else name
@@ -116,10 +135,26 @@ def directory_xml(scope, folder, relative, lines, components, depth):
         component = ident("cmp", rel)
         components.append(component)
         file_id = ident("file", rel)
-        lines.append("%s<Component Id=%s Guid=%s Win64=\"yes\">" % (pad, quoteattr(component),
-                                                                 quoteattr(scope.code("file " + rel))))
-        lines.append("%s  <File Id=%s Name=%s Source=%s KeyPath=\"yes\"/>" %
-                     (pad, quoteattr(file_id), quoteattr(name), quoteattr(rel)))
+        if scope.per_user:
+            # Keyed by the user's registry, not by the file: a component's code names its key,
+            # so these have codes of their own.
+            guid, file_key = scope.code("file %s by the registry" % rel), ""
+            inside = removal + [scope.key_value("Software\\kemforge\\files", rel.replace("/", "\\"))]
+            removal = []
+        else:
+            guid, file_key, inside = scope.code("file " + rel), ' KeyPath="yes"', []
+        lines.append("%s<Component Id=%s Guid=%s Win64=\"yes\">" % (pad, quoteattr(component), quoteattr(guid)))
+        lines.append("%s  <File Id=%s Name=%s Source=%s%s/>" %
+                     (pad, quoteattr(file_id), quoteattr(name), quoteattr(rel), file_key))
+        lines.extend("%s  %s" % (pad, line) for line in inside)
+        lines.append("%s</Component>" % pad)
+    if removal:  # a folder of folders alone: a component of its own removes it
+        component = ident("cmpdir", relative)
+        components.append(component)
+        lines.append("%s<Component Id=%s Guid=%s Win64=\"yes\">" %
+                     (pad, quoteattr(component), quoteattr(scope.code("folder " + relative))))
+        lines.append("%s  %s" % (pad, removal[0]))
+        lines.append("%s  %s" % (pad, scope.key_value("Software\\kemforge\\folders", relative.replace("/", "\\"))))
         lines.append("%s</Component>" % pad)
 
 
@@ -140,8 +175,7 @@ def menu_xml(scope, top, components):
     lines.append('  <RemoveFolder Id="menu_removed" On="uninstall"/>')
     # A shortcut's component needs a key of its own to tell that it is installed: the machine's
     # or the user's, as the install is.
-    lines.append('  <RegistryValue Root="%s" Key="Software\\kemforge" Name="menu" Type="integer" '
-                 'Value="1" KeyPath="yes"/>' % scope.registry_root)
+    lines.append("  " + scope.key_value("Software\\kemforge", "menu"))
     lines.append("</Component>")
     components.append("menu")
     return "\n".join("          " + line for line in lines)
@@ -153,6 +187,7 @@ def wxs(scope, top, version, digest, homepage):
     menu = menu_xml(scope, top, components)
     install_folder = ('        <Directory Id="INSTALLDIR" Name="kemforge">\n%s\n        </Directory>'
                       % "\n".join(lines))
+    files = scope.folders(install_folder, components)
     refs = "\n".join("      <ComponentRef Id=%s/>" % quoteattr(c) for c in components)
     return """<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -188,7 +223,7 @@ def wxs(scope, top, version, digest, homepage):
 """.format(product=scope.code("product %s %s" % (version, digest)),
            package=scope.code("package %s %s" % (version, digest)), upgrade=scope.upgrade_code,
            scope=scope.install_scope, version=msi_version(version),
-           files=scope.folders(install_folder), menu=menu, refs=refs, homepage=quoteattr(homepage))
+           files=files, menu=menu, refs=refs, homepage=quoteattr(homepage))
 
 
 def stream_places(data, wanted):

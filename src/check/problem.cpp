@@ -41,7 +41,7 @@ const char* severity_word(const check_problem& problem) {
 }
 
 bool is_shown(const check_problem& problem, bool errors_only) {
-  return problem.error || problem.note || !errors_only;
+  return problem.error || (problem.note && !problem.slip) || !errors_only;
 }
 
 std::string excerpt(std::string_view text) {

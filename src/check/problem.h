@@ -11,11 +11,16 @@
 // A repair whose outcome is certain, carried by the problem it mends: the characters from
 // `column` (from 1) on, `length` of them, of the problem's line are replaced by `replacement`
 // (nothing: they are removed). A column of 0 is no fix: what to do is for the user to judge.
+// A fix of whole lines (lines > 0), as undoing a slip of an edit takes, replaces the text of the
+// file's lines `first` to `first + lines - 1` (the line end of the last one kept) by
+// `replacement`, in which each '\n' stands for the file's line end; its column is 1.
 struct check_fix {
   int column = 0;
   int length = 0;
   std::string replacement;
   std::string what;  // the change in words, as an order: "set identifier byte 5 to 23"
+  int first = 0;     // a fix of whole lines: the first line it replaces
+  int lines = 0;     // and how many; 0 for a fix within the problem's line
 };
 
 struct check_problem {
@@ -26,6 +31,8 @@ struct check_problem {
   const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
   char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
   bool note = false;      // a hint about the problem before it, neither error nor warning
+  bool slip = false;      // a note that names the slip behind a file's warnings, in their place:
+                          // it counts, and is shown, as a warning
   check_fix fix = {};     // where the repair is certain
 };
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 #include "check/fixes.h"
 #include "check/trials.h"
@@ -356,11 +358,22 @@ std::vector<int> kinds_for(router_hw_type file_kind) {
 }
 
 // Does some way of answering the platform questions give this firmware version?
+// Each answer is learned once, as written_sides learns the sides: a file mended on trial asks
+// the same again.
 bool version_is_asked(const kem_info& info, int version) {
-  trial_session session;
-  for (int hw : kinds_for(info.hw_type))
-    if (!platform_answers_for(hw, info.firmware_type, version, 1).empty()) return true;
-  return false;
+  static std::map<std::tuple<int, int, int>, bool> known;
+  const auto key = std::make_tuple(static_cast<int>(info.hw_type),
+                                   static_cast<int>(info.firmware_type), version);
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  bool asked = false;
+  {
+    trial_session session;
+    for (int hw : kinds_for(info.hw_type))
+      if (!asked && !platform_answers_for(hw, info.firmware_type, version, 1).empty()) asked = true;
+  }
+  known.emplace(key, asked);
+  return asked;
 }
 
 // The identifier's form against the file's platform. Returns false when the identifier is of
@@ -399,12 +412,20 @@ bool check_identifier(file_report& report, int side_index) {
                 format_message("set identifier byte 7 to %02X", static_cast<unsigned>(letter)));
   }
   if (!identifier_names_transceiver(kind)) return true;
-  std::vector<std::string> starts;
-  for (const written_side& w : written_sides())
-    if (kind_matches(w.hw_type, info.hw_type)) {
-      std::string start = identifier_text(w.side.progid).substr(0, 14);
-      if (std::find(starts.begin(), starts.end(), start) == starts.end()) starts.push_back(start);
-    }
+  // The starts the questionnaire writes for a kind, learned once for each.
+  static std::map<int, std::vector<std::string>> starts_of;
+  const auto learned = starts_of.find(info.hw_type);
+  if (learned == starts_of.end()) {
+    std::vector<std::string> written;
+    for (const written_side& w : written_sides())
+      if (kind_matches(w.hw_type, info.hw_type)) {
+        std::string start = identifier_text(w.side.progid).substr(0, 14);
+        if (std::find(written.begin(), written.end(), start) == written.end())
+          written.push_back(start);
+      }
+    starts_of.emplace(info.hw_type, std::move(written));
+  }
+  const std::vector<std::string>& starts = starts_of[info.hw_type];
   const std::string start = id.substr(0, 14);
   if (!starts.empty() && std::find(starts.begin(), starts.end(), start) == starts.end()) {
     report.problems.push_back(

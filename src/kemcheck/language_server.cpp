@@ -257,8 +257,9 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note) {
-      // A note explains the problem before it: it goes with that one's diagnostic.
+    if (p.note && !p.slip) {
+      // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
+      // stands for warnings, and is shown as one.
       if (!diagnostics.empty())
         diagnostics.back()["relatedInformation"].push_back(
             {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},
@@ -351,9 +352,25 @@ json server::code_actions(const std::string& uri, const document& doc, const jso
   for (const check_problem* p : fixes_to_apply(doc.report, false)) {
     if (p->line - 1 < first || p->line - 1 > last) continue;
     const size_t from = static_cast<size_t>(p->fix.column - 1);
-    const json edit = {
+    json edit = {
         {"range", range(doc, p->line - 1, from, from + static_cast<size_t>(p->fix.length))},
         {"newText", p->fix.replacement}};
+    // A slip undone: whole lines replaced, each new line ended as the document ends its lines.
+    const size_t end_line = static_cast<size_t>(p->fix.first + p->fix.lines - 1);
+    if (p->fix.lines > 0 && end_line <= doc.lines.size()) {
+      const int top = p->fix.first - 1;
+      const std::string_view below = std::string_view(doc.text).substr(
+          static_cast<size_t>(doc.lines[static_cast<size_t>(top)].data() - doc.text.data()) +
+          doc.lines[static_cast<size_t>(top)].size());
+      const std::string ending = below.rfind("\r\n", 0) == 0 ? "\r\n" : "\n";
+      std::string text;
+      for (const char c : p->fix.replacement) text += c == '\n' ? ending : std::string(1, c);
+      edit = {{"range",
+               {{"start", position(doc, top, 0)},
+                {"end",
+                 position(doc, static_cast<int>(end_line) - 1, doc.lines[end_line - 1].size())}}},
+              {"newText", text}};
+    }
     std::string title = p->fix.what;
     if (!title.empty())
       title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));

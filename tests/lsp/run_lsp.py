@@ -223,15 +223,19 @@ def check_fields(kemcheck, workdir):
 
 
 def apply_edits(text, edits):
-    lines = text.split("\r\n")
+    """The text with the edits made (positions in UTF-8 bytes), an edit over lines included."""
+    data = text.encode()
+    starts = [0]
+    for line in data.split(b"\r\n")[:-1]:
+        starts.append(starts[-1] + len(line) + 2)
+
+    def offset(position):
+        return starts[position["line"]] + position["character"]
     for e in sorted(edits, key=lambda e: (e["range"]["start"]["line"],
                                           e["range"]["start"]["character"]), reverse=True):
-        s, t = e["range"]["start"], e["range"]["end"]
-        expect(s["line"] == t["line"], "an edit over lines: %r" % e)
-        line = lines[s["line"]].encode()
-        lines[s["line"]] = (line[:s["character"]] + e["newText"].encode() +
-                            line[t["character"]:]).decode()
-    return "\r\n".join(lines)
+        data = (data[:offset(e["range"]["start"])] + e["newText"].encode() +
+                data[offset(e["range"]["end"]):])
+    return data.decode()
 
 
 def check_fixes(kemcheck, workdir):
@@ -258,6 +262,23 @@ def check_fixes(kemcheck, workdir):
             client.diagnostics(uri)
         expect(text == text_with(), "%r: fixed into %r" % (changes, text.split("\r\n")))
         expect(json_problems(kemcheck, workdir, text) == [], "%r: problems left" % changes)
+    # A buffer line repeated: the quick fix that shows the slip deletes the repeat, an edit over
+    # two lines that leaves the file as it was before the slip.
+    uri = "file:///tmp/slip.KEM"
+    text = "".join(line + "\r\n" for line in LINES[:8] + LINES[7:])
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text}})
+    shown = client.diagnostics(uri)["diagnostics"]
+    expect([(d["code"], d["range"]["start"]["line"]) for d in shown] == [("line-too-many", 8)],
+           "the slip's diagnostics: %r" % shown)
+    actions = client.request("textDocument/codeAction", {
+        "textDocument": {"uri": uri},
+        "range": {"start": {"line": 8, "character": 0}, "end": {"line": 8, "character": 0}},
+        "context": {"diagnostics": []}})["result"]
+    quick = [a for a in actions if a.get("isPreferred")]
+    expect([a["title"] for a in quick] == ["Delete the repeated line 9"] and
+           apply_edits(text, quick[0]["edit"]["changes"][uri]) == text_with(),
+           "the slip's quick fix: %r" % actions)
     # Lines 4 to 11 in another form than kemforge's: one action writes them as kemforge does.
     uri = "file:///tmp/form.KEM"
     text = text_with({10: "0  04 4 1 3 1254 0", 5: "flexible"})

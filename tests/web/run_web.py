@@ -2,6 +2,7 @@
 """Checks of the page (kemforge.html) in headless Chromium, one check per run:
 
     run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
+    run_web.py --list     the checks, one a line (CMake makes a test of each)
 
   dialogue_cases  every case of tests/dialogue/cases run in the page (the test hook's run): the
                   golden standard output, exit status and files, byte for byte
@@ -51,13 +52,19 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+# Listing the checks (CMake does so when it configures) needs no browser: a machine that only
+# builds the page has no selenium, and the checks themselves say so when they run.
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError as missing:
+    if sys.argv[1:] != ["--list"]:
+        sys.exit("run_web.py: %s (Debian's python3-selenium runs the page's checks)" % missing)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemcases  # noqa: E402
@@ -1763,6 +1770,9 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CHECKS))
+        return 0
     if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
         print("usage: run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK; checks: " + " ".join(CHECKS))
         return 2

@@ -9,7 +9,8 @@ sums; the scoop manifest and the three winget manifests are valid against the sc
 package managers publish (kept in schemas/ beside this script, see its README.md), name no field
 their schema lacks, and give the version, those sums and the addresses of the files; winget's
 licence and release notes are the ZIP's licence and changelog, published beside it, and the
-notes are the changelog's section of this version."""
+notes are the changelog's section of this version; both installers keep Windows Installer's rules
+for what goes into a user's profile (check_msi_rules.py)."""
 
 import glob
 import hashlib
@@ -22,6 +23,9 @@ import zipfile
 
 import jsonschema
 import yaml
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_msi_rules  # noqa: E402
 
 SCHEMAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "schemas")
 # The schema of each winget manifest, by the ManifestType it gives.
@@ -172,12 +176,15 @@ def main():
         # The machine's installer sets ALLUSERS; the user's none, so that it needs no rights.
         expect(("ALLUSERS\t1\n" in table) == (entry.get("Scope") == "machine"),
                "winget: %s is not an installer for the %s" % (name, entry.get("Scope")))
+    for name in (msi_name, user_msi_name):
+        failures.extend(check_msi_rules.check(os.path.join(build, name)))
     expect(installer.get("InstallerType") == "msi", "winget: InstallerType")
     expect(installer.get("Commands") == ["kemforge", "kemcheck"], "winget: Commands %r" % installer.get("Commands"))
     for message in failures:
         print("release: " + message)
     if not failures:
-        print("release: SHA256SUMS, the scoop and the winget manifests agree with the files")
+        print("release: SHA256SUMS, the scoop and the winget manifests agree with the files; the installers "
+              "keep the rules of the user's profile")
     return 1 if failures else 0
 
 

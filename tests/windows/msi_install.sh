@@ -10,7 +10,8 @@
 # The installer for one user (make_msi.py --per-user, which sets no ALLUSERS) is taken through
 # the same steps in the user's places: %LOCALAPPDATA%\Programs\kemforge, the user's PATH (which
 # is there before, as on Windows 10 and later, or is not), the user's registry; nothing of the
-# machine's changes.
+# machine's changes. Removed, it leaves no key of its own in the registry, and no folder it made
+# (%LOCALAPPDATA%\Programs included, when it was not there before).
 set -euo pipefail
 msi=$(realpath "$1")
 zip=$(realpath "$2")
@@ -40,6 +41,7 @@ if [ "$(property "$msi" ALLUSERS)" = 1 ]; then
   menus=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/kemforge" "$user_menu")
   environment=$machine_environment
   registry_root=2  # HKLM, in the Registry table
+  registry_key='HKLM\Software\kemforge'
 else
   scope=user
   per_user=(--per-user)
@@ -48,6 +50,7 @@ else
   menus=("$user_menu")
   environment='HKCU\Environment'
   registry_root=1  # HKCU
+  registry_key='HKCU\Software\kemforge'
   [ -z "$(property "$msi" ALLUSERS)" ] || fail "the installer for one user sets ALLUSERS"
   # The summary's word count says that no administrator rights are needed (8).
   words=$(msiinfo suminfo "$msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
@@ -69,6 +72,14 @@ products() {
       awk '/^HKEY/ { key = $0 } /DisplayName +REG_SZ +kemforge$/ { print key }' | sed 's/.*\\//'
   done
 }
+registry_left() {  # what of the installer's own key is in the registry (reg says "none" on stdout)
+  local out
+  if out=$(wine reg query "$registry_key" /s </dev/null 2>/dev/null); then tr -d '\r' <<<"$out" | grep . || true; fi
+}
+# The folder the installer's folder is in: for one user %LOCALAPPDATA%\Programs, which the
+# first program installed there makes.
+programs=$(dirname "$folder")
+programs_before=$([ -d "$programs" ] && echo there || true)
 uninstall_entry() {
   local key
   for key in "${uninstalls[@]}"; do
@@ -85,6 +96,8 @@ if [ "$scope" = user ]; then
   wine msiexec /x "$msi" /qn </dev/null || fail "msiexec /x exited $?"
   [ -z "$(system_path)" ] || fail "removing left the user's PATH as $(system_path)"
   [ -z "$(products)" ] || fail "removing left $(products) in Apps & features"
+  [ -z "$(registry_left)" ] || fail "removing left in the registry $(registry_left)"
+  [ -n "$programs_before" ] || [ ! -e "$programs" ] || fail "removing left the folder $programs"
   # Then with one, as Windows gives every user.
   wine reg add "$environment" /v PATH /t REG_EXPAND_SZ /d 'C:\Tools;C:\More tools' /f </dev/null >/dev/null
 fi
@@ -115,12 +128,14 @@ python3 "$make_msi" "${per_user[@]}" "$zip" "$newer" "$work/newer.msi" 2>/dev/nu
 product=$(property "$msi" ProductCode)
 [ "$(property "$work/rebuilt.msi" ProductCode)" != "$product" ] ||
   fail "a rebuilt installer of the same version has the same product code"
-[ "$(property "$msi" ARPPRODUCTICON)" = kemforge.exe ] && (cd "$work" && msiinfo export "$msi" Icon) | grep -q '^kemforge.exe' ||
+# (grep reads a table whole: one that stops at its match would end msiinfo with SIGPIPE, a
+# failure of the pipe under pipefail, whenever msiinfo has more to write.)
+[ "$(property "$msi" ARPPRODUCTICON)" = kemforge.exe ] && grep -q '^kemforge.exe' <<<"$(cd "$work" && msiinfo export "$msi" Icon)" ||
   fail "Apps & features shows no icon"
 msiinfo export "$msi" Component | awk -F'\t' 'NR > 3 && int($4 / 256) % 2 == 0 { bad = 1 } END { exit bad }' ||
   fail "a component is not marked 64-bit"
-msiinfo export "$msi" File | grep -qP '\tkemforge.exe\t\d+\t\d+\.\d+\.0\.0\t' || fail "kemforge.exe has no version"
-if msiinfo export "$msi" Registry | awk -F'\t' -v root=$registry_root 'NR > 3 && $2 != root' | grep -q .; then
+grep -qP '\tkemforge.exe\t\d+\t\d+\.\d+\.0\.0\t' <<<"$(msiinfo export "$msi" File)" || fail "kemforge.exe has no version"
+if grep -q . <<<"$(msiinfo export "$msi" Registry | awk -F'\t' -v root=$registry_root 'NR > 3 && $2 != root')"; then
   fail "a package for the $scope writes elsewhere in the registry than the $scope's"
 fi
 
@@ -144,6 +159,7 @@ entry=$(uninstall_entry "$product")
 grep -qxF "    InstallLocation    REG_SZ    $folder_name" <<<"$entry" || fail "Apps & features shows no folder: $entry"
 grep -qE 'HelpLink +REG_SZ +https://' <<<"$entry" || fail "Apps & features shows no help link"
 grep -qE 'NoModify +REG_DWORD +0x1$' <<<"$entry" || fail "Apps & features offers a Modify that does nothing"
+registry_left | grep -qE '^ +menu +REG_DWORD +0x1$' || fail "installing wrote no menu value in $registry_key"
 
 wine msiexec /i "$msi" /qn </dev/null || fail "msiexec /i of the installed package exited $?"
 expect_path "installed again"
@@ -170,6 +186,8 @@ wine msiexec /x "$work/newer.msi" /qn </dev/null || fail "msiexec /x exited $?"
 left=$(find "$folder" "${menus[@]}" 2>/dev/null || true)
 [ -z "$left" ] || fail "removing left $left"
 [ -z "$(products)" ] || fail "removing left $(products) in Apps & features"
+[ -z "$(registry_left)" ] || fail "removing left in the registry $(registry_left)"
+[ -n "$programs_before" ] || [ ! -e "$programs" ] || fail "removing left the folder $programs"
 [ "$(system_path)" = "$path_before" ] || fail "removing left PATH as $(system_path)"
 [ "$(machine_path)" = "$machine_before" ] || fail "removing left the machine's PATH as $(machine_path)"
 echo "msi ($scope): installed, found on PATH and in the Start menu, installed again, replaced by a" \
