@@ -93,9 +93,10 @@ std::string side_words(const kem_side_info& side, bool with_id) {
 void check_joined_sides(file_report& report) {
   const kem_info& info = report.info;
   if (!report.accepted || info.side_b_defined == 0) return;
-  // The side checks said what is wrong with a side: a note on the pair would only distract.
+  // The side checks said what is wrong with a side, or a slip of an edit explains what they
+  // found: a note on the pair would only distract.
   if (std::any_of(report.problems.begin(), report.problems.end(),
-                  [](const check_problem& p) { return p.side != 0; }))
+                  [](const check_problem& p) { return p.side != 0 || p.slip; }))
     return;
   const bool with_id = identifier_names_transceiver(info.hw_type);
   std::string reasons;
