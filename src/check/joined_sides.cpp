@@ -100,19 +100,18 @@ void check_joined_sides(file_report& report) {
     return;
   const bool with_id = identifier_names_transceiver(info.hw_type);
   std::string reasons;
-  bool pair_written = false;
   for (router_hw_type kind : kinds_for(info.hw_type)) {
     const pair_outcome outcome = try_kind(kind, info, with_id);
+    if (outcome == WRITTEN) return;
     const char* why = outcome == NO_SIDE_A   ? "writes no such side A"
                       : outcome == NO_SIDE_B ? "writes no such side B beside it"
                       : outcome == REFUSED   ? "writes each of them, but refuses the two together"
                                              : nullptr;
-    if (outcome == WRITTEN) pair_written = true;
-    if (why == nullptr) continue;
+    if (why == nullptr) continue;  // this kind takes no such firmware
     reasons += reasons.empty() ? ": " : "; ";
     reasons += std::string(kind_words(kind)) + " " + why;
   }
-  if (pair_written) return;
+  if (reasons.empty()) return;  // the firmware revision's own warning says what is wrong
   const std::string message =
       "sides A (" + side_words(info.side_info[0], with_id) + ") and B (" +
       side_words(info.side_info[1], with_id) +
