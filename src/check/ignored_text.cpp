@@ -136,5 +136,6 @@ void note_empty_end(file_report& report) {
                      : format_message("this line and the %d after it are removed", after).c_str()),
       "empty-lines-at-end"};
   note.note = true;
+  note.alone = true;
   report.problems.push_back(note);
 }

@@ -121,5 +121,6 @@ void check_joined_sides(file_report& report) {
       "one-sided ones), but --answers finds no answers that write it";
   check_problem note = {false, 0, 0, message, "joined-sides"};
   note.note = true;
+  note.alone = true;
   report.problems.insert(report.problems.begin(), note);
 }

@@ -33,6 +33,7 @@ struct check_problem {
   bool note = false;      // a hint about the problem before it, neither error nor warning
   bool slip = false;      // a note that names the slip behind a file's warnings, in their place:
                           // it counts, and is shown, as a warning
+  bool alone = false;     // a note of a valid file that explains no problem before it
   check_fix fix = {};     // where the repair is certain
 };
 
