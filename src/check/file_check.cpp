@@ -12,6 +12,7 @@
 
 #include "check/fixes.h"
 #include "check/ignored_text.h"
+#include "check/joined_sides.h"
 #include "check/line_lengths.h"
 #include "check/recovery.h"
 #include "check/side_check.h"
@@ -127,4 +128,8 @@ void check_stream(file_report& report, text_stream& in, bool name_slips) {
     if (report.accepted) name_slip_of_taken_file(report);
     keep_fixes_that_mend(report);
   }
+  // Notes that explain no problem before them, which no fix may wait on: one of the file as a
+  // whole goes first, one of its last lines last.
+  check_joined_sides(report);
+  note_empty_end(report);
 }

@@ -328,9 +328,9 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note && !p.slip) {
+    if (p.note && !p.slip && !p.alone) {
       // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
-      // stands for warnings, and is shown as one.
+      // stands for warnings, and is shown as one; a note of a valid file, as information.
       if (!diagnostics.empty())
         diagnostics.back()["relatedInformation"].push_back(
             {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},
@@ -338,7 +338,9 @@ void server::publish(const std::string& uri) {
       continue;
     }
     json d = {{"range", problem_range(doc, p)},
-              {"severity", p.error ? 1 : 2},
+              {"severity", p.error   ? 1
+                           : p.alone ? 3
+                                     : 2},
               {"code", p.code},
               {"source", "kemcheck"},
               {"message", p.message},

@@ -182,6 +182,16 @@ def check_protocol(kemcheck, workdir):
     diags = client.diagnostics(uri)["diagnostics"]
     expect(diags and diags[0]["relatedInformation"] and
            "line" in diags[0]["relatedInformation"][0]["message"], "the note: %r" % diags)
+    # A note of a valid file explains no problem: it is information of its own, not a part of
+    # the warning before it.
+    uri_end = "file:///tmp/end.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": uri_end, "languageId": "kem", "version": 1,
+        "text": text_with({6: "80:00:01:01:01:01:01:01 x"}) + "\r\n"}})
+    diags = client.diagnostics(uri_end)["diagnostics"]
+    expect([(d["code"], d["severity"], d["range"]["start"]["line"], d["relatedInformation"])
+            for d in diags] == [("ignored-text", 2, 5, []), ("empty-lines-at-end", 3, 13, [])],
+           "the note of a valid file: %r" % diags)
     # A change updates them; the version is given back; closing clears them.
     client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
                                              "contentChanges": [{"text": text_with()}]})
