@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "check/fixes.h"
@@ -98,6 +99,7 @@ void check_stream(file_report& report, text_stream& in, bool name_slips) {
   report.map.crs_dropped = in.crs_dropped;
   const int read_error = in.read_error;
   text_stream_close(in);
+  if (report.map.memory_gone) throw std::bad_alloc();
   report.version = version;
   if (read_error != 0) {  // what was read says nothing of the lines that were not
     report.accepted = false;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "answers/replay.h"
+#include "check/file_check.h"
+#include "check/line_map.h"
 #include "command_line.h"
 #include "commands/arguments.h"
 #include "commands/comment_entry.h"
@@ -248,6 +250,40 @@ TEST(QuestionnaireRun, ReplayPassesAFailedAllocationOnAfterTheRun) {
     EXPECT_EQ(clean.lines.size(), again.lines.size());
   }
   EXPECT_GT(failed, 0);
+}
+
+// The reader, built without exceptions, calls kemcheck's line map for every piece it reads: the
+// map throws nothing through it, notes that memory ran out, and the check throws once the reader
+// has returned.
+TEST(LineMapRecord, NotesAFailedAllocationInsteadOfThrowingThroughTheReader) {
+  if (!KEMFORGE_FAILING_NEW)
+    GTEST_SKIP() << "allocations cannot be made to fail under the sanitizer";
+  line_map map;
+  allocations_before_failure = 0;
+  EXPECT_NO_THROW(line_map_record(&map, "FLEXIBLE\n", 9));
+  allocations_before_failure = -1;
+  EXPECT_TRUE(map.memory_gone);
+  line_map_record(&map, "more\n", 5);
+  EXPECT_EQ(0, map.count());  // nothing more is kept once memory ran out
+
+  const std::string file = dialogue_file("create_typical_run", "LAB1.KEM.golden");
+  const file_report clean = check_text("LAB1.KEM", file, false);
+  int failed = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    allocations_before_failure = n;
+    bool threw = false;
+    try {
+      check_text("LAB1.KEM", file, false);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    allocations_before_failure = -1;
+    if (!threw) break;
+    ++failed;
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(clean.problems.size(), check_text("LAB1.KEM", file, false).problems.size());
 }
 
 TEST(CommentEntryRun, TakesTheLinesUpToTheEmptyOne) {
