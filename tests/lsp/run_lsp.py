@@ -365,8 +365,9 @@ def check_refused(kemcheck, workdir):
                "%s: hints on lines %r, %d of them" % (why, shown, len(hints)))
         # The command line's --explain decodes the same lines, and says the same of each field.
         write(os.path.join(workdir, "T.KEM"), text.encode())
+        # (Its lines end in CR LF on Windows, as every report there does.)
         explained = kemtest.run(kemcheck, ["--explain", "T.KEM"], workdir,
-                                timeout=TIMEOUT).stdout.decode()
+                                timeout=TIMEOUT).stdout.decode().replace("\r\n", "\n")
         decoded = sorted(int(m.group(1)) for m in re.finditer(
             r"^  line (\d+) +side [AB] (identifier|buffer values|parameters)( +[0-9A-F:]+|,.*)?$",
             explained, re.M))
