@@ -100,6 +100,19 @@ def check_scripting(kemforge, kemcheck, workdir):
         expect(result.returncode == case.status() and result.stdout == b"" and
                lines == case.text("stderr"),
                "%s: exit %d, %r" % (case.name, result.returncode, lines))
+    # A comment that is only a number reads as an answer one line too many: the answers say
+    # behind their end, where kemforge never reads, that it is meant.
+    write(os.path.join(workdir, "r.json"), json.dumps(
+        {"platform": {"value": 2}, "sides": [{"transceiver": {"token": "tw-a1"}}],
+         "comments": ["2024", "Floor 3"]}).encode())
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    expect(result.stdout == b"2\n3\n1\n1\n2024\nFloor 3\n\n#meant 5\n",
+           "a number for a comment: %r" % result.stdout)
+    replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
+    expect(replay.returncode == 0, "its replay: %r" % replay.stdout)
+    run(kemforge, ["year"], workdir, result.stdout)
+    with open(os.path.join(workdir, "YEAR.KEM"), "rb") as f:
+        expect(f.read().endswith(b'"2024\r\n"Floor 3\r\n'), "kemforge writes the comments")
     write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
     result = run(kemcheck, ["--answers", "r.json"], workdir)
     expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
