@@ -34,6 +34,9 @@ this runner plays them, and takes the checks of the procedures beside it:
                in one JSON file: --answers from each, kemforge writes them, --json gives them
                back and follows the schema in docs/; descriptions no answers can give, and why
                (cases/descriptions)
+  building     (descriptions.py) --build of a document of 22 routers: every file byte for byte
+               as kemforge writes it from the same answers; routers that cannot be made, each
+               with its reasons, and --all-or-none
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
