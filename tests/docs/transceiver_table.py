@@ -5,11 +5,15 @@ programs ask and write, so that the documents cannot drift from the questionnair
     transceiver_table.py KEMFORGE KEMCHECK            prints the table in Markdown
     transceiver_table.py KEMFORGE KEMCHECK --check DOC...   fails unless each DOC holds it
 
-For every platform and every transceiver menu number, kemforge is answered up to the menu, then
-that number, then nothing more: each later question takes its default (a question without one
-is given 1), and kemcheck --json tells what was written. A Markdown document holds the table
+Every path through a side's questions is walked: for every platform and every transceiver menu
+number, every comm mode (the custom transceiver's), every bit rate of its list and every clock
+of its list. kemforge is answered up to there, then nothing more: each later question takes
+its default, and kemcheck --json tells what was written. A row is a bit rate of a transceiver
+on a platform: what kemforge asks or tells behind it, what it writes with the defaults, and
+which clocks turn the transceiver into the custom one; the comm mode changes only the medium
+(a walk where it changes more fails). A Markdown document holds the table
 between the lines <!-- transceiver table --> and <!-- end of the transceiver table -->; a
-manual page holds its rows, one a line, between .\\" transceiver table and .\\" end of the
+manual page holds the router module's rows, one a transceiver at its first bit rate, one a line, between .\\" transceiver table and .\\" end of the
 transceiver table, as "menu token id" (the id of the router module's row).
 """
 
@@ -67,28 +71,92 @@ def next_questions(text):
     return found
 
 
+CHOICES = re.compile(r"(\d+) - ([^,]+)")
+
+
+def forge(kemforge, kemcheck, answers):
+    """kemforge run on answers (then every later question at its default), and what kemcheck
+    --json says it wrote: (what kemforge printed after the transceiver menu, side A)."""
+    with tempfile.TemporaryDirectory() as cwd:
+        result = run(kemforge, ["t"], cwd, answers.encode())
+        text = result.stdout.decode("latin-1").replace("\r\n", "\n")
+        if "unexpected end of input" in text:
+            raise SystemExit("kemforge stopped at a question without a default: %r" % answers)
+        report = json.loads(run(kemcheck, ["--json", "T.KEM"], cwd).stdout)[0]
+    return text, report["sides"][0]
+
+
+def asked(steps, what):
+    """The choices of the question of that kind among the steps, or None when none is asked."""
+    for step in steps:
+        if step.startswith(what + " ("):
+            return CHOICES.findall(step[step.index("(") + 1:step.rindex(")")])
+    return None
+
+
+def after(steps, what):
+    """The steps behind the question of that kind (all of them when it is not asked)."""
+    for k, step in enumerate(steps):
+        if step.startswith(what + " ("):
+            return steps[k + 1:]
+    return [s for s in steps if not s.startswith("comm mode")]
+
+
 def rows(kemforge, kemcheck):
+    """A row for every bit rate of every transceiver of every platform: every path through
+    the questions of a side, each clock and comm mode walked too."""
     table = []
     for platform, start in PLATFORMS:
         for menu in range(1, MENU + 1):
-            with tempfile.TemporaryDirectory() as cwd:
-                answers = start + "%d\n" % menu
-                result = run(kemforge, ["t"], cwd, answers.encode())
-                if b"unexpected end of input" in result.stdout:  # the comm mode has no default
-                    answers += "1\n"
-                    result = run(kemforge, ["t"], cwd, answers.encode())
-                report = json.loads(run(kemcheck, ["--json", "T.KEM"], cwd).stdout)[0]
-            menu_text = result.stdout.decode("latin-1").replace("\r\n", "\n")
-            menu_part = menu_text[menu_text.index("Transceiver type for side A?"):]
+            modes = [""]
+            base = start + "%d\n" % menu
+            text, _ = forge(kemforge, kemcheck, base + "1\n" if menu == MENU else base)
+            first = next_questions(text)
+            menu_part = text[text.index("Transceiver type for side A?"):]
             name = re.search(r"\n\s+%d - (.*?),?\n" % menu, menu_part).group(1)
-            side = report["sides"][0]
-            table.append({
-                "platform": platform, "menu": menu, "name": name,
-                "transceiver": side["transceiver"],
-                "medium": side["medium"]["token"],
-                "bit_rate": side["bit_rate"]["name"], "clock": side["clock"]["name"],
-                "next": next_questions(menu_text),
-            })
+            mode_choices = asked(first, "comm mode")
+            if mode_choices:
+                modes = ["%s\n" % number for number, _ in mode_choices]
+            rates = asked(first, "bit rate")
+            rate_default = next((re.search(r"\[(\d+)\]$", x).group(1) for x in first
+                                 if x.startswith("bit rate (")), None)
+            rate_lines = ["%s\n" % number for number, _ in rates] if rates else [""]
+            for k, rate_line in enumerate(rate_lines):
+                row = None
+                for mode in modes:
+                    answers = base + mode + rate_line
+                    text, side = forge(kemforge, kemcheck, answers)
+                    steps = next_questions(text)
+                    later = after(steps, "bit rate")
+                    clocks = asked(later, "clock")
+                    custom_at = []
+                    for number, clock in clocks or []:
+                        clock_text, clock_side = forge(kemforge, kemcheck, answers + number + "\n")
+                        if "The transceiver type will be changed to Custom." in clock_text:
+                            custom_at.append("%s (%s)" % (number, clock))
+                    walked = {
+                        "platform": platform, "menu": menu, "name": name,
+                        "rate": ("`%s` %s%s" % (rates[k] + (", the default" if rates[k][0] ==
+                                                          rate_default else "",))
+                                 if rates else
+                                 next((s for s in steps if "rate" in s and "not asked" in s),
+                                      "").replace("bit rate ", "")),
+                        "transceiver": side["transceiver"],
+                        "medium": ["%s`%s`" % ("`%s` " % mode.strip() if mode else "",
+                                               side["medium"]["token"])],
+                        "written": "%s, %s" % (side["bit_rate"]["name"], side["clock"]["name"]),
+                        "next": [s for s in later if "not asked" not in s or "clock" in s],
+                        "custom_at": custom_at,
+                    }
+                    if row is None:
+                        row = walked
+                    else:  # the comm mode changes only the medium written
+                        mediums = row.pop("medium") + walked.pop("medium")
+                        if row != walked:
+                            raise SystemExit("the comm mode changes more than the medium: %r %r"
+                                             % (row, walked))
+                        row["medium"] = mediums
+                table.append(row)
     return table
 
 
@@ -98,24 +166,39 @@ def token_of(table, menu):
                 if r["menu"] == menu and r["platform"] == PLATFORMS[0][0])
 
 
+def then_text(row):
+    # Where the clock is asked, the clocks walked say which make it custom.
+    steps = [s for s in row["next"] if not (row["custom_at"] and s.startswith("at a clock"))]
+    if row["custom_at"]:
+        steps.append("clock %s makes it custom (30)" % " or ".join(row["custom_at"]))
+    return "; ".join(steps) if steps else "nothing more"
+
+
 def markdown(table):
     lines = []
     for platform, _ in PLATFORMS:
         lines += ["", "**%s**" % platform, "",
-                  "| menu | token | name | id | medium | written with the defaults | then |",
-                  "|---|---|---|---|---|---|---|"]
+                  "| menu | token | name | bit rate | id | medium | written with the defaults "
+                  "| then |",
+                  "|---|---|---|---|---|---|---|---|"]
         for row in (r for r in table if r["platform"] == platform):
             t = row["transceiver"]
-            lines.append("| %d | `%s` | %s | %s | `%s` | %s, %s | %s |" % (
-                row["menu"], token_of(table, row["menu"]), row["name"],
-                "%d" % t["value"] if t else "not in the file", row["medium"], row["bit_rate"],
-                row["clock"], "; ".join(row["next"])))
+            lines.append("| %d | `%s` | %s | %s | %s | %s | %s | %s |" % (
+                row["menu"], token_of(table, row["menu"]), row["name"], row["rate"],
+                "%d" % t["value"] if t else "not in the file",
+                ", ".join(row["medium"]), row["written"], then_text(row)))
     return "\n".join(lines[1:]) + "\n"
 
 
 def man_rows(table):
-    return ["%d %s %d" % (r["menu"], token_of(table, r["menu"]), r["transceiver"]["value"])
-            for r in table if r["platform"] == PLATFORMS[0][0]]
+    """The menu's rows on the router module, each at its first bit rate."""
+    shown, lines = set(), []
+    for r in table:
+        if r["platform"] == PLATFORMS[0][0] and r["menu"] not in shown:
+            shown.add(r["menu"])
+            lines.append("%d %s %d" % (r["menu"], token_of(table, r["menu"]),
+                                       r["transceiver"]["value"]))
+    return lines
 
 
 def between(text, begin, end):
