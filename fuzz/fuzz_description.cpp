@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.found == !result.reasons.empty()) abort();
   if (result.found == result.answers.empty()) abort();
   if (result.found &&
-      replay_answers(answers_with_meant_marker(result.answers)).verdict != REPLAY_EXACT)
+      replay_answers(result.answers + meant_marker(result.answers)).verdict != REPLAY_EXACT)
     abort();
   return 0;
 }

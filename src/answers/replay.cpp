@@ -311,10 +311,47 @@ replay_result replay_run(const std::string& bytes, bool weigh_defaults) {
 
 replay_result replay_answers(const std::string& bytes) { return replay_run(bytes, true); }
 
-std::string answers_with_meant_marker(const std::string& answers) {
+namespace {
+
+// Whether the answers hold a line that may be a slip: an empty line among the questions' lines
+// before a number, or a comment line that is only a number. Most answers hold none, and are
+// then not replayed: a replay tells every one of ten thousand comment lines.
+bool may_hold_slips(const std::string& answers) {
+  const questionnaire_run run = run_questionnaire(answers);
+  if (run.sts != 0) return false;
+  // The lines are looked at where they stand, none copied: a number alone is digits with
+  // blanks and a sign around them, as the question reads one.
+  const auto number_alone = [&answers](size_t from, size_t to) {
+    while (from < to && is_scan_space(answers[from])) ++from;
+    if (from < to && (answers[from] == '+' || answers[from] == '-')) ++from;
+    const size_t digits = from;
+    while (from < to && answers[from] >= '0' && answers[from] <= '9') ++from;
+    if (from == digits) return false;
+    while (from < to && is_scan_space(answers[from])) ++from;
+    return from == to;
+  };
+  size_t start = answers.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bool empty_question_line = false;  // the line before was an empty one among the questions'
+  for (int line = 1; start < answers.size(); ++line) {
+    size_t end = answers.find('\n', start);
+    if (end == std::string::npos) end = answers.size();
+    const bool number = number_alone(start, end);
+    if (number && (line > run.reads || empty_question_line)) return true;
+    size_t text_end = end;
+    if (text_end > start && answers[text_end - 1] == '\r') --text_end;
+    empty_question_line = line <= run.reads && text_end == start;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string meant_marker(const std::string& answers) {
+  if (!may_hold_slips(answers)) return "";
   const replay_result result = replay_answers(answers);
-  if (result.slips.empty()) return answers;
-  std::string marked = answers + MEANT_MARKER;
-  for (const int line : result.slips) marked += " " + std::to_string(line);
-  return marked + "\n";
+  if (result.slips.empty()) return "";
+  std::string marker = MEANT_MARKER;
+  for (const int line : result.slips) marker += " " + std::to_string(line);
+  return marker + "\n";
 }

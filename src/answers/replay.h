@@ -34,7 +34,7 @@ struct replay_result {
 // reads its standard input. The console is a session of its own: nothing is printed.
 replay_result replay_answers(const std::string& bytes);
 
-// answers (ending with the empty line that ends the comments) with the "#meant" line that
-// says their slips are meant, when they have any: for answers made to give a description, whose
-// every line is where it is meant.
-std::string answers_with_meant_marker(const std::string& answers);
+// The line that says the slips of answers (ending with the empty line that ends the comments)
+// are meant, "#meant" and their lines' numbers, to be put behind them; empty when they have
+// none. For answers made to give a description, whose every line is where it is meant.
+std::string meant_marker(const std::string& answers);

@@ -35,7 +35,8 @@ int print_answers(const char* argument, bool normalize) {
   }
   for (const std::string& change : result.changed)
     stream_print(stderr, "%s:%s\n", shown_text(report.name).c_str(), shown_text(change).c_str());
-  stream_write(stdout, answers_with_meant_marker(result.answers));
+  stream_write(stdout, result.answers);
+  stream_write(stdout, meant_marker(result.answers));
   return ALL_CLEAN;
 }
 
@@ -105,7 +106,8 @@ int print_description_answers(const std::string& name) {
                    shown_text(reason).c_str());
     return SOME_REFUSED;
   }
-  stream_write(stdout, answers_with_meant_marker(result.answers));
+  stream_write(stdout, result.answers);
+  stream_write(stdout, meant_marker(result.answers));
   return ALL_CLEAN;
 }
 
