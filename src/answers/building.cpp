@@ -138,10 +138,12 @@ building_result make_building(const std::string& document, bool all_or_none) {
     const created_file made = create_from_answers(router.file.c_str(), plans[k]);
     router.made = made.sts == 0;
     if (!router.made) {
-      // What kemforge would have said last: the writer's error, or the questionnaire's refusal.
-      std::string said = made.said;
+      // kemforge's last error, the writer's or the questionnaire's, as one line.
+      const size_t error = made.said.rfind("Error");
+      std::string said = made.said.substr(error == std::string::npos ? 0 : error);
       while (!said.empty() && said.back() == '\n') said.pop_back();
-      router.reasons.push_back(said.substr(said.rfind('\n') + 1));
+      std::replace(said.begin(), said.end(), '\n', ' ');
+      router.reasons.push_back(said);
     }
   }
   return result;

@@ -228,6 +228,16 @@ def check_building(kemforge, kemcheck, workdir):
                    "%r: router %d: no reason %r in %r" % (option, k, reason, reasons))
         expect(bool(option) == any("no file written: 5 of 6 routers cannot be made" in line
                                    for line in reasons), "%r: %r" % (option, reasons))
+    # A file that cannot be written (a folder holds its name) is named with kemforge's words,
+    # and the others are still made.
+    blocked = os.path.join(workdir, "blocked")
+    os.makedirs(os.path.join(blocked, "B01.KEM"))
+    write(os.path.join(workdir, "two.json"), json.dumps(routers[:2]).encode())
+    result = run(kemcheck, ["--build", os.path.join(workdir, "two.json")], blocked)
+    expect(result.returncode == 1 and b"router 1 (B01.KEM) not made: Error writing output file: "
+           b"B01.KEM" in result.stderr and
+           read(os.path.join(blocked, "B02.KEM")) == kemforge_files["B02.KEM"],
+           "a folder in the way: %d %r" % (result.returncode, result.stderr))
     for document, reason in ((b"[1, 2", b"not JSON"), (b"\"R1.KEM\"", b"not a building")):
         write(os.path.join(workdir, "odd.json"), document)
         result = run(kemcheck, ["--build", "odd.json"], workdir)
