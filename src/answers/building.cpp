@@ -55,6 +55,7 @@ std::vector<std::string> element_texts(const std::string& text, bool is_array) {
   at = skip_blanks(text, at + 1);  // behind the '['
   while (at < text.size() && text[at] != ']') {
     const size_t end = value_end(text, at);
+    if (end == at) break;  // no value here: not reached for JSON the parser took
     elements.push_back(text.substr(at, end - at));
     at = skip_blanks(text, end);
     if (at < text.size() && text[at] == ',') at = skip_blanks(text, at + 1);
@@ -93,7 +94,12 @@ building_result make_building(const std::string& document, bool all_or_none) {
     result.reasons.push_back("not a building: an array of descriptions, or one description");
     return result;
   }
-  const std::vector<std::string> texts = element_texts(document, parsed.is_array());
+  std::vector<std::string> texts = element_texts(document, parsed.is_array());
+  if (parsed.is_array() && texts.size() != parsed.size()) {
+    // Not reached for JSON the parser took; the parser's own texts then stand in.
+    texts.clear();
+    for (const json& entry : parsed) texts.push_back(entry.dump());
+  }
   std::vector<std::string> plans(texts.size());  // each router's answers
   std::map<std::string, std::vector<size_t>> by_name;
   for (size_t k = 0; k < texts.size(); ++k) {
