@@ -81,9 +81,9 @@ void print_help() {
                "The command line's options count over them, and its lists add to theirs.\n"
                "\n"
                "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
-               "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
-               "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
-               "runs out.\n",
+               "read (or --answers finds none, or --build cannot make a router), 2 when every\n"
+               "file reads but some have warnings, 3 when the command line is wrong, 4 when the\n"
+               "output cannot be written or memory runs out.\n",
                system_code_pages());
 }
 
