@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "answers/description_answers.h"
@@ -98,7 +99,8 @@ building_result make_building(const std::string& document, bool all_or_none) {
   if (parsed.is_array() && texts.size() != parsed.size()) {
     // Not reached for JSON the parser took; the parser's own texts then stand in.
     texts.clear();
-    for (const json& entry : parsed) texts.push_back(entry.dump());
+    std::transform(parsed.begin(), parsed.end(), std::back_inserter(texts),
+                   [](const json& entry) { return entry.dump(); });
   }
   std::vector<std::string> plans(texts.size());  // each router's answers
   std::map<std::string, std::vector<size_t>> by_name;
