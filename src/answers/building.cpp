@@ -71,6 +71,15 @@ std::string refusal_of(const std::string& said) {
   return said.substr(0, said.find('\n'));
 }
 
+// The message of the first of an object's problems, as --json gives them, or empty.
+std::string first_problem(const json& entry) {
+  const auto problems = entry.find("problems");
+  if (problems == entry.end() || !problems->is_array() || problems->empty()) return "";
+  const json& first = problems->front();
+  const auto message = first.is_object() ? first.find("message") : first.end();
+  return message != first.end() && message->is_string() ? message->get<std::string>() : "";
+}
+
 }  // namespace
 
 bool building_result::complete() const {
@@ -108,10 +117,18 @@ building_result make_building(const std::string& document, bool all_or_none) {
     const json& entry = parsed.is_array() ? parsed[k] : parsed;
     building_router router = {k, "", "", false, {}};
     const description_answers answers = answers_for_description(texts[k]);
+    // The object --json gives a file it could not read lacks the fields of a router: that is
+    // said first, with the file's own first problem, before the fields that stand in the way.
+    if (!answers.found && entry.is_object() && entry.contains("status") &&
+        entry.at("status") == "error") {
+      const std::string problem = first_problem(entry);
+      router.reasons.push_back("status: error: kemcheck could not read the file it describes" +
+                               (problem.empty() ? "" : " (" + problem + ")"));
+    }
     if (answers.found)
       plans[k] = answers.answers;
     else
-      router.reasons = answers.reasons;
+      router.reasons.insert(router.reasons.end(), answers.reasons.begin(), answers.reasons.end());
     if (!entry.is_object() || !entry.contains("file") || !entry.at("file").is_string() ||
         entry.at("file").get<std::string>().empty()) {
       router.reasons.push_back("file: the name of the file to make is not given");

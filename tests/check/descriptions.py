@@ -210,6 +210,8 @@ def check_building(kemforge, kemcheck, workdir):
     broken[2]["file"] = "b01.kem"
     broken.append({"platform": {"token": "protodeck-301"}, "sides": [{"transceiver": 1}]})
     broken.append({"file": "?HELP", "sides": [{"transceiver": {"token": "tw-a1"}}]})
+    write(os.path.join(workdir, "BAD.KEM"), b"not a description\r\n")
+    broken += json.loads(run(kemcheck, ["--json", "BAD.KEM"], workdir).stdout)
     write(os.path.join(workdir, "broken.json"), json.dumps(broken).encode())
     doc = os.path.join(workdir, "broken.json")
     for option, written in (([], ["B04.KEM"]), (["--all-or-none"], [])):
@@ -223,10 +225,11 @@ def check_building(kemforge, kemcheck, workdir):
                           (2, "comments[1]"), (5, "sides[0].transceiver"),
                           (3, "B01.KEM is also the file of router 1 (\"B01.KEM\")"),
                           (5, "file: the name of the file to make is not given"),
-                          (6, "kemforge takes it as a request for its usage")):
+                          (6, "kemforge takes it as a request for its usage"),
+                          (7, "status: error: kemcheck could not read the file it describes (")):
             expect(any((": router %d" % k) in line and reason in line for line in reasons),
                    "%r: router %d: no reason %r in %r" % (option, k, reason, reasons))
-        expect(bool(option) == any("no file written: 5 of 6 routers cannot be made" in line
+        expect(bool(option) == any("no file written: 6 of 7 routers cannot be made" in line
                                    for line in reasons), "%r: %r" % (option, reasons))
     # A file that cannot be written (a folder holds its name) is named with kemforge's words,
     # and the others are still made.
