@@ -323,7 +323,8 @@ def expected_status(program, shown):
     text = "\n".join(shown)
     if program == "kemcheck":
         refused = ": error: " in text or " not made: " in text  # --build: a router not made
-        return 1 if refused else 2 if ": warning: " in text else 0
+        warned = ": warning: " in text or "; warning: " in text  # --replay: a line's warning
+        return 1 if refused else 2 if warned else 0
     if program == "kemforge":
         return 1 if "Error" in text else 0
     return 0
