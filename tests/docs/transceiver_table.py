@@ -6,15 +6,16 @@ programs ask and write, so that the documents cannot drift from the questionnair
     transceiver_table.py KEMFORGE KEMCHECK --check DOC...   fails unless each DOC holds it
 
 Every path through a side's questions is walked: for every platform and every transceiver menu
-number, every comm mode (the custom transceiver's), every bit rate of its list and every clock
-of its list. kemforge is answered up to there, then nothing more: each later question takes
-its default, and kemcheck --json tells what was written. A row is a bit rate of a transceiver
-on a platform: what kemforge asks or tells behind it, what it writes with the defaults, and
-which clocks turn the transceiver into the custom one; the comm mode changes only the medium
-(a walk where it changes more fails). A Markdown document holds the table
-between the lines <!-- transceiver table --> and <!-- end of the transceiver table -->; a
-manual page holds the router module's rows, one a transceiver at its first bit rate, one a line, between .\\" transceiver table and .\\" end of the
-transceiver table, as "menu token id" (the id of the router module's row).
+number, every bit rate of its list, every comm mode (the custom transceiver's) at every rate,
+and every clock of its list at every rate (at the first comm mode: the comm mode changes only
+the medium, and a walk where it changes more fails). kemforge is answered up to there, then
+nothing more: each later question takes its default; one kemcheck --json of all the files
+written tells what each holds. A row is a bit rate of a transceiver on a platform: what
+kemforge asks or tells behind it, what it writes with the defaults, and which clocks turn the
+transceiver into the custom one. A Markdown document holds the table between the lines
+<!-- transceiver table --> and <!-- end of the transceiver table -->; a manual page holds the
+router module's rows, one a transceiver at its first bit rate, one a line, between
+.\\" transceiver table and .\\" end of the transceiver table, as "menu token id".
 """
 
 import json
@@ -35,6 +36,9 @@ BEGIN, END = "<!-- transceiver table -->", "<!-- end of the transceiver table --
 MAN_BEGIN, MAN_END = '.\\" transceiver table', '.\\" end of the transceiver table'
 ENV = dict(os.environ, SOURCE_DATE_EPOCH="0", TZ="UTC", HOME=tempfile.gettempdir())
 WRAPPER = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
+# Under an emulator (wine) each run starts slowly: the walk there takes the router module and
+# the router core module, and the documents' rows of those are checked; natively, all four.
+WALKED = PLATFORMS[:2] if WRAPPER else PLATFORMS
 
 
 def run(program, args, cwd, stdin=b""):
@@ -74,16 +78,28 @@ def next_questions(text):
 CHOICES = re.compile(r"(\d+) - ([^,]+)")
 
 
-def forge(kemforge, kemcheck, answers):
-    """kemforge run on answers (then every later question at its default), and what kemcheck
-    --json says it wrote: (what kemforge printed after the transceiver menu, side A)."""
-    with tempfile.TemporaryDirectory() as cwd:
-        result = run(kemforge, ["t"], cwd, answers.encode())
+class Walker:
+    """kemforge run on answers (then every later question at its default), each run's file
+    kept in one folder so that one kemcheck --json tells what each wrote."""
+
+    def __init__(self, kemforge, kemcheck, folder):
+        self.kemforge, self.kemcheck, self.folder = kemforge, kemcheck, folder
+        self.count = 0
+
+    def forge(self, answers):
+        """What kemforge printed, and the name of the file it wrote."""
+        self.count += 1
+        name = "t%d" % self.count
+        result = run(self.kemforge, [name], self.folder, answers.encode())
         text = result.stdout.decode("latin-1").replace("\r\n", "\n")
         if "unexpected end of input" in text:
             raise SystemExit("kemforge stopped at a question without a default: %r" % answers)
-        report = json.loads(run(kemcheck, ["--json", "T.KEM"], cwd).stdout)[0]
-    return text, report["sides"][0]
+        return text, name.upper() + ".KEM"
+
+    def sides_a(self, names):
+        """Side A of each file, as kemcheck --json gives it."""
+        report = json.loads(run(self.kemcheck, ["--json"] + names, self.folder).stdout)
+        return {entry["file"]: entry["sides"][0] for entry in report}
 
 
 def asked(steps, what):
@@ -104,60 +120,75 @@ def after(steps, what):
 
 def rows(kemforge, kemcheck):
     """A row for every bit rate of every transceiver of every platform: every path through
-    the questions of a side, each clock and comm mode walked too."""
+    the questions of a side. Every comm mode is walked at every rate, and every clock at every
+    rate (for the custom transceiver, whose comm mode changes only the medium, at its first
+    comm mode)."""
+    with tempfile.TemporaryDirectory() as folder:
+        walker = Walker(kemforge, kemcheck, folder)
+        walked = []
+        for platform, start in WALKED:
+            for menu in range(1, MENU + 1):
+                walked += walk_transceiver(walker, platform, start, menu)
+        sides = walker.sides_a([w["file"] for w in walked])
     table = []
-    for platform, start in PLATFORMS:
-        for menu in range(1, MENU + 1):
-            modes = [""]
-            base = start + "%d\n" % menu
-            text, _ = forge(kemforge, kemcheck, base + "1\n" if menu == MENU else base)
-            first = next_questions(text)
-            menu_part = text[text.index("Transceiver type for side A?"):]
-            name = re.search(r"\n\s+%d - (.*?),?\n" % menu, menu_part).group(1)
-            mode_choices = asked(first, "comm mode")
-            if mode_choices:
-                modes = ["%s\n" % number for number, _ in mode_choices]
-            rates = asked(first, "bit rate")
-            rate_default = next((re.search(r"\[(\d+)\]$", x).group(1) for x in first
-                                 if x.startswith("bit rate (")), None)
-            rate_lines = ["%s\n" % number for number, _ in rates] if rates else [""]
-            for k, rate_line in enumerate(rate_lines):
-                row = None
-                for mode in modes:
-                    answers = base + mode + rate_line
-                    text, side = forge(kemforge, kemcheck, answers)
-                    steps = next_questions(text)
-                    later = after(steps, "bit rate")
-                    clocks = asked(later, "clock")
-                    custom_at = []
-                    for number, clock in clocks or []:
-                        clock_text, clock_side = forge(kemforge, kemcheck, answers + number + "\n")
-                        if "The transceiver type will be changed to Custom." in clock_text:
-                            custom_at.append("%s (%s)" % (number, clock))
-                    walked = {
-                        "platform": platform, "menu": menu, "name": name,
-                        "rate": ("`%s` %s%s" % (rates[k] + (", the default" if rates[k][0] ==
-                                                          rate_default else "",))
-                                 if rates else
-                                 next((s for s in steps if "rate" in s and "not asked" in s),
-                                      "").replace("bit rate ", "")),
-                        "transceiver": side["transceiver"],
-                        "medium": ["%s`%s`" % ("`%s` " % mode.strip() if mode else "",
-                                               side["medium"]["token"])],
-                        "written": "%s, %s" % (side["bit_rate"]["name"], side["clock"]["name"]),
-                        "next": [s for s in later if "not asked" not in s or "clock" in s],
-                        "custom_at": custom_at,
-                    }
-                    if row is None:
-                        row = walked
-                    else:  # the comm mode changes only the medium written
-                        mediums = row.pop("medium") + walked.pop("medium")
-                        if row != walked:
-                            raise SystemExit("the comm mode changes more than the medium: %r %r"
-                                             % (row, walked))
-                        row["medium"] = mediums
-                table.append(row)
+    for w in walked:
+        side = sides[w.pop("file")]
+        mode = w.pop("mode")
+        w["transceiver"] = side["transceiver"]
+        w["medium"] = ["%s`%s`" % ("`%s` " % mode.strip() if mode else "",
+                                   side["medium"]["token"])]
+        w["written"] = "%s, %s" % (side["bit_rate"]["name"], side["clock"]["name"])
+        row = table[-1] if table and mode not in ("", "1\n") else None
+        if row is None:
+            table.append(w)
+            continue
+        # The comm mode changes only the medium written.
+        mediums = row.pop("medium") + w.pop("medium")
+        walked_again = w.pop("custom_at") is not None
+        custom_at = row.pop("custom_at")
+        if row != w or walked_again:
+            raise SystemExit("the comm mode changes more than the medium: %r %r" % (row, w))
+        row.update(medium=mediums, custom_at=custom_at)
     return table
+
+
+def walk_transceiver(walker, platform, start, menu):
+    """The runs of one transceiver on one platform: a row for each bit rate and comm mode."""
+    base = start + "%d\n" % menu
+    text, _ = walker.forge(base + "1\n" if menu == MENU else base)
+    first = next_questions(text)
+    menu_part = text[text.index("Transceiver type for side A?"):]
+    name = re.search(r"\n\s+%d - (.*?),?\n" % menu, menu_part).group(1)
+    mode_choices = asked(first, "comm mode")
+    modes = ["%s\n" % number for number, _ in mode_choices] if mode_choices else [""]
+    rates = asked(first, "bit rate")
+    rate_default = next((re.search(r"\[(\d+)\]$", x).group(1) for x in first
+                         if x.startswith("bit rate (")), None)
+    walked = []
+    for rate in rates or [None]:
+        for m, mode in enumerate(modes):
+            answers = base + mode + ("%s\n" % rate[0] if rate else "")
+            text, file = walker.forge(answers)
+            steps = next_questions(text)
+            later = after(steps, "bit rate")
+            custom_at = None
+            if m == 0:  # the clocks, at the first comm mode
+                custom_at = []
+                for number, clock in asked(later, "clock") or []:
+                    clock_text, _ = walker.forge(answers + number + "\n")
+                    if "The transceiver type will be changed to Custom." in clock_text:
+                        custom_at.append("%s (%s)" % (number, clock))
+            walked.append({
+                "platform": platform, "menu": menu, "name": name, "file": file, "mode": mode,
+                "rate": ("`%s` %s%s" % (rate + (", the default" if rate[0] == rate_default
+                                                else "",))
+                         if rate else
+                         next((s for s in steps if "rate" in s and "not asked" in s),
+                              "").replace("bit rate ", "")),
+                "next": [s for s in later if "not asked" not in s or "clock" in s],
+                "custom_at": custom_at,
+            })
+    return walked
 
 
 def token_of(table, menu):
@@ -176,7 +207,7 @@ def then_text(row):
 
 def markdown(table):
     lines = []
-    for platform, _ in PLATFORMS:
+    for platform in dict.fromkeys(r["platform"] for r in table):
         lines += ["", "**%s**" % platform, "",
                   "| menu | token | name | bit rate | id | medium | written with the defaults "
                   "| then |",
@@ -219,6 +250,8 @@ def main():
             text = f.read()
         if doc.endswith(".md"):
             wanted, held = markdown(table).strip("\n"), between(text, BEGIN, END)
+            if held and len(WALKED) < len(PLATFORMS):  # the rows of the platforms walked
+                held = held[:held.index("**%s**" % PLATFORMS[len(WALKED)][0])].strip("\n")
         else:
             wanted, held = "\n".join(man_rows(table)), between(text, MAN_BEGIN, MAN_END)
             held = held and "\n".join(l for l in held.splitlines() if not l.startswith("."))
