@@ -34,16 +34,22 @@ PLATFORMS = [
 MENU = 12
 BEGIN, END = "<!-- transceiver table -->", "<!-- end of the transceiver table -->"
 MAN_BEGIN, MAN_END = '.\\" transceiver table', '.\\" end of the transceiver table'
-ENV = dict(os.environ, SOURCE_DATE_EPOCH="0", TZ="UTC", HOME=tempfile.gettempdir())
+# HOME stays: wine keeps its prefix there, and a fresh one each run costs seconds. No settings
+# file is read (--no-config).
+ENV = dict(os.environ, SOURCE_DATE_EPOCH="0", TZ="UTC")
 WRAPPER = os.environ.get("KEMFORGE_TEST_WRAPPER", "").split()
-# Under an emulator (wine) each run starts slowly: the walk there takes the router module and
-# the router core module, and the documents' rows of those are checked; natively, all four.
-WALKED = PLATFORMS[:2] if WRAPPER else PLATFORMS
 
 
 def run(program, args, cwd, stdin=b""):
-    return subprocess.run(WRAPPER + [program] + args, input=stdin, cwd=cwd, env=ENV,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    """The program's run, what it printed on standard output in stdout (the emulator's words on
+    standard error left out). The output goes to a file, not a pipe: under wine a program
+    whose output is a pipe takes seconds to end."""
+    with tempfile.TemporaryFile() as output:
+        result = subprocess.run(WRAPPER + [program] + args, input=stdin, cwd=cwd, env=ENV,
+                                stdout=output, stderr=subprocess.DEVNULL, timeout=60)
+        output.seek(0)
+        result.stdout = output.read()
+    return result
 
 
 def next_questions(text):
@@ -98,7 +104,8 @@ class Walker:
 
     def sides_a(self, names):
         """Side A of each file, as kemcheck --json gives it."""
-        report = json.loads(run(self.kemcheck, ["--json"] + names, self.folder).stdout)
+        report = json.loads(run(self.kemcheck, ["--no-config", "--json"] + names,
+                                self.folder).stdout)
         return {entry["file"]: entry["sides"][0] for entry in report}
 
 
@@ -126,7 +133,7 @@ def rows(kemforge, kemcheck):
     with tempfile.TemporaryDirectory() as folder:
         walker = Walker(kemforge, kemcheck, folder)
         walked = []
-        for platform, start in WALKED:
+        for platform, start in PLATFORMS:
             for menu in range(1, MENU + 1):
                 walked += walk_transceiver(walker, platform, start, menu)
         sides = walker.sides_a([w["file"] for w in walked])
@@ -250,8 +257,6 @@ def main():
             text = f.read()
         if doc.endswith(".md"):
             wanted, held = markdown(table).strip("\n"), between(text, BEGIN, END)
-            if held and len(WALKED) < len(PLATFORMS):  # the rows of the platforms walked
-                held = held[:held.index("**%s**" % PLATFORMS[len(WALKED)][0])].strip("\n")
         else:
             wanted, held = "\n".join(man_rows(table)), between(text, MAN_BEGIN, MAN_END)
             held = held and "\n".join(l for l in held.splitlines() if not l.startswith("."))
