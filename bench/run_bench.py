@@ -16,8 +16,8 @@ median of several repetitions and the ratio to the floor:
   6. every form of kemcheck's output on a file of 100,000 comment lines against the minimal C
      reader plus writing that form's output, the cost of doubling the comments, and the peak
      memory for a short description followed by 1 GiB of lines behind its comments;
-  7. kemcheck --lsp: the time from a change of a file of 10,000 comment lines to its
-     diagnostics.
+  7. kemcheck --lsp: the time from a change of a file of 10,000 and of 100,000 comment lines
+     to its diagnostics: the whole text sent, and a change sent as the range it replaces.
 
     bench/run_bench.py [KEMFORGE] --only 6     runs one part alone (2, 6 or 7)
 """
@@ -133,7 +133,7 @@ def join_doubling(kemforge, workdir, reader_c):
                                                      ratios[-1], DOUBLING_PAIRS))
 
 
-KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--json"], ["--json-lines"], ["--answers"]]
+KEMCHECK_FORMS = [["-q"], [], ["-v"], ["--explain"], ["--json"], ["--json-lines"], ["--answers"]]
 
 
 def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
@@ -159,8 +159,8 @@ def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
                 t, low, high = medians[n]
                 ratio = t / floor
                 print("  kemcheck %-14s %8.4f s (%.4f-%.4f)  floor %.4f s (output %d KiB): %.2fx"
-                      "  (goal 3.00x: %s)" % (label, t, low, high, floor, os.path.getsize(out) // 1024,
-                                              ratio, "met" if ratio <= 3 else "MISSED"))
+                      "  (goal 2.00x: %s)" % (label, t, low, high, floor, os.path.getsize(out) // 1024,
+                                              ratio, "met" if ratio <= 2 else "MISSED"))
         growth = medians[200000][0] / medians[100000][0]
         print("  %-44s %10.4f s   %6.2fx  (goal 2.30x: %s)"
               % ("  200,000 comments vs 100,000", medians[200000][0], growth,
@@ -180,36 +180,62 @@ def kemcheck_forms(kemforge, workdir, reader_c, peak_tool):
     os.remove(big)
 
 
+def server_change_times(client, uri, text, changes):
+    """The time from each change sent to its diagnostics received: changes(version) gives the
+    contentChanges of that version."""
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text}})
+    client.diagnostics(uri)
+    times = []
+    for version in range(2, 2 + 4 * REPEATS):
+        start = time.perf_counter()
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
+                                                 "contentChanges": changes(version)})
+        client.diagnostics(uri)
+        times.append(time.perf_counter() - start)
+    client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+    client.diagnostics(uri)
+    return sorted(times)
+
+
 def language_server(kemforge):
-    print("\n7. kemcheck --lsp: diagnostics after a change to a file of 10,000 comment lines")
+    print("\n7. kemcheck --lsp: diagnostics after a change (median and slowest of %d)" % (4 * REPEATS))
     sys.path.insert(0, os.path.join(HERE, "..", "tests", "lsp"))
     import run_lsp  # noqa: E402 (the protocol test's client)
     kemcheck = os.path.join(os.path.dirname(kemforge), "kemcheck")
     workdir = tempfile.mkdtemp(prefix="kemcheck-lsp-bench-")
     client = run_lsp.Client(kemcheck, workdir)
     client.initialize()
-    uri = "file:///bench.KEM"
-    text = run_lsp.text_with() + "".join('"comment line %d of the bench\r\n' % n for n in range(10000))
-    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
-                                                            "version": 1, "text": text}})
-    client.diagnostics(uri)
-    times = []
-    for version in range(2, 2 + 4 * REPEATS):
-        # Each change flips a figure, so that the diagnostics differ from one to the next.
-        changed = text.replace("0 4 4 1 3 1254 0", "0 %d 4 1 3 1254 0" % (4 + version % 5), 1)
-        start = time.perf_counter()
-        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": version},
-                                                 "contentChanges": [{"text": changed}]})
-        client.diagnostics(uri)
-        times.append(time.perf_counter() - start)
+    for lines in (10000, 100000):
+        text = run_lsp.text_with() + "".join('"comment line %d of the bench\r\n' % n
+                                             for n in range(lines))
+        uri = "file:///bench%d.KEM" % lines
+
+        def whole(version):
+            # Each change flips a figure, so that the diagnostics differ from one to the next.
+            return [{"text": text.replace("0 4 4 1 3 1254 0", "0 %d 4 1 3 1254 0" %
+                                          (4 + version % 5), 1)}]
+
+        def figure(version):
+            return [{"range": {"start": {"line": 9, "character": 2},
+                               "end": {"line": 9, "character": 3}},
+                     "text": "%d" % (4 + version % 5)}]
+
+        def typed(version):
+            # A character typed into a comment in the middle of the file.
+            line = 12 + lines // 2
+            return [{"range": {"start": {"line": line, "character": 5},
+                               "end": {"line": line, "character": 5}}, "text": "x"}]
+
+        for what, changes in (("the whole text", whole), ("a figure, as its range", figure),
+                              ("a character typed into a comment", typed)):
+            times = server_change_times(client, uri, text, changes)
+            median, slowest = times[len(times) // 2], times[-1]
+            label = "%d comments, %s" % (lines, what)
+            print("  %-52s %6.1f ms, slowest %6.1f ms  (goal 50 ms: %s)" % (
+                label, median * 1000, slowest * 1000, "met" if median <= 0.05 else "MISSED"))
     client.finish()
     shutil.rmtree(workdir, True)
-    times.sort()
-    median, slowest = times[len(times) // 2], times[-1]
-    print("  %-44s %8.1f ms  (goal 50 ms: %s)" % ("a change to its diagnostics, median",
-                                                 median * 1000, "met" if median <= 0.05 else "MISSED"))
-    print("  %-44s %8.1f ms  (goal 50 ms: %s)" % ("a change to its diagnostics, slowest",
-                                                 slowest * 1000, "met" if slowest <= 0.05 else "MISSED"))
 
 
 def main():
@@ -285,8 +311,9 @@ def main():
         size = os.path.getsize(a) / 1024
         rss_4 = peak_rss(peak_tool, [kemcheck, "-q", a, b, a, b], None, workdir)
         rss_0 = peak_rss(peak_tool, [kemcheck, "--version"], None, workdir)
-        print("  four files at once: %d KiB (%d KiB at start); one file %d KiB; limit 1.5x: %s"
-              % (rss_4, rss_0, size, "met" if rss_4 - rss_0 <= 1.5 * size else "MISSED"))
+        print("  four files at once: %d KiB (%d KiB at start); one file %d KiB: %.2fx (goal 1.30x: %s)"
+              % (rss_4, rss_0, size, (rss_4 - rss_0) / size,
+                 "met" if rss_4 - rss_0 <= 1.3 * size else "MISSED"))
         kemcheck_forms(kemforge, workdir, reader_c, peak_tool)
         language_server(kemforge)
     finally:

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     input += framed(piece);
-    if (!counting || !json_depth_within(piece)) continue;
+    if (!counting || !json_depth_within(piece) || !json_values_within(piece)) continue;
     const json message = json::parse(piece, nullptr, false);
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string())
       continue;

@@ -139,42 +139,47 @@ async function runProgram(factory, { args = [], stdin, files = {}, env = {}, rea
   };
 }
 
-// One call into a program's library: {program, name, args, fresh, env} -> the text it returns.
-// Each argument is a text (given as UTF-8 and a zero), bytes (given as a pointer and a length)
-// or a number. A fresh module is made for a call that must see nothing of an earlier one; the
-// others share one module a program, which their calls leave as they found it.
-async function callLibrary(factory, kept, { program, name, args = [], fresh = false, env = {} }) {
-  let m = fresh ? null : kept[program];
+// One call into a program's library: {program, name, args, env} -> the text it returns. Each
+// argument is a text (given as UTF-8 and a zero), bytes (given as a pointer and a length) or a
+// number. Every call of a program is made in its one module, kept in kept[program] and made at
+// the first call with env (the page's environment, the same for every call): the library's calls
+// leave it as they found it. A call that fails (memory ran out) leaves no module behind; the
+// next call makes a new one.
+async function callLibrary(factory, kept, { program, name, args = [], env = {} }) {
+  let m = kept[program];
   if (!m) {
     m = await factory({
       noInitialRun: true, print: () => {}, printErr: () => {},
       preRun: [(module) => { for (const [key, value] of Object.entries(env || {})) module.ENV[key] = String(value); }],
     });
-    if (!fresh) kept[program] = m;
+    kept[program] = m;
   }
   const given = [];
   const pointers = [];
-  for (const arg of args) {
-    if (typeof arg === "number") {
-      given.push(arg);
-    } else if (arg instanceof Uint8Array) {
-      const pointer = m._malloc(arg.length + 1);
-      pointers.push(pointer);
-      m.HEAPU8.set(arg, pointer);
-      given.push(pointer, arg.length);
-    } else {
-      const text = String(arg);
-      const size = m.lengthBytesUTF8(text) + 1;
-      const pointer = m._malloc(size);
-      pointers.push(pointer);
-      m.stringToUTF8(text, pointer, size);
-      given.push(pointer);
-    }
-  }
   try {
-    return m.UTF8ToString(m["_" + program + "_" + name](...given));
-  } finally {
+    for (const arg of args) {
+      if (typeof arg === "number") {
+        given.push(arg);
+      } else if (arg instanceof Uint8Array) {
+        const pointer = m._malloc(arg.length + 1);
+        pointers.push(pointer);
+        m.HEAPU8.set(arg, pointer);
+        given.push(pointer, arg.length);
+      } else {
+        const text = String(arg);
+        const size = m.lengthBytesUTF8(text) + 1;
+        const pointer = m._malloc(size);
+        pointers.push(pointer);
+        m.stringToUTF8(text, pointer, size);
+        given.push(pointer);
+      }
+    }
+    const answer = m.UTF8ToString(m["_" + program + "_" + name](...given));
     for (const pointer of pointers) m._free(pointer);
+    return answer;
+  } catch (e) {
+    if (kept[program] === m) delete kept[program];
+    throw e;
   }
 }
 
@@ -240,6 +245,15 @@ function programFactory(program) {
 }
 
 const engine = (() => {
+  // The page's environment, from its address: ?epoch= fixes the time the files carry, ?tz= its
+  // zone, as SOURCE_DATE_EPOCH and TZ do at the console.
+  const pageEnv = (() => {
+    const query = new URLSearchParams(window.location.search);
+    const env = {};
+    if (query.has("epoch")) env.SOURCE_DATE_EPOCH = query.get("epoch");
+    if (query.has("tz")) env.TZ = query.get("tz");
+    return env;
+  })();
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
@@ -313,9 +327,11 @@ const engine = (() => {
     return inWorker(0, { call: request }, () => callLibrary(programFactory(request.program), keptHere, request));
   }
 
-  // The library's small calls, from text to text, in one module kept for them all: they hold
-  // nothing from one call to the next.
-  const call = (name, argument) => queued(() => callSomewhere({ program: "kemforge", name, args: [argument] }));
+  // Every call into the libraries, one way: in its program's kept module, in the queue's order,
+  // in the page's environment (the time the address fixes, which only the clock reads).
+  const library = (program, name, ...args) =>
+    queued(() => callSomewhere({ program, name, args, env: pageEnv }));
+  const call = (name, argument) => library("kemforge", name, argument);
 
   // The bytes a user types at the console for these lines: each line and its line end.
   async function typedText(lines) {
@@ -328,21 +344,20 @@ const engine = (() => {
     return encoder.encode(JSON.parse(await call("comment_text", text)));
   }
 
-  // The questionnaire as data, from the library: kemforge_questions in a module of its own, so
-  // that no call sees anything of an earlier one.
-  const questions = (answers) => queued(async () => JSON.parse(await callSomewhere({
-    program: "kemforge", name: "questions", args: [JSON.stringify(answers)], fresh: true })));
+  // The questionnaire as data, from the library (kemforge_questions).
+  const questions = async (answers) => JSON.parse(await call("questions", JSON.stringify(answers)));
 
-  // The time the programs write in a file under env, and whether env fixed it: {text, fixed}.
-  const clock = (env) => queued(async () => JSON.parse(await callSomewhere({
-    program: "kemforge", name: "clock", fresh: true, env })));
+  // The time the programs write in a file under the page's environment, and whether that fixed
+  // it: {text, fixed}.
+  const clock = async () => JSON.parse(await library("kemforge", "clock"));
 
   // The answers that make kemforge write a file again, from kemcheck's library: {accepted,
   // found, answers, reasons, changed}. name is the path the file is read under.
-  const answersOf = (name, bytes, normalize) => queued(async () => JSON.parse(await callSomewhere({
-    program: "kemcheck", name: "answers", args: [name, bytes, normalize ? 1 : 0], fresh: true })));
+  const answersOf = async (name, bytes, normalize) =>
+    JSON.parse(await library("kemcheck", "answers", name, bytes, normalize ? 1 : 0));
 
   return {
+    env: pageEnv,
     // Runs kemforge as on a console: {args, stdin, files, env} -> {status, stdout, files, ...}.
     run: (options) => queued(() => runSomewhere("kemforge", options)),
     // Runs kemcheck the same way.

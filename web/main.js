@@ -50,7 +50,7 @@ const pageMain = (() => {
 
   // The time line: what the files carry, as the library takes the address's time.
   async function showClock() {
-    const { text, fixed } = await engine.clock(pageEnv);
+    const { text, fixed } = await engine.clock();
     const zone = pageEnv.TZ ? ", zone " + pageEnv.TZ : "";
     if (fixed) {
       $("clock").textContent = "Time fixed: files carry " + text + zone;

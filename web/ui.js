@@ -1,13 +1,7 @@
 // What every view shares: the time of the address, saving a file, status texts, and the text
 // of a file as an editor shows it.
 const ui = (() => {
-  const pageEnv = (() => {
-    const query = new URLSearchParams(window.location.search);
-    const env = {};
-    if (query.has("epoch")) env.SOURCE_DATE_EPOCH = query.get("epoch");
-    if (query.has("tz")) env.TZ = query.get("tz");
-    return env;
-  })();
+  const pageEnv = engine.env;
 
   function saveFile(name, bytes) {
     const link = document.createElement("a");

@@ -116,24 +116,14 @@ std::vector<std::string> text_lines(const char* text) {
   return lines;
 }
 
-// How many comment lines the comment entry chains for what is typed.
-int comment_blocks(const std::string& typed) {
-  return static_cast<int>(run_comment_entry(typed).lines.size());
-}
-
-// Whether the comment entry ends at this line: asked after a line it keeps (or as the first
-// line, as typed first), it keeps nothing of it.
-bool ends_comment_entry(const std::string& line, bool first) {
-  if (first) return comment_blocks(line + "\n\n") == 0;
-  return comment_blocks("x\n" + line + "\n\n") == 1;
-}
-
-// Whether the comment entry of a run still waits for lines: it ended because the answers
-// ended, not at an empty line. Asked of the entry itself: one line more, and it takes it only
-// while it is open. (Its reads are no count of lines: a long line is read in pieces.)
-bool comment_entry_open(const std::string& answers, const questionnaire_run& run) {
-  const questionnaire_run more = run_questionnaire(answers + "x\n", true);
-  return more.comments.size() > run.comments.size();
+// How many of the answer lines the page must give for the run to stand where it does on them
+// all: the lines the run took, and enough that no question's read finds them ended (a question
+// asked again after a Ctrl-Z, or a line read in pieces, reads more than once a line).
+int lines_needed(const questionnaire_run& run) {
+  int needed = run.lines;
+  for (const questionnaire_event& e : run.events)
+    if (e.what == questionnaire_event::ASKED && e.reads + 1 > needed) needed = e.reads + 1;
+  return needed;
 }
 
 std::string typed_lines(const std::vector<std::string>& lines) {
@@ -233,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_comment_entry(const char* text) {
   std::vector<std::string> before;
   std::vector<std::string> kept;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (ends_comment_entry(lines[i], i == 0)) {
+    if (comment_line_ends_entry(lines[i], i == 0)) {
       ends.push_back(i);
     } else {
       kept.push_back(lines[i]);
@@ -290,7 +280,8 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_clock() {
 // where it stands: "questions" (a question is waiting for its answer: "pending" is
 // its number among the questions), "comments" (comment lines are being typed), "done" (an empty
 // comment line ended them) or "ended" (the questionnaire refused the description, and no file
-// is written).
+// is written); and "used", how many of the answer lines the run needs to stand there (with
+// "done" or "ended", the lines after them are not read: they would be typed on).
 EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   static std::string result;
   const std::string answers = typed_text(answers_json);
@@ -310,10 +301,11 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
   } else if (run.comments_asked) {
     // The comment entry's prompt, told as the console tells it.
     events.push_back({{"statement", run.said.substr(run.comment_said_at)}});
-    phase = comment_entry_open(answers, run) ? "comments" : "done";
+    phase = run.comments_wait ? "comments" : "done";
   }
   json result_json = {{"phase", phase},
                       {"pending", pending >= 0 ? json(pending) : json(nullptr)},
+                      {"used", lines_needed(run)},
                       {"events", events}};
   // The comment lines the file holds for these answers, as the comment entry chained them.
   if (run.comments_asked) result_json["comments"] = run.comments;
@@ -327,37 +319,8 @@ EMSCRIPTEN_KEEPALIVE const char* kemforge_questions(const char* answers_json) {
 // after a rejected answer counts once.
 EMSCRIPTEN_KEEPALIVE const char* kemforge_question_count(const char* answers_json) {
   static std::string result;
-  const std::string given = typed_text(answers_json);
-  const int given_lines = line_count(given);
-  std::vector<std::string> later;  // the answers after the given ones, "" for Enter alone
-  int count = 0;
-  for (int round = 0; round < 16; ++round) {
-    std::string answers = given;
-    for (const std::string& line : later) answers += line + "\n";
-    for (int k = 0; k < 32; ++k) answers += "\n";
-    const questionnaire_run run = run_questionnaire(answers);
-    count = 0;
-    int stuck = -1;  // the read of a later question that rejects Enter alone
-    int lowest = 0;
-    const questionnaire_event* last_asked = nullptr;
-    for (const questionnaire_event& e : run.events) {
-      if (e.what == questionnaire_event::ASKED) {
-        ++count;
-        last_asked = &e;
-      } else if (e.what == questionnaire_event::REJECTED && last_asked != nullptr) {
-        --count;  // asked again: counted once
-        if (stuck < 0 && last_asked->reads >= given_lines) {
-          stuck = last_asked->reads;
-          lowest = last_asked->asked.lowest;
-        }
-        last_asked = nullptr;
-      }
-    }
-    if (stuck < 0) break;
-    later.resize(static_cast<size_t>(stuck - given_lines + 1));
-    later.back() = std::to_string(lowest);
-  }
-  result = json{{"questions", count}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  result = json{{"questions", count_questions(typed_text(answers_json))}}.dump(
+      -1, ' ', false, json::error_handler_t::replace);
   return result.c_str();
 }
 

@@ -4,6 +4,7 @@
 
 #include "answers/answers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -83,29 +84,64 @@ struct written_line_collector {
   int from;
   int number = 1;
   std::string line;
+  // Where a file is given, each of those lines is compared with the file's line at_file (then
+  // the next) as it is made, and only the first that differs is kept, its file line in differs:
+  // a million comment lines are compared without being held.
+  const line_map* map = nullptr;
+  int at_file = 0;
+  int differs = 0;
 };
+
+void keep_written(written_line_collector& collector) {
+  if (collector.map == nullptr) {
+    collector.lines.push_back(collector.line);
+    return;
+  }
+  const int n = collector.at_file++;
+  if (collector.differs != 0) return;
+  if (n <= collector.map->count() && collector.map->line(n) == collector.line) return;
+  collector.differs = n;
+  collector.lines.push_back(collector.line);
+}
 
 void collect_written(void* context, const char* bytes, size_t length) {
   written_line_collector& collector = *static_cast<written_line_collector*>(context);
-  for (size_t i = 0; i < length; ++i) {
-    const char c = bytes[i];
-    if (c == '\r') continue;
-    if (c == '\n') {
-      if (collector.number++ >= collector.from) collector.lines.push_back(collector.line);
+  // The writer ends each line on its own; the line is then whole.
+  if (length == 2 && bytes[0] == '\r' && bytes[1] == '\n') {
+    if (collector.number++ >= collector.from) keep_written(collector);
+    collector.line.clear();
+    return;
+  }
+  // Taken a run at a time between the CRs and line ends: a comment line is one run.
+  const char* const end = bytes + length;
+  while (bytes < end) {
+    const void* line_end = memchr(bytes, '\n', static_cast<size_t>(end - bytes));
+    const char* stop = line_end != nullptr ? static_cast<const char*>(line_end) : end;
+    if (const void* cr = memchr(bytes, '\r', static_cast<size_t>(stop - bytes)); cr != nullptr)
+      stop = static_cast<const char*>(cr);
+    collector.line.append(bytes, static_cast<size_t>(stop - bytes));
+    if (stop == end) return;
+    if (*stop == '\n') {
+      if (collector.number++ >= collector.from) keep_written(collector);
       collector.line.clear();
-    } else {
-      collector.line += c;
     }
+    bytes = stop + 1;
   }
 }
 
+// What kemforge writes for the description, handed to the collector as the writer makes it:
+// no file is written.
+void write_lines(const kem_info& info, written_line_collector& collector) {
+  write_kem_text({nullptr, collect_written, &collector}, "NAME.KEM", info, prog_name, prog_ver_maj,
+                 prog_ver_min, kem_version);
+}
+
 // The lines kemforge writes for the description, CRs dropped, from line `from` (counted from
-// 1) on. The writer hands its bytes over as it makes them: no file is written.
+// 1) on.
 void written_lines(const kem_info& info, int from, std::vector<std::string>& lines) {
   lines.clear();
   written_line_collector collector = {lines, from, 1, ""};
-  write_kem_text({nullptr, collect_written, &collector}, "NAME.KEM", info, prog_name, prog_ver_maj,
-                 prog_ver_min, kem_version);
+  write_lines(info, collector);
 }
 
 // Compares what kemforge writes with the file's lines from line `first` on: written[0] with line
@@ -120,7 +156,8 @@ bool same_lines(const std::vector<std::string>& written, const line_map& map, in
   for (int n = first; n <= last; ++n) {
     const bool in_file = n <= map.count(), in_written = n <= last_written;
     const std::string_view found = map.line(n);
-    const std::string wanted = in_written ? written[static_cast<size_t>(n - first)] : "";
+    const std::string_view wanted =
+        in_written ? std::string_view(written[static_cast<size_t>(n - first)]) : std::string_view();
     if (in_file && in_written && found == wanted) continue;
     if (in_file && in_written && changed != nullptr) {
       changed->push_back(std::to_string(n) + ": kemforge writes \"" + excerpt(wanted) +
@@ -148,27 +185,31 @@ bool same_comment_lines(const kem_info& fixed, const line_map& map,
                         std::vector<std::string>& reasons) {
   constexpr int BATCH = 1024;
   const int first = 12, last = map.count();
+  // One batch's blocks, made once: the writer only follows the chain.
+  std::vector<text_block> blocks(
+      static_cast<size_t>(std::min(BATCH, std::max(last - first + 1, 0))));
   for (int from = first; from <= last; from += BATCH) {
     kem_info written = fixed;
     text_block* chain = nullptr;
     text_block** tail = &chain;
     for (int n = from; n <= last && n < from + BATCH; ++n) {
-      text_block* block = text_block_new();
-      if (block == nullptr) {
-        free_text_chain(chain);
-        throw std::bad_alloc();
-      }
+      text_block* block = &blocks[static_cast<size_t>(n - from)];
+      // The line behind its quote, as much of it as the block holds, up to a NUL if one is in it.
       std::string_view text = map.line(n).substr(1);
-      snprintf(block->text, sizeof block->text, "%.*s", static_cast<int>(text.size()), text.data());
+      text = text.substr(0, std::min(text.size(), sizeof block->text - 1));
+      text = text.substr(0, std::min(text.size(), text.find('\0')));
+      memcpy(block->text, text.data(), text.size());
+      block->text[text.size()] = '\0';
       block->next_p = nullptr;
       *tail = block;
       tail = &block->next_p;
     }
     written.comment_p = chain;
     std::vector<std::string> lines;
-    written_lines(written, first, lines);
-    free_text_chain(chain);
-    if (!same_lines(lines, map, from, false, reasons)) return false;
+    written_line_collector collector = {lines, first, 1, "", &map, from};
+    write_lines(written, collector);
+    if (collector.differs != 0 && !same_lines(lines, map, collector.differs, false, reasons))
+      return false;
   }
   return true;
 }

@@ -36,18 +36,33 @@ std::string add_codes(std::vector<std::string>& codes, const char* list, bool ex
   }
 }
 
-void leave_out_codes(file_report& report, const code_selection& selection) {
-  if (selection.excluded.empty() && !selection.include_given) return;
+namespace {
+
+std::vector<check_problem> selected(std::vector<check_problem>& problems,
+                                    const code_selection& selection, bool& slip_left_out) {
   std::vector<check_problem> kept;
   bool previous_kept = true;  // a note goes with the problem before it
-  for (check_problem& problem : report.problems) {
+  for (check_problem& problem : problems) {
     bool keep = problem.error;
     if (!keep)
       keep = !listed(selection.excluded, problem.code) &&
              (!selection.include_given || listed(selection.included, problem.code)) &&
-             (!problem.note || previous_kept);
+             (!problem.note || problem.alone || previous_kept);
     if (!problem.note) previous_kept = keep;
+    if (!keep && problem.slip) slip_left_out = true;
     if (keep) kept.push_back(std::move(problem));
   }
-  report.problems = std::move(kept);
+  return kept;
+}
+
+}  // namespace
+
+void leave_out_codes(file_report& report, const code_selection& selection) {
+  if (selection.excluded.empty() && !selection.include_given) return;
+  bool slip_left_out = false;
+  report.problems = selected(report.problems, selection, slip_left_out);
+  // A slip's note left out: the warnings it stands for are shown as they are.
+  if (slip_left_out && !report.explained.empty())
+    report.problems = selected(report.explained, selection, slip_left_out);
+  report.explained.clear();
 }

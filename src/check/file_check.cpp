@@ -12,9 +12,11 @@
 
 #include "check/fixes.h"
 #include "check/ignored_text.h"
+#include "check/joined_sides.h"
 #include "check/line_lengths.h"
 #include "check/recovery.h"
 #include "check/side_check.h"
+#include "check/slips.h"
 #include "check/verdict.h"
 #include "file/kem_names.h"
 #include "platform/text_stream.h"
@@ -67,6 +69,7 @@ file_report check_file(const char* argument) {
     return report;
   }
   report.name = opened;
+  system_descriptor_version(in.fd, report.opened_as);  // where it fails, opened_as stays unknown
   std::error_code no_size;
   const auto size = std::filesystem::file_size(std::filesystem::u8path(report.name), no_size);
   if (!no_size) report.map.size_hint = static_cast<size_t>(size);
@@ -74,17 +77,17 @@ file_report check_file(const char* argument) {
   return report;
 }
 
-file_report check_text(const std::string& name, const std::string& text) {
+file_report check_text(const std::string& name, const std::string& text, bool name_slips) {
   auto in = std::make_unique<text_stream>();  // its buffer is large for the stack
   text_stream_attach_bytes(*in, text.data(), text.size());
   file_report report;
   report.name = name;
   report.map.size_hint = text.size();
-  check_stream(report, *in);
+  check_stream(report, *in, name_slips);
   return report;
 }
 
-void check_stream(file_report& report, text_stream& in) {
+void check_stream(file_report& report, text_stream& in, bool name_slips) {
   in.observer = line_map_record;
   in.observer_context = &report.map;
   int version = 0;
@@ -121,4 +124,12 @@ void check_stream(file_report& report, text_stream& in) {
   }
   sort_problems(report.problems);
   keep_certain_fixes(report);
+  if (name_slips) {
+    if (report.accepted) name_slip_of_taken_file(report);
+    keep_fixes_that_mend(report);
+  }
+  // Notes that explain no problem before them, which no fix may wait on: one of the file as a
+  // whole goes first, one of its last lines last.
+  check_joined_sides(report);
+  note_empty_end(report);
 }

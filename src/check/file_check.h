@@ -14,9 +14,11 @@ struct text_stream;
 // refuses is read no further than a little behind the line where it stopped.
 file_report check_file(const char* argument);
 
-// Reads and checks an open stream, which it closes, into a report that holds its name.
-void check_stream(file_report& report, text_stream& in);
+// Reads and checks an open stream, which it closes, into a report that holds its name. Without
+// name_slips, as for a file mended on trial, no slip of an edit is looked for in a file the
+// reader takes, and the fixes are not tried.
+void check_stream(file_report& report, text_stream& in, bool name_slips = true);
 
 // The report of a text held in memory, as a file of that name holding those bytes would give
 // it: what an editor holds, checked as it is typed.
-file_report check_text(const std::string& name, const std::string& text);
+file_report check_text(const std::string& name, const std::string& text, bool name_slips = true);

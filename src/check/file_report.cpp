@@ -16,5 +16,5 @@ bool has_errors(const file_report& report) {
 
 bool has_warnings(const file_report& report) {
   return std::any_of(report.problems.begin(), report.problems.end(),
-                     [](const check_problem& p) { return !p.error && !p.note; });
+                     [](const check_problem& p) { return !p.error && (!p.note || p.slip); });
 }

@@ -10,6 +10,7 @@
 #include "check/problem.h"
 #include "file/kem_reader.h"
 #include "model/kem_info.h"
+#include "platform/host_system.h"
 
 struct file_report {
   std::string name;  // the file opened: the path as JOIN builds it, with its last component as
@@ -21,6 +22,16 @@ struct file_report {
   line_map map;  // the file's lines as read: CRs dropped, up to a Ctrl-Z
   int comment_count = 0;
   std::vector<check_problem> problems;  // in line order, a cause before what it causes
+  // The warnings a slip's note stands for (slips.h), in line order and without their fixes: shown
+  // in its place where a selection leaves the note out.
+  std::vector<check_problem> explained;
+  file_version opened_as;  // the file as it was when the check opened it (of a named file,
+                           // where the system told it)
+  // Of a refused file where no slip of an edit explains the refusal better: the fixed lines
+  // behind the refused one that read in their own places, as if it had been right (bit n: the
+  // reader's line n), and the record they fill; the lines before it are in info.
+  unsigned read_behind = 0;
+  kem_info info_behind = {};
 };
 
 // The k-th comment text (from 0) as the reader takes it.

@@ -11,10 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "check/file_check.h"
+#include "check/file_seen.h"
+#include "check/mended_file.h"
+#include "file/kem_reader.h"
 #include "platform/number_scan.h"
 #include "platform/safe_output.h"
 
@@ -90,6 +94,7 @@ void keep_certain_fixes(file_report& report) {
   std::vector<taken> spans;
   for (size_t k = 0; k < report.problems.size(); ++k) {
     check_problem& problem = report.problems[k];
+    if (problem.slip) continue;  // its fix was tried on the whole file: see slips_of_taken_file
     if (is_note_of_a_guess(problem)) guessed = true;
     check_fix& fix = problem.fix;
     if (fix.column == 0) continue;
@@ -108,6 +113,43 @@ void keep_certain_fixes(file_report& report) {
       spans.push_back(span);
     else
       fix = {};
+  }
+}
+
+namespace {
+
+// How many problems of the code at the line a report holds.
+int count_of(const file_report& report, const char* code, int line, bool error) {
+  return static_cast<int>(std::count_if(
+      report.problems.begin(), report.problems.end(), [code, line, error](const check_problem& p) {
+        return !p.note && p.error == error && p.line == line && strcmp(p.code, code) == 0;
+      }));
+}
+
+}  // namespace
+
+void keep_fixes_that_mend(file_report& report) {
+  const line_map& map = report.map;
+  const int last = std::min(map.count(), KEM_FIXED_LINES + 1);
+  std::vector<mended_line> lines = file_as_it_stands(map);
+  lines.resize(static_cast<size_t>(std::max(last, 0)));
+  std::optional<file_report> before;
+  for (check_problem& problem : report.problems) {
+    check_fix& fix = problem.fix;
+    if (fix.column == 0 || fix.lines > 0 || problem.slip || problem.line > last) continue;
+    if (!before) before = check_text(report.name, mended_text(lines, map), false);
+    std::vector<mended_line> fixed = lines;
+    std::string& text = fixed[static_cast<size_t>(problem.line - 1)].text;
+    text.replace(static_cast<size_t>(fix.column - 1), static_cast<size_t>(fix.length),
+                 fix.replacement);
+    const file_report after = check_text(report.name, mended_text(fixed, map), false);
+    bool mends = count_of(after, problem.code, problem.line, problem.error) <
+                 count_of(*before, problem.code, problem.line, problem.error);
+    for (const check_problem& p : after.problems)
+      if (!p.note && (p.error || before->accepted) &&
+          count_of(after, p.code, p.line, p.error) > count_of(*before, p.code, p.line, p.error))
+        mends = false;
+    if (!mends) fix = {};
   }
 }
 
@@ -151,15 +193,60 @@ void add_fixed_line(std::string& out, std::string_view line, int n,
 
 }  // namespace
 
+namespace {
+
+bool is_line_fix(const check_problem* p) { return p->fix.lines > 0; }
+
+// Puts in out the lines of a fix of whole lines, if the lines from k on are those the check read
+// (else nothing, and false); each new line takes the line end of the first line replaced, the
+// last one that of the last line replaced.
+bool add_line_fix(std::string& out, const std::vector<std::string_view>& lines, size_t k,
+                  const check_problem& p, const line_map& map) {
+  const size_t count = static_cast<size_t>(p.fix.lines);
+  if (k + count > lines.size()) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string_view text = split_end(lines[k + i]).first;
+    if (text.find('\r') != std::string_view::npos || text != map.line(static_cast<int>(k + i) + 1))
+      return false;
+  }
+  const std::string_view inner_end = split_end(lines[k]).second;
+  const std::string_view last_end = split_end(lines[k + count - 1]).second;
+  std::string_view rest = p.fix.replacement;
+  for (;;) {
+    const size_t cut = rest.find('\n');
+    out.append(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    out.append(inner_end.empty() ? "\r\n" : inner_end);
+    rest.remove_prefix(cut + 1);
+  }
+  out.append(last_end);
+  return true;
+}
+
+}  // namespace
+
 std::string apply_fixes(std::string_view bytes, const file_report& report, bool errors_only,
                         std::vector<const check_problem*>& applied) {
   applied.clear();
   const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
+  std::vector<const check_problem*> in_line;
+  std::copy_if(fixes.begin(), fixes.end(), std::back_inserter(in_line),
+               [](const check_problem* p) { return !is_line_fix(p); });
   std::string out;
   out.reserve(bytes.size());
-  int n = 0;
-  for (std::string_view line : lines_of(bytes))
-    add_fixed_line(out, line, ++n, fixes, report, applied);
+  const std::vector<std::string_view> lines = lines_of(bytes);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int n = static_cast<int>(k) + 1;
+    const auto whole = std::find_if(fixes.begin(), fixes.end(), [n](const check_problem* p) {
+      return is_line_fix(p) && p->fix.first == n;
+    });
+    if (whole != fixes.end() && add_line_fix(out, lines, k, **whole, report.map)) {
+      applied.push_back(*whole);
+      k += static_cast<size_t>((*whole)->fix.lines) - 1;
+      continue;
+    }
+    add_fixed_line(out, lines[k], n, in_line, report, applied);
+  }
   return out;
 }
 
@@ -184,15 +271,31 @@ std::string unified_diff(const std::string& name, std::string_view before, std::
   std::string out;
   if (before == after) return out;
   out = "--- " + name + "\n+++ " + name + "\n";
-  // A fix changes lines in place and never adds or takes one: line i stands for line i.
+  constexpr size_t CONTEXT = 3;
+  // A fix of whole lines may add or take a line: one hunk, from the first line that differs to
+  // the last, with its context.
   if (old_lines.size() != new_lines.size()) {
-    out +=
-        "@@ -" + hunk_range(0, old_lines.size()) + " +" + hunk_range(0, new_lines.size()) + " @@\n";
-    for (std::string_view line : old_lines) add_diff_line(out, '-', line);
-    for (std::string_view line : new_lines) add_diff_line(out, '+', line);
+    const size_t shorter = std::min(old_lines.size(), new_lines.size());
+    size_t head = 0;
+    while (head < shorter && old_lines[head] == new_lines[head]) ++head;
+    size_t tail = 0;
+    while (head + tail < shorter &&
+           old_lines[old_lines.size() - 1 - tail] == new_lines[new_lines.size() - 1 - tail])
+      ++tail;
+    const size_t first = head >= CONTEXT ? head - CONTEXT : 0;
+    const size_t behind = std::min(tail, CONTEXT);
+    const size_t old_end = old_lines.size() - tail + behind;
+    const size_t new_end = new_lines.size() - tail + behind;
+    out += "@@ -" + hunk_range(first, old_end - first) + " +" + hunk_range(first, new_end - first) +
+           " @@\n";
+    for (size_t k = first; k < head; ++k) add_diff_line(out, ' ', old_lines[k]);
+    for (size_t k = head; k < old_lines.size() - tail; ++k) add_diff_line(out, '-', old_lines[k]);
+    for (size_t k = head; k < new_lines.size() - tail; ++k) add_diff_line(out, '+', new_lines[k]);
+    for (size_t k = old_lines.size() - tail; k < old_end; ++k)
+      add_diff_line(out, ' ', old_lines[k]);
     return out;
   }
-  constexpr size_t CONTEXT = 3;
+  // A fix within lines changes them in place: line i stands for line i.
   const size_t count = old_lines.size();
   size_t i = 0;
   while (i < count) {
@@ -293,6 +396,37 @@ bool replaced_file(const std::string& name, std::string& target) {
   return true;
 }
 
+// The fixed file given its name, once on the disk, where the file there is still the one seen
+// (always, without seen): FIX_DONE; FIX_CHANGED where another program wrote it; FIX_READ_FAILED
+// with errno where it cannot be looked at again; FIX_WRITE_FAILED where the commit failed.
+int commit_if_still_seen(safe_output& out, const std::string& target, const file_seen* seen) {
+  if (seen == nullptr) return safe_output_commit(out) == 0 ? FIX_DONE : FIX_WRITE_FAILED;
+  struct look {
+    const std::string& target;
+    const file_seen& seen;
+    int failure;       // why the file could not be looked at again; 0 where it changed
+    bool memory_gone;  // the look ran out of memory
+  } context = {target, *seen, 0, false};
+  // Nothing may be thrown through the safe writer, which would leave its temporary file: memory
+  // that runs out is thrown again once the writer has removed it.
+  auto still_there = [](void* c) {
+    look& l = *static_cast<look*>(c);
+    try {
+      const bool still = still_as_seen(l.target, l.seen);
+      l.failure = still ? 0 : errno;
+      return still;
+    } catch (const std::bad_alloc&) {
+      l.memory_gone = true;
+      return false;
+    }
+  };
+  const int committed = safe_output_commit_if(out, still_there, &context);
+  if (context.memory_gone) throw std::bad_alloc();
+  if (committed != 2) return committed == 0 ? FIX_DONE : FIX_WRITE_FAILED;
+  errno = context.failure;
+  return context.failure == 0 ? FIX_CHANGED : FIX_READ_FAILED;
+}
+
 }  // namespace
 
 bool replace_file_bytes(const std::string& name, const std::string& bytes) {
@@ -310,9 +444,33 @@ bool replace_file_bytes(const std::string& name, const std::string& bytes) {
 }
 
 int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
-                      std::vector<const check_problem*>& applied) {
+                      std::vector<const check_problem*>& applied, const file_seen* seen) {
   applied.clear();
   const std::vector<const check_problem*> fixes = fixes_to_apply(report, errors_only);
+  // A fix of whole lines undoes a slip among the first lines of a file that holds little more:
+  // the file is read whole and written whole.
+  if (std::any_of(fixes.begin(), fixes.end(), is_line_fix)) {
+    std::string bytes;
+    if (!read_file_bytes(name, bytes)) return FIX_READ_FAILED;
+    const std::string fixed = apply_fixes(bytes, report, errors_only, applied);
+    if (applied.empty()) return FIX_DONE;
+    std::string target;
+    safe_output out;
+    if (!replaced_file(name, target) || safe_output_open(out, target.c_str()) != 0) {
+      applied.clear();
+      return FIX_WRITE_FAILED;
+    }
+    if (fwrite(fixed.data(), 1, fixed.size(), out.file) != fixed.size()) {
+      const int reason = errno != 0 ? errno : EIO;
+      safe_output_discard(out);
+      applied.clear();
+      errno = reason;
+      return FIX_WRITE_FAILED;
+    }
+    const int committed = commit_if_still_seen(out, target, seen);
+    if (committed != FIX_DONE) applied.clear();
+    return committed;
+  }
   int last_fixed = 0;  // no line behind the last with a fix needs looking at
   for (const check_problem* p : fixes) last_fixed = std::max(last_fixed, p->line);
   std::ifstream in;
@@ -393,9 +551,7 @@ int fix_file_in_place(const std::string& name, const file_report& report, bool e
   }
   // Closed first: Windows replaces no file that is still open.
   in.close();
-  if (safe_output_commit(out) != 0) {
-    applied.clear();
-    return FIX_WRITE_FAILED;
-  }
-  return FIX_DONE;
+  const int committed = commit_if_still_seen(out, target, seen);
+  if (committed != FIX_DONE) applied.clear();
+  return committed;
 }

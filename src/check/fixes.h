@@ -25,6 +25,12 @@ bool is_figure_part(char c);  // anything but a blank: a figure as the reader re
 // read as if; those not within a line the map keeps whole; and any overlapping another fix.
 void keep_certain_fixes(file_report& report);
 
+// Takes away every fix that does not mend what it says: one whose file, checked again, still
+// holds its problem or holds a problem the file did not (a file the reader refuses may show
+// warnings its refusal hid, never a new error). Each fix is tried alone, on the file's fixed
+// lines and the line behind them, where every fix but a slip's lies.
+void keep_fixes_that_mend(file_report& report);
+
 // The problems whose fix goes into the file: those with a fix that are shown (errors_only as
 // --severity=error), in the file's order.
 std::vector<const check_problem*> fixes_to_apply(const file_report& report, bool errors_only);
@@ -47,10 +53,13 @@ std::string settled_fixes(std::string_view bytes, const file_report& report,
 // Writes the fixes into the file of that name as apply_fixes makes them, through the safe writer
 // as replace_file_bytes does, a line at a time: the memory it takes is that of a few lines,
 // whatever the file's size. Returns FIX_DONE with applied set (the file is replaced only where
-// some fix was made), or a failure with errno set, applied empty and the file as it was.
-enum fix_outcome { FIX_DONE = 0, FIX_READ_FAILED = 1, FIX_WRITE_FAILED = 2 };
+// some fix was made), or a failure with errno set, applied empty and the file as it was. Given
+// seen, the file is replaced only while it is still the one seen (check/file_seen.h), else
+// FIX_CHANGED, and it keeps what was written there.
+enum fix_outcome { FIX_DONE = 0, FIX_READ_FAILED = 1, FIX_WRITE_FAILED = 2, FIX_CHANGED = 3 };
+struct file_seen;
 int fix_file_in_place(const std::string& name, const file_report& report, bool errors_only,
-                      std::vector<const check_problem*>& applied);
+                      std::vector<const check_problem*>& applied, const file_seen* seen = nullptr);
 
 // A unified diff of two texts, as diff -u writes it, with three lines of context; "" when they
 // are the same. Lines are compared and shown with their own line ends.

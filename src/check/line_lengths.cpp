@@ -55,17 +55,18 @@ void check_line_lengths(file_report& report) {
       const int lost = lost_after();
       if (lost == 0) continue;  // read whole, and nothing follows it
       what =
-          "comment of 98 bytes: the reader takes it whole, then reads its line end as an "
-          "empty line, which ends the comments: " +
+          "comment text of 98 bytes: the reader takes its line whole (99 bytes with the "
+          "double quote), then reads its line end as an empty line, which ends the comments: " +
           lost_lines(lost);
     } else if (rest_is_comment) {
       what =
-          "comment longer than 98 bytes: the reader keeps the first 98 and reads the "
-          "rest, which begins with a double quote, as a comment of its own";
+          "comment text longer than 98 bytes: the reader keeps the first 99 bytes of its "
+          "line (the double quote and 98 of text) and reads the rest, which begins with a "
+          "double quote, as a comment of its own";
     } else {
       what =
-          "comment longer than 98 bytes: the reader keeps the first 98, and the rest "
-          "ends the comments";
+          "comment text longer than 98 bytes: the reader keeps the first 99 bytes of its "
+          "line (the double quote and 98 of text), and the rest ends the comments";
       const int lost = lost_after();
       if (lost > 0) what += ": " + lost_lines(lost);
     }

@@ -3,6 +3,7 @@
 #include "check/problem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -41,7 +42,7 @@ const char* severity_word(const check_problem& problem) {
 }
 
 bool is_shown(const check_problem& problem, bool errors_only) {
-  return problem.error || problem.note || !errors_only;
+  return problem.error || (problem.note && !problem.slip) || !errors_only;
 }
 
 std::string excerpt(std::string_view text) {
@@ -67,7 +68,7 @@ int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_a
     out += tab_as_space ? ' ' : '\t';
     return 1;
   }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+  if (c < 0x20 || c == 0x7F || c >= 0x80) {  // a high byte here is no part of a character
     out += format_message("\\x%02x", static_cast<unsigned>(c));
     return 4;
   }
@@ -78,6 +79,21 @@ int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_a
 std::string shown_text(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  for (size_t at = 0; at < text.size();) append_shown(shown, text, at);
+  for (size_t at = 0; at < text.size();) {
+    // A run of printable ASCII and tabs is shown as it is, in one piece: most text is all such.
+    // Eight bytes at a time while none is below 0x20, 0x7F or above.
+    size_t end = at;
+    constexpr uint64_t ONES = 0x0101010101010101, HIGHS = 0x8080808080808080;
+    for (uint64_t word; end + 8 <= text.size(); end += 8) {
+      memcpy(&word, text.data() + end, 8);
+      const uint64_t dels = word ^ (0x7F * ONES);
+      if ((((word - 0x20 * ONES) & ~word) | ((dels - ONES) & ~dels) | word) & HIGHS) break;
+    }
+    while (end < text.size() && ((text[end] >= 0x20 && text[end] < 0x7F) || text[end] == '\t'))
+      ++end;
+    shown.append(text.substr(at, end - at));
+    at = end;
+    if (at < text.size()) append_shown(shown, text, at);
+  }
   return shown;
 }

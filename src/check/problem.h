@@ -11,11 +11,16 @@
 // A repair whose outcome is certain, carried by the problem it mends: the characters from
 // `column` (from 1) on, `length` of them, of the problem's line are replaced by `replacement`
 // (nothing: they are removed). A column of 0 is no fix: what to do is for the user to judge.
+// A fix of whole lines (lines > 0), as undoing a slip of an edit takes, replaces the text of the
+// file's lines `first` to `first + lines - 1` (the line end of the last one kept) by
+// `replacement`, in which each '\n' stands for the file's line end; its column is 1.
 struct check_fix {
   int column = 0;
   int length = 0;
   std::string replacement;
   std::string what;  // the change in words, as an order: "set identifier byte 5 to 23"
+  int first = 0;     // a fix of whole lines: the first line it replaces
+  int lines = 0;     // and how many; 0 for a fix within the problem's line
 };
 
 struct check_problem {
@@ -26,6 +31,9 @@ struct check_problem {
   const char* code = "";  // the kind of problem, stable across versions (see kemcheck(1))
   char side = 0;          // 'A' or 'B' for a problem of one side's lines, else 0
   bool note = false;      // a hint about the problem before it, neither error nor warning
+  bool slip = false;      // a note that names the slip behind a file's warnings, in their place:
+                          // it counts, and is shown, as a warning
+  bool alone = false;     // a note of a valid file that explains no problem before it
   check_fix fix = {};     // where the repair is certain
 };
 
@@ -58,10 +66,10 @@ std::string excerpt(std::string_view text);
 // ---- text from a file, shown on a terminal ----
 
 // The character at text[at] as a terminal is shown it, appended to out; at moves past it.
-// Returns the columns it takes. A control byte (C0 but tab, DEL, and a byte of 0x80-0x9F that
-// is no part of a UTF-8 character) is shown as \xHH, so that a file cannot move the cursor,
-// clear the screen or hide lines; a tab stays a tab, or becomes a space with tab_as_space; a
-// UTF-8 character stays whole, in one column.
+// Returns the columns it takes. A control byte (C0 but tab, DEL) and a byte of 0x80-0xFF that
+// is no part of a UTF-8 character are shown as \xHH, so that a file cannot move the cursor,
+// clear the screen or hide lines, nor put a broken character on the terminal; a tab stays a
+// tab, or becomes a space with tab_as_space; a UTF-8 character stays whole, in one column.
 int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space = false);
 
 // Text for a terminal: every character as append_shown shows it.

@@ -37,7 +37,8 @@ const problem_code problem_codes[] = {
      "The file is larger than kemcheck keeps (4 GiB); only its beginning was checked."},
     {"long-line", CODE_WARNING,
      "A fixed line is longer than 98 bytes, so every later line moves down by one."},
-    {"long-comment", CODE_WARNING, "A comment of 98 bytes or more is cut, or ends the comments."},
+    {"long-comment", CODE_WARNING,
+     "A comment text of 98 bytes or more (99 with its double quote) is cut, or ends the comments."},
     {"unknown-code", CODE_WARNING, "A bit-rate, clock or medium code is none of its enumeration."},
     {"unknown-transceiver", CODE_WARNING,
      "Identifier byte 6 is no transceiver id of the catalogue."},
@@ -68,22 +69,39 @@ const problem_code problem_codes[] = {
     {"processor-model", CODE_WARNING,
      "The processor model is not the one the questionnaire writes."},
     {"firmware-revision", CODE_WARNING, "The firmware revision is none the questionnaire takes."},
+    {"joined-sides", CODE_NOTE,
+     "The two sides are each one the questionnaire writes, but it never writes them in one file "
+     "(JOIN makes such files from two one-sided ones). The file is still valid; --answers finds no "
+     "answers for it."},
+    {"empty-lines-at-end", CODE_NOTE,
+     "Only empty lines follow the comments. The reader ends the comments at the first and reads "
+     "no further, so the file is valid, but kemforge never writes them: --answers finds no "
+     "answers for the file until they are removed."},
     {"line-missing-above", CODE_NOTE,
      "A fixed line seems to be missing: the refused line has the form of the fixed line after it, "
      "or of a comment, and the file reads best with a line put back above it. The lines after it "
-     "are checked as if so."},
+     "are checked as if so. In a file the reader takes, the note stands in the place of the "
+     "warnings the slip explains, with the fix that undoes it."},
     {"line-too-many", CODE_NOTE,
      "A line seems to be one too many: it repeats the line before it, or the file reads best "
-     "without it. The lines after it are checked as if so."},
+     "without it. The lines after it are checked as if so. In a file the reader takes, the note "
+     "stands in the place of the warnings the slip explains, with the fix that undoes it."},
     {"lines-swapped", CODE_NOTE,
      "Two lines seem to be swapped: each has the form of the other's place. The lines after them "
-     "are checked as if swapped back."},
+     "are checked as if swapped back. In a file the reader takes, the note stands in the place of "
+     "the warnings the slip explains, with the fix that undoes it."},
     {"line-broken", CODE_NOTE,
      "Two lines together hold one fixed line, as an editor leaves a line broken in two. The lines "
-     "after them are checked as if joined."},
+     "after them are checked as if joined. In a file the reader takes, the note stands in the "
+     "place of the warnings the slip explains, with the fix that undoes it."},
     {"lines-run-together", CODE_NOTE,
      "One line holds two fixed lines, as an editor leaves two lines joined. The lines after it are "
-     "checked as if it were two."},
+     "checked as if it were two. In a file the reader takes, the note stands in the place of the "
+     "warnings the slip explains, with the fix that undoes it."},
+    {"digit-mistyped", CODE_NOTE,
+     "A hexadecimal digit of an identifier seems mistyped: with one other digit the identifier is "
+     "a Protodeck router's own and the file holds no problem. The note stands in the place of the "
+     "warnings the digit explains, with the fix that sets it."},
 };
 
 const size_t problem_code_count = std::size(problem_codes);

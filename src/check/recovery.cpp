@@ -392,6 +392,26 @@ void add_problems(file_report& report, const mended_reading& reading, int before
       report.problems.push_back(p);
 }
 
+// The fixed lines behind the refused one that read in their places, as if it had been right:
+// an editor and --explain show their fields. A parameter line must hold its seven figures.
+void read_in_place(file_report& report) {
+  kem_info info = report.info;
+  if (report.stop.line == 7) info.side_b_defined = 1;  // the line was not the '*' of one side
+  for (int kind = report.stop.line + 1; kind <= KEM_FIXED_LINES; ++kind) {
+    if (reader_place(report.map, kind).line > report.map.count()) break;
+    if ((kind == 9 || kind == 11) && info.side_b_defined == 0) {
+      report.read_behind |= 1u << kind;  // not read, as in a file the reader takes
+      continue;
+    }
+    const std::string piece(reader_piece(report.map, kind));
+    int values = 0;
+    if (read_fixed_line(kind, piece.c_str(), info, values) == KEM_READ_ACCEPTED &&
+        (kind < 10 || count_values(piece) == 7))
+      report.read_behind |= 1u << kind;
+  }
+  report.info_behind = info;
+}
+
 }  // namespace
 
 // ---- the choice ----
@@ -436,6 +456,7 @@ void check_after_refusal(file_report& report) {
     return;
   }
   // No slip explains the refusal better than the file as it stands.
+  if (!ended) read_in_place(report);
   if (ended) {
     add_problems(report, as_it_is, refused);
   } else if (g.kind == GUESS_NONE) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <tuple>
 
 #include "check/fixes.h"
 #include "check/trials.h"
@@ -19,31 +21,48 @@ namespace {
 // ---- what CREATE writes ----
 
 struct written_side {
-  router_hw_type hw_type;
   router_fw_type firmware_type;
   kem_side_info side;
 };
 
-// Every side the questionnaire writes, on every platform and firmware kind, learned once.
-const std::vector<written_side>& written_sides() {
-  static std::vector<written_side> sides;
-  static bool learned = false;
-  if (learned) return sides;
-  learned = true;
-  trial_session session;
+// The kinds whose sides CREATE writes for a file of this kind (which cannot tell the router
+// module from the router core module).
+bool kind_matches(router_hw_type written, router_hw_type read) {
+  return written == read || (read == RTR_HW_MODULE && written == RTR_HW_STICK);
+}
+
+// Every side the questionnaire writes for a file of this kind (kind_matches), on every firmware
+// kind, in the order of the platforms. Each platform's are learned once, when a file that needs
+// them is first checked: running the questionnaire through every platform took as long as
+// reading a file of 50,000 comment lines.
+const std::vector<written_side>& written_sides(router_hw_type kind) {
+  static std::vector<written_side> platform_sides[RTR_HW_PD301 + 1];
+  static bool learned[RTR_HW_PD301 + 1] = {};
+  static std::vector<written_side> kind_sides[RTR_HW_PD301 + 1];
+  static bool gathered[RTR_HW_PD301 + 1] = {};
+  static const std::vector<written_side> none;
+  if (kind < RTR_HW_MODULE || kind > RTR_HW_PD301) return none;
+  if (gathered[kind]) return kind_sides[kind];
   for (int hw = RTR_HW_MODULE; hw <= RTR_HW_PD301; ++hw) {
-    for (int fw = REPEATER; fw <= FLEXIBLE; ++fw) {
-      answer_list prefix = platform_answers_for(hw, fw, 3, 1);
-      if (prefix.empty()) continue;
-      std::vector<side_path> paths = side_paths(prefix, 0, 1);
-      std::transform(paths.begin(), paths.end(), std::back_inserter(sides),
-                     [hw, fw](const side_path& path) {
-                       return written_side{static_cast<router_hw_type>(hw),
-                                           static_cast<router_fw_type>(fw), path.side};
-                     });
+    if (!kind_matches(static_cast<router_hw_type>(hw), kind)) continue;
+    std::vector<written_side>& sides = platform_sides[hw];
+    if (!learned[hw]) {
+      learned[hw] = true;
+      trial_session session;
+      for (int fw = REPEATER; fw <= FLEXIBLE; ++fw) {
+        answer_list prefix = platform_answers_for(hw, fw, 3, 1);
+        if (prefix.empty()) continue;
+        std::vector<side_path> paths = side_paths(prefix, 0, 1);
+        std::transform(paths.begin(), paths.end(), std::back_inserter(sides),
+                       [fw](const side_path& path) {
+                         return written_side{static_cast<router_fw_type>(fw), path.side};
+                       });
+      }
     }
+    kind_sides[kind].insert(kind_sides[kind].end(), sides.begin(), sides.end());
   }
-  return sides;
+  gathered[kind] = true;
+  return kind_sides[kind];
 }
 
 // The channel of a side: what its questions decide, apart from the platform's part of the
@@ -51,12 +70,6 @@ const std::vector<written_side>& written_sides() {
 bool same_channel(const kem_side_info& a, const kem_side_info& b, bool with_identifier) {
   return a.clock_rate == b.clock_rate && a.bit_rate == b.bit_rate && a.medium == b.medium &&
          (!with_identifier || memcmp(a.progid + 5, b.progid + 5, 3) == 0);
-}
-
-// The kinds whose sides CREATE writes for a file of this kind (which cannot tell the router
-// module from the router core module).
-bool kind_matches(router_hw_type written, router_hw_type read) {
-  return written == read || (read == RTR_HW_MODULE && written == RTR_HW_STICK);
 }
 
 std::string list_of(const std::vector<int>& values, const char* (*name)(int)) {
@@ -112,8 +125,7 @@ channel_check::channel_check(file_report& r, int index)
       side_index(index),
       side(r.info.side_info[index]),
       with_id(identifier_names_transceiver(r.info.hw_type)) {
-  for (const written_side& w : written_sides()) {
-    if (!kind_matches(w.hw_type, report.info.hw_type)) continue;
+  for (const written_side& w : written_sides(report.info.hw_type)) {
     if (with_id && w.firmware_type != report.info.firmware_type) continue;
     if (same_channel(w.side, side, with_id)) {
       written = true;
@@ -356,11 +368,22 @@ std::vector<int> kinds_for(router_hw_type file_kind) {
 }
 
 // Does some way of answering the platform questions give this firmware version?
+// Each answer is learned once, as written_sides learns the sides: a file mended on trial asks
+// the same again.
 bool version_is_asked(const kem_info& info, int version) {
-  trial_session session;
-  for (int hw : kinds_for(info.hw_type))
-    if (!platform_answers_for(hw, info.firmware_type, version, 1).empty()) return true;
-  return false;
+  static std::map<std::tuple<int, int, int>, bool> known;
+  const auto key = std::make_tuple(static_cast<int>(info.hw_type),
+                                   static_cast<int>(info.firmware_type), version);
+  const auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  bool asked = false;
+  {
+    trial_session session;
+    for (int hw : kinds_for(info.hw_type))
+      if (!asked && !platform_answers_for(hw, info.firmware_type, version, 1).empty()) asked = true;
+  }
+  known.emplace(key, asked);
+  return asked;
 }
 
 // The identifier's form against the file's platform. Returns false when the identifier is of
@@ -399,12 +422,19 @@ bool check_identifier(file_report& report, int side_index) {
                 format_message("set identifier byte 7 to %02X", static_cast<unsigned>(letter)));
   }
   if (!identifier_names_transceiver(kind)) return true;
-  std::vector<std::string> starts;
-  for (const written_side& w : written_sides())
-    if (kind_matches(w.hw_type, info.hw_type)) {
+  // The starts the questionnaire writes for a kind, learned once for each.
+  static std::map<int, std::vector<std::string>> starts_of;
+  const auto learned = starts_of.find(info.hw_type);
+  if (learned == starts_of.end()) {
+    std::vector<std::string> written;
+    for (const written_side& w : written_sides(info.hw_type)) {
       std::string start = identifier_text(w.side.progid).substr(0, 14);
-      if (std::find(starts.begin(), starts.end(), start) == starts.end()) starts.push_back(start);
+      if (std::find(written.begin(), written.end(), start) == written.end())
+        written.push_back(start);
     }
+    starts_of.emplace(info.hw_type, std::move(written));
+  }
+  const std::vector<std::string>& starts = starts_of[info.hw_type];
   const std::string start = id.substr(0, 14);
   if (!starts.empty() && std::find(starts.begin(), starts.end(), start) == starts.end()) {
     report.problems.push_back(
@@ -434,8 +464,7 @@ void check_figures(file_report& report, int side_index) {
   const kem_side_info& side = info.side_info[side_index];
   const char letter = side_index == 0 ? 'A' : 'B';
   std::vector<int> models;
-  for (const written_side& w : written_sides())
-    if (kind_matches(w.hw_type, info.hw_type)) add_unique(models, w.side.tavic_model);
+  for (const written_side& w : written_sides(info.hw_type)) add_unique(models, w.side.tavic_model);
   if (!models.empty() &&
       std::find(models.begin(), models.end(), side.tavic_model) == models.end()) {
     report.problems.push_back(

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "commands/question.h"
 #include "commands/questionnaire.h"
@@ -58,8 +60,10 @@ std::string answers_text(const answer_list& answers) {
   return text;
 }
 
-std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides,
-                                  bool every_way) {
+namespace {
+
+std::vector<side_path> find_side_paths(const answer_list& prefix, int side_index, int num_sides,
+                                       bool every_way) {
   // The questions of side A in a two-sided run end where side B's first question finds the
   // input ended; otherwise the run ends with the questionnaire.
   const bool ends_at_side_b = side_index == 0 && num_sides == 2;
@@ -94,6 +98,29 @@ std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int
     open.swap(next);
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<side_path> side_paths(const answer_list& prefix, int side_index, int num_sides,
+                                  bool every_way) {
+  // Each run starts from the catalogue as the program starts, so the same call finds the same
+  // ways: side A's ways after a platform's answers are kept, for the checks of the sides and
+  // the search for answers ask for the same ones, and each set costs hundreds of runs. A few
+  // sets are kept (one a platform, firmware kind, revision and number of sides), so that a
+  // long-lived server holds no more.
+  constexpr size_t KEPT_SETS = 16;
+  using call = std::tuple<answer_list, int, bool>;
+  static std::map<call, std::vector<side_path>> side_a_ways;
+  if (side_index == 0) {
+    const call key{prefix, num_sides, every_way};
+    if (const auto kept = side_a_ways.find(key); kept != side_a_ways.end()) return kept->second;
+    std::vector<side_path> found = find_side_paths(prefix, side_index, num_sides, every_way);
+    if (side_a_ways.size() >= KEPT_SETS) side_a_ways.clear();
+    side_a_ways.emplace(key, found);
+    return found;
+  }
+  return find_side_paths(prefix, side_index, num_sides, every_way);
 }
 
 answer_list platform_answers_for(int hw_type, int firmware_type, int firmware_version,

@@ -49,4 +49,14 @@ void announce(const char* text) {
   console_print(text);
 }
 
-void observe_questions(const question_observer* observer) { current_observer = observer; }
+const question_observer* observe_questions(const question_observer* observer) {
+  const question_observer* previous = current_observer;
+  current_observer = observer;
+  return previous;
+}
+
+questionnaire_session::questionnaire_session(const console_source& source, const console_sink& sink,
+                                             const question_observer* observer)
+    : console(source, sink), previous_observer(observe_questions(observer)) {}
+
+questionnaire_session::~questionnaire_session() { observe_questions(previous_observer); }

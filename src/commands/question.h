@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/console.h"
+
 // What a question is about: the same kind at each asking, whatever its text.
 enum question_kind {
   ASK_PLATFORM,
@@ -90,5 +92,22 @@ struct question_observer {
   void* context;
 };
 
-// Sets the observer (null for none, the default).
-void observe_questions(const question_observer* observer);
+// Sets the observer (null for none, the default) and returns the one it replaces.
+const question_observer* observe_questions(const question_observer* observer);
+
+// One run of the questionnaire as a face holds it: the console it reads and writes (a session
+// over the face's source and sink) and who follows its questions (null for no one). The one
+// thing a face that runs the questionnaire on answers of its own installs: constructing it
+// installs both for its lifetime, and its end puts back what was in place before, however the
+// run ends, so that runs nest. Without one, the console is standard input and output and no
+// one follows.
+struct questionnaire_session {
+  questionnaire_session(const console_source& source, const console_sink& sink,
+                        const question_observer* observer = nullptr);
+  ~questionnaire_session();
+  questionnaire_session(const questionnaire_session&) = delete;
+  questionnaire_session& operator=(const questionnaire_session&) = delete;
+
+  console_session console;  // what the run has read, as the console counts it
+  const question_observer* previous_observer;
+};

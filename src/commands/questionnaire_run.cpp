@@ -1,6 +1,6 @@
-// A run installs a console session of its own (answers in memory, what is said kept) and the
-// questionnaire's observer for its length; both are put back however the run ends, an
-// allocation that fails included.
+// A run installs one questionnaire session of its own (answers in memory, what is said kept,
+// the run's own observer) for its length; it is put back however the run ends, an allocation
+// that fails included.
 
 #include "commands/questionnaire_run.h"
 
@@ -47,13 +47,6 @@ void on_rejected(void* context, const question& q) {
   log.add({questionnaire_event::REJECTED, q, "", log.session->reads});
 }
 
-struct observing {
-  explicit observing(const question_observer* observer) { observe_questions(observer); }
-  ~observing() { observe_questions(nullptr); }
-  observing(const observing&) = delete;
-  observing& operator=(const observing&) = delete;
-};
-
 // The chain of comment lines, freed however the copy of its lines ends.
 struct comment_chain {
   text_block* first = nullptr;
@@ -69,28 +62,70 @@ struct comment_chain {
   }
 };
 
+// What count_questions types once the lines given run out: each question's own answer, as the
+// question is asked.
+struct answering {
+  int asked = 0;
+  int rejected = 0;
+  question last = {};  // the question asked last: the one the next read answers
+  int answered = 0;
+  char line[16] = {};
+
+  static void on_asked(void* context, const question& q) {
+    answering& a = *static_cast<answering*>(context);
+    ++a.asked;
+    a.last = q;
+  }
+  static void on_rejected(void* context, const question&) {
+    ++static_cast<answering*>(context)->rejected;
+  }
+  // Enter alone where the question keeps its value, else its lowest answer; a questionnaire
+  // that asks without end gets no more than a bounded number of them.
+  static const char* more(void* context, size_t& length) {
+    answering& a = *static_cast<answering*>(context);
+    if (a.asked == 0 || ++a.answered > 64) return nullptr;
+    const int written = a.last.has_default ? snprintf(a.line, sizeof a.line, "\n")
+                                           : snprintf(a.line, sizeof a.line, "%d\n", a.last.lowest);
+    length = written > 0 ? static_cast<size_t>(written) : 0;
+    return a.line;
+  }
+};
+
 }  // namespace
+
+int count_questions(const std::string& typed) {
+  xcvr_restore_custom_row();
+  answering a;
+  const question_observer observer = {answering::on_asked, nullptr, answering::on_rejected, &a};
+  const questionnaire_session session(console_source_bytes_then(typed, answering::more, &a),
+                                      console_sink_discard(), &observer);
+  kem_info info;
+  memset(&info, 0, sizeof info);
+  fill_kem_defaults(info);
+  get_new_kem_info(info);
+  return a.asked - a.rejected;
+}
 
 questionnaire_run run_questionnaire(const std::string& typed, bool with_comments,
                                     unsigned char fill, const questionnaire_listener* listener) {
   questionnaire_run run = {};
   xcvr_restore_custom_row();
-  console_session session(console_source_bytes(typed), listener != nullptr
-                                                           ? console_sink_discard()
-                                                           : console_sink_string(run.said));
-  run_log log = {&session, &run.events, listener};
+  run_log log = {nullptr, &run.events, listener};
+  const question_observer observer = {on_asked, on_told, on_rejected, &log};
+  const questionnaire_session installed(
+      console_source_bytes(typed),
+      listener != nullptr ? console_sink_discard() : console_sink_string(run.said), &observer);
+  const console_session& session = installed.console;
+  log.session = &session;
   if (listener == nullptr)
     run.events.reserve(32);  // more than any run asks and tells: a question is copied once
-  {
-    const question_observer observer = {on_asked, on_told, on_rejected, &log};
-    const observing watched(&observer);
-    memset(&run.info, fill, sizeof run.info);
-    fill_kem_defaults(run.info);
-    run.sts = get_new_kem_info(run.info);
-  }
+  memset(&run.info, fill, sizeof run.info);
+  fill_kem_defaults(run.info);
+  run.sts = get_new_kem_info(run.info);
   run.reads = session.reads;
   run.input_utf16 = session.input_utf16;
   run.comment_reads = session.reads;
+  const bool questions_ran_out = session.input_ran_out;
   if (with_comments && run.sts == 0) {
     run.comments_asked = true;
     run.comment_said_at = run.said.size();
@@ -99,17 +134,32 @@ questionnaire_run run_questionnaire(const std::string& typed, bool with_comments
     run.comments = chain.lines();
     run.comment_reads = session.reads;
   }
+  run.lines = session.lines;
+  run.input_ran_out = session.input_ran_out;
+  run.comments_wait =
+      run.comments_asked && run.comment_sts == 0 && !questions_ran_out && session.input_ran_out;
   return run;
 }
 
 comment_run run_comment_entry(const std::string& typed) {
   comment_run run = {};
-  console_session session(console_source_bytes(typed), console_sink_discard());
+  const questionnaire_session installed(console_source_bytes(typed), console_sink_discard());
   comment_chain chain;
   run.sts = get_new_kem_comment(&chain.first);
   run.lines = chain.lines();
-  run.reads = session.reads;
+  run.reads = installed.console.reads;
   return run;
+}
+
+bool comment_line_ends_entry(const std::string& line, bool first) {
+  const std::string typed = line + "\n";
+  // Only the answers' first bytes may open with a byte order mark: a later line is read as one.
+  const questionnaire_session installed(
+      first ? console_source_bytes(typed) : console_source_later_bytes(typed),
+      console_sink_discard());
+  comment_chain chain;
+  get_new_kem_comment(&chain.first);
+  return chain.first == nullptr && !installed.console.input_ran_out;
 }
 
 namespace {
@@ -148,7 +198,8 @@ created_file create_from_answers(const char* argument, const std::string& answer
   name_from_path(outfile_name, outfile_path);
   made.name = outfile_name;
   xcvr_restore_custom_row();
-  const console_session session(console_source_bytes(answers), console_sink_string(made.said));
+  const questionnaire_session installed(console_source_bytes(answers),
+                                        console_sink_string(made.said));
   made.sts = create_new_kem();
   return made;
 }

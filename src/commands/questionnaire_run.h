@@ -21,8 +21,14 @@ struct questionnaire_event {
 };
 
 struct questionnaire_run {
-  int sts;           // what get_new_kem_info returned
-  int reads;         // its reads, the one that found the answers ended included
+  int sts;    // what get_new_kem_info returned
+  int reads;  // its reads, the one that found the answers ended included
+  int lines;  // the answer lines the whole run took, the one that ended it included
+  // The whole run's last read found the answers ended where more could have followed.
+  bool input_ran_out;
+  // The comment entry, not a question before it, found the answers ended so, and took every line
+  // it read: the next line typed would be a comment line (no empty line ended the entry).
+  bool comments_wait;
   bool input_utf16;  // the answers were refused as UTF-16 text
   kem_info info;     // the record it filled (no comment lines: see below)
   std::string said;  // everything the console would have shown, in order
@@ -52,6 +58,11 @@ questionnaire_run run_questionnaire(const std::string& typed, bool with_comments
                                     unsigned char fill = 0,
                                     const questionnaire_listener* listener = nullptr);
 
+// How many questions the questionnaire asks in all on typed when every question it asks after
+// those lines takes Enter alone, or its lowest answer where Enter alone gives none: a question
+// asked again after a rejected answer counts once.
+int count_questions(const std::string& typed);
+
 struct comment_run {
   int sts;                         // what get_new_kem_comment returned
   int reads;                       // the lines it read, the one that ended the entry included
@@ -79,3 +90,7 @@ struct created_file {
   std::string said;  // what kemforge would have printed after its banner
 };
 created_file create_from_answers(const char* argument, const std::string& answers);
+
+// Whether the comment entry ends at this typed line (without its line end) and keeps nothing of
+// it: typed as the answers' first line (first), or after a line it kept.
+bool comment_line_ends_entry(const std::string& line, bool first);

@@ -176,10 +176,7 @@ kem_names_listing_session::~kem_names_listing_session() {
   if (--listing_sessions == 0) forget_listing();
 }
 
-int kem_input_open(text_stream& stream, const char* path, char* opened, size_t size) {
-  if (text_stream_open_named(stream, path, opened, size) == 0) return 0;
-  if (errno != ENOENT) return 1;
-
+bool kem_input_match(const char* path, char* matched, size_t size) {
   const char* slash = strrchr(path, '/');
   const char* backslash = strrchr(path, '\\');
   const char* last = slash > backslash ? slash : backslash;
@@ -188,7 +185,10 @@ int kem_input_open(text_stream& stream, const char* path, char* opened, size_t s
   // The directory as typed, with its closing separator; empty for the current directory.
   char found[4096 + sizeof match.best];
   const size_t directory_length = static_cast<size_t>(match.leaf - path);
-  if (*match.leaf == '\0' || directory_length >= 4096) return 1;
+  if (*match.leaf == '\0' || directory_length >= 4096) {
+    errno = ENOENT;
+    return false;
+  }
   memcpy(found, path, directory_length);
   found[directory_length] = '\0';
   if (listing_sessions > 0 && list_once(found))
@@ -197,8 +197,21 @@ int kem_input_open(text_stream& stream, const char* path, char* opened, size_t s
     match.found = false;
   if (!match.found) {
     errno = ENOENT;  // nothing to look through, or nothing like it: the name was not found
-    return 1;
+    return false;
   }
   snprintf(found + directory_length, sizeof found - directory_length, "%s", match.best);
+  if (strlen(found) >= size) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  snprintf(matched, size, "%s", found);
+  return true;
+}
+
+int kem_input_open(text_stream& stream, const char* path, char* opened, size_t size) {
+  if (text_stream_open_named(stream, path, opened, size) == 0) return 0;
+  if (errno != ENOENT) return 1;
+  char found[4096 + 1024];  // as the directory and its longest name
+  if (!kem_input_match(path, found, sizeof found)) return 1;
   return text_stream_open_named(stream, found, opened, size);
 }

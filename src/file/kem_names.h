@@ -42,6 +42,11 @@ bool begins_ignoring_case(const char* text, const char* prefix);
 // at most size - 1 characters.
 int kem_input_open(text_stream& stream, const char* path, char* opened = nullptr, size_t size = 0);
 
+// The name kem_input_open looks for where no file of exactly that name exists, put in matched (at
+// most size - 1 characters): the path with the first name of its directory that differs from the
+// last component only in letter case. False, with errno, where there is none.
+bool kem_input_match(const char* path, char* matched, size_t size);
+
 // While one lives, kem_input_open lists a directory once for all the names it looks for there in
 // another letter case, not once a name: for a run given thousands of names, which only reads
 // the directories (names it adds meanwhile may not be found). When it ends, the listing is

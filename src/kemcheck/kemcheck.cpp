@@ -15,6 +15,7 @@
 #include "kemcheck/options.h"
 #include "kemcheck/run_policy.h"
 #include "platform/entry.h"
+#include "platform/heap.h"
 #include "platform/host_system.h"
 #include "platform/name_patterns.h"
 #include "platform/report_stream.h"
@@ -120,6 +121,7 @@ int run(int argc, char** argv) {
 
 int program_main(int argc, char** argv) {
   std::set_terminate(memory_gone_in_cleanup);
+  heap_map_large_blocks();  // files checked one after another take what one of them takes
   try {
     return finish(run(argc, argv));
   } catch (const std::bad_alloc&) {

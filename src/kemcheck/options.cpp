@@ -20,7 +20,8 @@ void print_help() {
                "\n"
                "  -q, --quiet    print only the problems\n"
                "  -v, --explain  decode every line and field: raw values and what they mean\n"
-               "      --severity=error  print only the errors (the exit status stays as it is)\n"
+               "      --severity=error  print only the errors; warnings then do not count for\n"
+               "                 the exit status\n"
                "      --color=WHEN  colour the problems: never, always, or auto (the default:\n"
                "                 when standard output is a terminal)\n"
                "      --exclude=CODE,...  leave out the warnings and notes of these codes: they\n"
@@ -150,6 +151,25 @@ bool read_count(const char* text, int& count) {
   return true;
 }
 
+// Where a prefix names several options that differ (two spellings of one option do not), those
+// options in the order of the table, each as " '--name'", as getopt_long names them; else "".
+std::string possibilities(const std::string& prefix) {
+  const option* first = nullptr;
+  bool differ = false;
+  std::string named;
+  for (const option* o = long_options; o->name != nullptr; ++o) {
+    if (strncmp(o->name, prefix.c_str(), prefix.size()) != 0) continue;
+    if (first == nullptr)
+      first = o;
+    else if (o->has_arg == first->has_arg && o->val == first->val)
+      continue;
+    else
+      differ = true;
+    named += std::string(" '--") + o->name + "'";
+  }
+  return differ ? named : "";
+}
+
 // getopt_long's refusal of the option it just read, in the words GNU tools use. The C libraries
 // tell the cases apart differently, so they are told apart here by the option's own text: an
 // option not known has no value in optopt, a known one that came with "=" takes no argument,
@@ -162,7 +182,12 @@ int option_error(int result, int argc, char** argv) {
         std::string(1, static_cast<char>(optopt)) + "'");
   const size_t equals = arg.find('=');
   const std::string name = arg.substr(0, equals);
-  if (optopt == 0) return usage_error("unrecognized option '" + name + "'");
+  if (optopt == 0) {
+    const std::string possible = possibilities(name.substr(2));
+    if (!possible.empty())
+      return usage_error("option '" + name + "' is ambiguous; possibilities:" + possible);
+    return usage_error("unrecognized option '" + name + "'");
+  }
   if (equals != std::string::npos)
     return usage_error("option '" + name + "' doesn't allow an argument");
   return usage_error("option '" + name + "' requires an argument");

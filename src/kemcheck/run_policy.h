@@ -19,8 +19,10 @@ enum exit_status {
   OUTPUT_FAILED = 4,  // standard output could not be written, or memory ran out
 };
 
-// The exit status a file's report adds to those before it.
-int status_with(int status, const file_report& report);
+// The exit status a file's report adds to those before it. With errors_only (--severity=error)
+// its warnings count no more than they show: a file with warnings only adds nothing, as a file
+// whose only warnings --exclude leaves out.
+int status_with(int status, const file_report& report, bool errors_only = false);
 
 // The exit status a file --fix fixed and reported (fixed: its own status) adds to those before
 // it: an output that failed counts over a file refused, which counts over a warning.

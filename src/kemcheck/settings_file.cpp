@@ -86,6 +86,8 @@ std::string read_settings_lines(std::ifstream& in, const std::string& path,
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = path + ":" + std::to_string(number) + ": ";
+    // The byte order mark an editor (Notepad) may save at the start of UTF-8 text says only that.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     line = trimmed(line);
     if (line.empty() || line[0] == '#') continue;
     const size_t equals = line.find('=');

@@ -45,10 +45,22 @@ bool check_input_start(text_stream& in) {
 
 }  // namespace
 
-console_source console_source_descriptor(int fd) { return {fd, nullptr, 0}; }
+console_source console_source_descriptor(int fd) {
+  return {fd, nullptr, 0, nullptr, nullptr, false};
+}
 
 console_source console_source_bytes(const char* bytes, size_t length) {
-  return {-1, bytes, length};
+  return {-1, bytes, length, nullptr, nullptr, false};
+}
+
+console_source console_source_later_bytes(const std::string& bytes) {
+  return {-1, bytes.data(), bytes.size(), nullptr, nullptr, true};
+}
+
+console_source console_source_bytes_then(const std::string& bytes,
+                                         const char* (*more)(void* context, size_t& length),
+                                         void* context) {
+  return {-1, bytes.data(), bytes.size(), more, context, false};
 }
 
 console_sink console_sink_standard_output() {
@@ -61,9 +73,14 @@ console_session::console_session(const console_source& source, const console_sin
     : previous(current_state) {
   // Field by field: the stream's buffer is left as it is, a session is cheap to make.
   reads = 0;
+  lines = 0;
+  line_open = false;
+  input_ran_out = false;
   input_utf16 = false;
-  start_checked = false;
+  start_checked = source.later;
   sink = sink_given;
+  more = source.fd >= 0 ? nullptr : source.more;
+  more_context = source.more_context;
   if (source.fd >= 0)
     text_stream_attach(in, source.fd);
   else
@@ -92,8 +109,26 @@ int console_read_line(char* line, int size, bool& continued) {
     }
   }
   continued = s.in.cut_line;
+  const bool ended_before = s.in.ended;
   int count = text_stream_read_line(s.in, line, size);
-  if (count == 0) return CONSOLE_INPUT_ENDED;
+  // Bytes in memory that ran out at a line's start: the source may give more.
+  while (count == 0 && s.more != nullptr && !s.in.ctrl_z && !s.line_open) {
+    size_t length = 0;
+    const char* bytes = s.more(s.more_context, length);
+    if (bytes == nullptr) break;
+    text_stream_attach_bytes(s.in, bytes, length);
+    count = text_stream_read_line(s.in, line, size);
+  }
+  if (count == 0) {
+    // A last line without its line end, or one that a Ctrl-Z opens, is done here.
+    if (s.line_open || (!ended_before && s.in.ctrl_z)) ++s.lines;
+    s.line_open = false;
+    s.input_ran_out = !s.in.ctrl_z;
+    return CONSOLE_INPUT_ENDED;
+  }
+  // A line is done at its line end, or where a Ctrl-Z ended the input inside it.
+  s.line_open = line[count - 1] != '\n' && !(s.in.ended && s.in.ctrl_z);
+  if (!s.line_open) ++s.lines;
   if (line[count - 1] == '\n') line[--count] = '\0';
   return count;
 }

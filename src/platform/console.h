@@ -28,6 +28,12 @@ struct console_source {
   int fd;  // -1 for bytes in memory
   const char* bytes;
   size_t length;
+  // For bytes in memory: asked, where they have all been read and a read wants more, for the
+  // bytes that follow (set in length; they must outlive the session), or null for none (the
+  // input ends there). Null asks nothing.
+  const char* (*more)(void* context, size_t& length);
+  void* more_context;
+  bool later;  // the bytes continue answers read before: no byte order mark opens them
 };
 
 console_source console_source_descriptor(int fd);
@@ -35,6 +41,14 @@ console_source console_source_bytes(const char* bytes, size_t length);
 inline console_source console_source_bytes(const std::string& bytes) {
   return console_source_bytes(bytes.data(), bytes.size());
 }
+// Bytes in memory that continue answers whose start was read before (a line typed after others):
+// they are read as the rest of the answers, not as their start.
+console_source console_source_later_bytes(const std::string& bytes);
+// Bytes in memory, then whatever more gives as they run out (a face that answers each question
+// as it comes).
+console_source console_source_bytes_then(const std::string& bytes,
+                                         const char* (*more)(void* context, size_t& length),
+                                         void* context);
 
 // Where what the program says goes: write takes every byte in order; flush, called before every
 // read, shows what was written (a prompt is seen before the program waits). Null members do
@@ -64,9 +78,16 @@ inline console_sink console_sink_string(std::string& text) {
 // What a run of the console holds: its sink, its input, and what it has read.
 struct console_state {
   int reads;           // console_read_line calls, those that found the input ended included
+  int lines;           // the input's lines read (a line read in pieces counts once, when done)
+  bool line_open;      // the last piece read ended before its line did
   bool input_utf16;    // the input was refused as UTF-16 text
   bool start_checked;  // the byte order mark test of the input's first bytes is done
+  // The last read found the input's end where more could have followed (no Ctrl-Z or UTF-16
+  // refusal closed it): whoever read then waits for lines the source did not give.
+  bool input_ran_out;
   console_sink sink;
+  const char* (*more)(void* context, size_t& length);  // as the source gave it
+  void* more_context;
   text_stream in;
 };
 

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 long allocations_left = -1;  // -1: never fail on purpose
@@ -31,4 +35,11 @@ void heap_reserve_hold() {
 void heap_reserve_release() {
   free(reserve);
   reserve = nullptr;
+}
+
+void heap_map_large_blocks() {
+#if defined(__GLIBC__)
+  // The library's own threshold before it adjusts it; set, it stays.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }

@@ -16,3 +16,9 @@ void heap_fail_after(long successes);
 // the output is opened. Holding twice keeps one reserve; releasing without one does nothing.
 void heap_reserve_hold();
 void heap_reserve_release();
+
+// Every large block (a checked file's text, its index of lines) from a mapping of its own, given
+// back to the system whole when it is freed, for each file of a run as for the first. Left to
+// itself, the GNU C library serves blocks as large as the last one freed from its heap, which it
+// keeps: the second and later files' blocks stayed with the program after them.
+void heap_map_large_blocks();

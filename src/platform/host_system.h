@@ -35,3 +35,29 @@ std::string system_code_page_file(const char* code);
 // Standard output written as bytes, without the line-end translation of Windows' text mode:
 // for a protocol that counts the bytes it sends. Nothing to do on POSIX systems.
 void system_output_as_bytes();
+
+// One state of a file, as far as the system tells it: the file itself (its device and its number
+// there), whether it is a plain file on a disk, how many names it has, its size and the time it
+// was last written (in nanoseconds where the system keeps them). Two looks that give the same
+// state mean that nobody replaced or wrote the file in between, as far as the system can tell.
+struct file_version {
+  bool known = false;    // the system told the state; nothing else holds where it did not
+  bool regular = false;  // a plain file: no directory, pipe, device or socket
+  unsigned long long device = 0;
+  unsigned long long number = 0;
+  unsigned long long links = 0;
+  unsigned long long size = 0;
+  long long written_ns = 0;
+};
+
+// The state of what path names, a symbolic link followed; false with errno where it cannot be had.
+bool system_file_version(const char* path, file_version& version);
+
+// The state of the file open on descriptor fd; false with errno where it cannot be had.
+bool system_descriptor_version(int fd, file_version& version);
+
+// Whether two states are the same file in the same state (its number of names aside).
+inline bool same_file_version(const file_version& a, const file_version& b) {
+  return a.known && b.known && a.regular == b.regular && a.device == b.device &&
+         a.number == b.number && a.size == b.size && a.written_ns == b.written_ns;
+}

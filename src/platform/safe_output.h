@@ -29,5 +29,11 @@ int safe_output_open(safe_output& out, const char* final_name);
 // new name itself durable. Returns 0, or 1 after removing the temporary file.
 int safe_output_commit(safe_output& out);
 
+// As safe_output_commit, but asks still_there, once the new file is on the disk and just before
+// it takes the final name, whether the final name still holds what the caller read (another
+// program may have written it meanwhile). Returns 2 where it does not, after removing the
+// temporary file: the final name keeps what the other program wrote.
+int safe_output_commit_if(safe_output& out, bool (*still_there)(void* context), void* context);
+
 // Closes and removes the temporary file without touching the final name.
 void safe_output_discard(safe_output& out);

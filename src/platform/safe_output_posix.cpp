@@ -152,7 +152,9 @@ int safe_output_open(safe_output& out, const char* final_name) {
   return 0;
 }
 
-int safe_output_commit(safe_output& out) {
+int safe_output_commit(safe_output& out) { return safe_output_commit_if(out, nullptr, nullptr); }
+
+int safe_output_commit_if(safe_output& out, bool (*still_there)(void* context), void* context) {
   if (out.file == nullptr) return 1;
   int fd = fileno(out.file);
   bool ok = fflush(out.file) == 0 && ferror(out.file) == 0;
@@ -162,6 +164,10 @@ int safe_output_commit(safe_output& out) {
   FILE* file = out.file;
   out.file = nullptr;
   if (fclose(file) != 0) ok = false;
+  if (ok && still_there != nullptr && !still_there(context)) {
+    drop_temp(out);
+    return 2;
+  }
   if (ok && rename(out.temp_name, out.final_name) != 0) ok = false;
   if (!ok) {
     drop_temp(out);

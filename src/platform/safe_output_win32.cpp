@@ -200,7 +200,9 @@ int safe_output_open(safe_output& out, const char* final_name) {
   return 0;
 }
 
-int safe_output_commit(safe_output& out) {
+int safe_output_commit(safe_output& out) { return safe_output_commit_if(out, nullptr, nullptr); }
+
+int safe_output_commit_if(safe_output& out, bool (*still_there)(void* context), void* context) {
   if (out.file == nullptr) return 1;
   bool ok = fflush(out.file) == 0 && ferror(out.file) == 0;
   // Reach the disk before the move, so a crash cannot leave an empty file under the name.
@@ -210,6 +212,10 @@ int safe_output_commit(safe_output& out) {
   FILE* file = out.file;
   out.file = nullptr;
   if (fclose(file) != 0) ok = false;
+  if (ok && still_there != nullptr && !still_there(context)) {
+    drop_temp(out);
+    return 2;
+  }
   wide_name temp, final_name;
   if (ok && (!wide_from_utf8(out.temp_name, temp) || !wide_from_utf8(out.final_name, final_name)))
     ok = false;

@@ -115,3 +115,32 @@ std::string system_code_page_file(const char* code) {
 }
 
 void system_output_as_bytes() {}
+
+namespace {
+
+void version_from_stat(const struct stat& st, file_version& version) {
+  version.known = true;
+  version.regular = S_ISREG(st.st_mode);
+  version.device = static_cast<unsigned long long>(st.st_dev);
+  version.number = static_cast<unsigned long long>(st.st_ino);
+  version.links = static_cast<unsigned long long>(st.st_nlink);
+  version.size = static_cast<unsigned long long>(st.st_size);
+  version.written_ns =
+      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool system_file_version(const char* path, file_version& version) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  version_from_stat(st, version);
+  return true;
+}
+
+bool system_descriptor_version(int fd, file_version& version) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  version_from_stat(st, version);
+  return true;
+}

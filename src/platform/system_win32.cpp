@@ -383,3 +383,54 @@ void system_output_as_bytes() {
   fflush(stdout);
   _setmode(1, _O_BINARY);
 }
+
+namespace {
+
+bool version_from_handle(HANDLE handle, file_version& version) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    errno = EIO;
+    return false;
+  }
+  version.known = true;
+  version.regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                    (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  version.device = info.dwVolumeSerialNumber;
+  version.number =
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  version.links = info.nNumberOfLinks;
+  version.size = (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // FILETIME counts 100 ns.
+  version.written_ns =
+      static_cast<long long>(
+          (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+          info.ftLastWriteTime.dwLowDateTime) *
+      100;
+  return true;
+}
+
+}  // namespace
+
+bool system_file_version(const char* path, file_version& version) {
+  wide_name wide;
+  if (!wide_from_utf8(path, wide)) return false;
+  HANDLE handle = CreateFileW(wide.text, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return false;
+  }
+  const bool known = version_from_handle(handle, version);
+  CloseHandle(handle);
+  return known;
+}
+
+bool system_descriptor_version(int fd, file_version& version) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return false;
+  }
+  return version_from_handle(handle, version);
+}

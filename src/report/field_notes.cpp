@@ -46,8 +46,9 @@ bool add_field(std::vector<field_note>& notes, const line_map& map, int reader_l
   return true;
 }
 
-void identifier_notes(std::vector<field_note>& notes, const file_report& report, int side) {
-  const uint8_t* id = report.info.side_info[side].progid;
+void identifier_notes(std::vector<field_note>& notes, const file_report& report,
+                      const kem_info& info, int side) {
+  const uint8_t* id = info.side_info[side].progid;
   const char letter = side == 0 ? 'A' : 'B';
   if (!identifier_names_transceiver(hw_type_from_progid(id))) return;
   static const char* const hints[] = {"firmware kind", "transceiver", "model"};
@@ -64,8 +65,9 @@ void identifier_notes(std::vector<field_note>& notes, const file_report& report,
   }
 }
 
-void buffer_notes(std::vector<field_note>& notes, const file_report& report, int side) {
-  const kem_side_info& values = report.info.side_info[side];
+void buffer_notes(std::vector<field_note>& notes, const file_report& report, const kem_info& info,
+                  int side) {
+  const kem_side_info& values = info.side_info[side];
   const char letter = side == 0 ? 'A' : 'B';
   for (int k = 0; k < 15; ++k)
     add_field(notes, report.map, 8 + side, k + 1, " \t\v\f", "#" + std::to_string(k + 1),
@@ -73,8 +75,9 @@ void buffer_notes(std::vector<field_note>& notes, const file_report& report, int
                              buffer_value_signed(values.buffer_vals[k])));
 }
 
-void parameter_notes(std::vector<field_note>& notes, const file_report& report, int side) {
-  const kem_side_info& values = report.info.side_info[side];
+void parameter_notes(std::vector<field_note>& notes, const file_report& report,
+                     const kem_info& info, int side) {
+  const kem_side_info& values = info.side_info[side];
   const char letter = side == 0 ? 'A' : 'B';
   int figures[PARAMETER_FIGURES];
   parameter_figures(values, figures);
@@ -100,6 +103,14 @@ void parameter_notes(std::vector<field_note>& notes, const file_report& report, 
 }
 
 }  // namespace
+
+const kem_info* read_record(const file_report& report, int n) {
+  if (report.accepted || n < report.stop.line) return &report.info;
+  if (n == report.stop.line || n > 11) return nullptr;
+  if ((report.read_behind >> n & 1u) != 0) return &report.info_behind;
+  // The notice, the time line and the empty line take whatever they hold.
+  return n <= 4 && report.read_behind != 0 ? &report.info_behind : nullptr;
+}
 
 const char* fixed_line_name(int n) {
   return n >= 1 && n <= 11 ? fixed_line_names[n - 1] : "comment";
@@ -130,11 +141,17 @@ std::string identifier_byte_meaning(const uint8_t progid[8], int byte) {
 
 std::vector<field_note> field_notes(const file_report& report) {
   std::vector<field_note> notes;
-  if (!report.accepted) return notes;
-  const int sides = report.info.side_b_defined != 0 ? 2 : 1;
-  for (int s = 0; s < sides; ++s) identifier_notes(notes, report, s);
-  for (int s = 0; s < sides; ++s) buffer_notes(notes, report, s);
-  for (int s = 0; s < sides; ++s) parameter_notes(notes, report, s);
+  for (int s = 0; s < 2; ++s) {
+    const kem_info* info = read_record(report, 6 + s);
+    if (info != nullptr && (s == 0 || info->side_b_defined != 0))
+      identifier_notes(notes, report, *info, s);
+    info = read_record(report, 8 + s);
+    if (info != nullptr && (s == 0 || info->side_b_defined != 0))
+      buffer_notes(notes, report, *info, s);
+    info = read_record(report, 10 + s);
+    if (info != nullptr && (s == 0 || info->side_b_defined != 0))
+      parameter_notes(notes, report, *info, s);
+  }
   std::stable_sort(notes.begin(), notes.end(), [](const field_note& a, const field_note& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });

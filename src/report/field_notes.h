@@ -17,8 +17,15 @@ struct field_note {
   std::string meaning;  // in words, as --explain says it
 };
 
-// The fields of a file the reader took, in the order of the file; none for a refused file.
+// The fields of a file the reader took, in the order of the file. Of a refused file, the fields
+// of the lines the reader read before the refused one, and of those behind it that read in their
+// places (file_report.read_behind); none of the refused line.
 std::vector<field_note> field_notes(const file_report& report);
+
+// The record that holds what the reader's fixed line n says: the report's own for a file the
+// reader took or a line before the refused one, the one read behind it for a line that reads
+// in its place there; none for the refused line and those behind it that do not read.
+const kem_info* read_record(const file_report& report, int n);
 
 // The names of the fixed lines, 1 to 11 ("header", "firmware", "side A identifier", ...);
 // "comment" beyond.

@@ -116,8 +116,19 @@ std::string text_json(std::string_view text) {
 
 // A certain fix: the columns of the problem's line from "column" up to, not including,
 // "end_column" hold "replacement" instead.
-json fix_json(const check_problem& p) {
+// A fix of whole lines runs from "line" to "end_line" (the text of its lines, not the last one's
+// line end), and each "\n" of its "replacement" ends a line.
+json fix_json(const check_problem& p, const line_map& map) {
   if (p.fix.column == 0) return nullptr;
+  if (p.fix.lines > 0) {
+    const int last = p.fix.first + p.fix.lines - 1;
+    return json{{"line", p.fix.first},
+                {"column", 1},
+                {"end_line", last},
+                {"end_column", static_cast<int>(map.line(last).size()) + 1},
+                {"replacement", p.fix.replacement},
+                {"description", p.fix.what}};
+  }
   return json{{"line", p.line},
               {"column", p.fix.column},
               {"end_column", p.fix.column + p.fix.length},
@@ -141,7 +152,7 @@ void print_json_report(const file_report& report, bool first, bool errors_only, 
                               {"side", p.side != 0 ? json(std::string(1, p.side)) : json(nullptr)},
                               {"message", p.message},
                               {"code", p.code},
-                              {"fix", fix_json(p)}});
+                              {"fix", fix_json(p, report.map)}});
   // The form of this object: raised when a field changes its meaning or goes.
   json entry = {{"format_version", 1}, {"file", report.name}};
   if (!is_utf8(report.name)) entry["file_bytes"] = hex_of(report.name);

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "check/fixes.h"
@@ -54,6 +56,22 @@ void print_fix_diff(const file_report& report, const code_selection& selection, 
     return;
   }
   const std::string fixed = settled_fixes(bytes, report, selection, errors_only);
-  const std::string diff = unified_diff(report.name, bytes, fixed);
+  const std::string diff = unified_diff(diff_name(report.name), bytes, fixed);
   stream_write(stdout, diff);
+}
+
+std::string diff_name(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path given = fs::u8path(name);
+  bool refused = given.has_root_path();
+  for (const fs::path& part : given) refused = refused || part == "..";
+  if (!refused) return name;
+  std::error_code failed;
+  const fs::path here = fs::current_path(failed);
+  if (failed) return name;
+  const fs::path whole = fs::absolute(given, failed).lexically_normal();
+  if (failed) return name;
+  const fs::path inside = whole.lexically_relative(here);
+  if (inside.empty() || *inside.begin() == ".." || inside == ".") return name;
+  return inside.generic_u8string();
 }

@@ -29,3 +29,8 @@ class report_output {
 // nothing for a file without one. A file whose bytes cannot be read again is said on standard
 // error.
 void print_fix_diff(const file_report& report, const code_selection& selection, bool errors_only);
+
+// The name a diff gives the file of that name: the name as given, except where patch -p0 would
+// refuse it (a name from the root, or one with a ".." in it); that one relative to the current
+// folder where the file lies inside it, else as given (for git apply --unsafe-paths).
+std::string diff_name(const std::string& name);

@@ -13,7 +13,9 @@
 #include "check/problem_codes.h"
 #include "model/program_identity.h"
 #include "model/utf8.h"
+#include "platform/host_system.h"
 #include "platform/report_stream.h"
+#include "report/problem_span.h"
 #include "report/uri_reference.h"
 
 namespace {
@@ -36,11 +38,20 @@ std::string first_sentence(const char* meaning) {
   return text;
 }
 
+// A rule with its help: the page on its code where kemcheck is installed, as the language server
+// names it to an editor, and a pointer to it in words for viewers that show only the text.
 json rule_json(const problem_code& code) {
   json rule = {{"id", code.name}, {"shortDescription", {{"text", first_sentence(code.meaning)}}}};
   if (first_sentence(code.meaning) != code.meaning)
     rule["fullDescription"] = {{"text", code.meaning}};
   rule["defaultConfiguration"] = {{"level", level_word(code.severity)}};
+  const std::string page = system_code_page_file(code.name);
+  if (page.empty()) {
+    rule["help"] = {{"text", code.meaning}};
+  } else {
+    rule["help"] = {{"text", std::string(code.meaning) + " More: " + page}};
+    rule["helpUri"] = uri_reference(page);
+  }
   return rule;
 }
 
@@ -65,7 +76,11 @@ json location_json(const file_report& report, const json& artifact, const check_
   json physical = {{"artifactLocation", artifact}};
   if (p.line > 0) {
     json region = {{"startLine", p.line}};
-    if (p.column > 0) region["startColumn"] = character_column(report.map, p.line, p.column);
+    if (p.column > 0) {
+      const text_span span = problem_span(report.map.line(p.line), p);
+      region["startColumn"] = character_column(report.map, p.line, p.column);
+      region["endColumn"] = character_column(report.map, p.line, static_cast<int>(span.last) + 1);
+    }
     physical["region"] = region;
   }
   return json{{"physicalLocation", physical}};
@@ -86,12 +101,26 @@ json result_json(const file_report& report, const json& artifact, const check_pr
     result["relatedLocations"] = json::array({related});
   }
   if (p.fix.column > 0) {
-    const json deleted = {
+    json deleted = {
         {"startLine", p.line},
         {"startColumn", character_column(report.map, p.line, p.fix.column)},
         {"endColumn", character_column(report.map, p.line, p.fix.column + p.fix.length)}};
+    if (p.fix.lines > 0) {  // whole lines, their last line end kept
+      const int last = p.fix.first + p.fix.lines - 1;
+      const int end = static_cast<int>(report.map.line(last).size()) + 1;
+      deleted = {{"startLine", p.fix.first},
+                 {"startColumn", 1},
+                 {"endLine", last},
+                 {"endColumn", character_column(report.map, last, end)}};
+    }
+    std::string inserted = p.fix.replacement;
+    if (p.fix.lines > 0 && report.map.crs_dropped > 0) {  // the file's own line ends
+      inserted.clear();
+      for (const char c : p.fix.replacement)
+        inserted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
     const json replacement = {{"deletedRegion", deleted},
-                              {"insertedContent", {{"text", p.fix.replacement}}}};
+                              {"insertedContent", {{"text", inserted}}}};
     const json change = {{"artifactLocation", artifact},
                          {"replacements", json::array({replacement})}};
     result["fixes"] = json::array(
@@ -140,7 +169,8 @@ void print_sarif_report(sarif_log& log, const file_report& report, bool errors_o
   for (const check_problem& p : report.problems) {
     if (!p.note) before = &p;
     if (!is_shown(p, errors_only)) continue;
-    std::string text = dump(result_json(report, artifact, p, p.note ? before : nullptr));
+    std::string text =
+        dump(result_json(report, artifact, p, p.note && !p.alone ? before : nullptr));
     std::string indented = log.any_result ? ",\n" : "\n";
     indented += RESULTS_INDENT;
     for (char c : text) {

@@ -5,6 +5,8 @@ outputs that cannot be written and big files under a memory limit."""
 import json
 import os
 import re
+import shutil
+import stat
 import subprocess
 import sys
 import threading
@@ -140,14 +142,25 @@ def check_command_line(kemforge, kemcheck, workdir):
     expect(b"\033[1;31merror:\033[0m" in coloured and coloured.split(b"\n")[0].endswith(
         b" [firmware-word]"), "--color=always: %r" % coloured)
     expect(run(kemcheck, ["--color=sometimes", "bad"], workdir).returncode == 3, "--color=sometimes")
-    # --severity=error leaves the warnings out, and the exit status as it is.
+    # --severity=error leaves the warnings out, of the report and of the exit status: files
+    # with warnings only are clean for it, a refused file still counts.
     result = run(kemcheck, ["-q", "--severity=error", "odd", "good"], workdir)
-    expect(result.returncode == 2 and result.stdout == b"", "--severity=error: %r" % result.stdout)
+    expect(result.returncode == 0 and result.stdout == b"", "--severity=error: %d %r" % (
+        result.returncode, result.stdout))
+    result = run(kemcheck, ["-q", "--severity=error", "odd", "bad"], workdir)
+    expect(result.returncode == 1, "--severity=error, a refused file: %d" % result.returncode)
     expect(run(kemcheck, ["--severity=note", "odd"], workdir).returncode == 3, "--severity=note")
     if CRLF:
         # Under wine this once read nothing in a loaded CI run, and never since in hundreds of
         # tries; the Windows build's standard input is the one every dialogue case reads.
         return
+    # --max-problems shortens the report, not the fixes: both certain fixes are made and said.
+    write(os.path.join(workdir, "TWO.KEM"), file_with({10: "0 4 4 1 3 1254 0 7",
+                                                       11: "0 5 0 1 3 1254 0 9"}))
+    result = run(kemcheck, ["-q", "--max-problems=1", "--fix", "two"], workdir)
+    expect(result.returncode == 0 and read(os.path.join(workdir, "TWO.KEM")) == file_with() and
+           result.stdout.count(b": fixed: ") == 2, "--max-problems=1 --fix: %d %r" % (
+               result.returncode, result.stdout))
     # - is standard input.
     result = run(kemcheck, ["-q", "-"], workdir, stdin=read(os.path.join(workdir, "BAD.KEM")))
     expect(result.returncode == 1 and result.stdout.startswith(b"<stdin>:5:1: error:"),
@@ -191,6 +204,46 @@ def edges_of_posix(kemcheck, workdir):
         'PIPE.KEM:5:1: error: the firmware line begins with neither FLEXIBLE nor REPEATER: it '
         'reads "FLEX"'],
         "a FIFO: %r" % result.stdout)
+    # --fix writes into regular files only: a FIFO is never opened, so no run waits on a writer,
+    # and it stays a FIFO.
+    result = run(kemcheck, ["--fix", "pipe"], workdir)
+    expect(result.returncode == 4 and result.stdout == b"" and result.stderr ==
+           b"kemcheck: PIPE.KEM: not a regular file: --fix leaves it as it is\n" and
+           stat.S_ISFIFO(os.stat(fifo).st_mode), "--fix on a FIFO: %d %r" % (result.returncode,
+                                                                           result.stderr))
+    # --format=diff names a file as it was given, except where patch -p0 would refuse the name
+    # (from the root, or with ".."): relative to the current folder where the file lies in it,
+    # so that patch -p0 applies it there; a file outside keeps its name, for git apply
+    # --unsafe-paths. Either way the diff gives exactly what --fix writes.
+    damaged = file_with({10: "0 4 4 1 3 1254 0 7"})
+    inner = os.path.join(workdir, "in")
+    os.makedirs(inner, exist_ok=True)
+    for name, folder, shown, tool in (
+            (os.path.join(inner, "D.KEM"), inner, b"D.KEM", ["patch", "-s", "-p0"]),
+            ("../in/D.KEM", inner, b"D.KEM", ["patch", "-s", "-p0"]),
+            ("in/./D.KEM", workdir, b"in/./D.KEM", ["patch", "-s", "-p0"]),
+            ("../D.KEM", inner, b"../D.KEM", ["git", "apply", "-p0", "--unsafe-paths"])):
+        path = os.path.join(folder, name)
+        write(path, damaged)
+        diff = run(kemcheck, ["--format=diff", name], folder)
+        expect(diff.returncode == 2 and diff.stdout.startswith(b"--- %s\n+++ %s\n" % (shown, shown)),
+               "--format=diff %s: %r" % (name, diff.stdout[:80]))
+        if shutil.which(tool[0]) is None:
+            print("not checked: %s is not installed" % tool[0])
+            continue
+        applied = subprocess.run(tool, input=diff.stdout, cwd=folder, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, timeout=TIMEOUT)
+        expect(applied.returncode == 0 and read(path) == file_with(),
+               "%s applied to %s: %r" % (" ".join(tool), name, applied.stdout))
+    # --fix gives the fixed file its name as a new file: another hard link of the old file keeps
+    # the old bytes (the manual says so), while a symbolic link is followed.
+    old = file_with({10: "0 4 4 1 3 1254 0 7"})
+    write(os.path.join(workdir, "LINKED.KEM"), old)
+    os.link(os.path.join(workdir, "LINKED.KEM"), os.path.join(workdir, "OTHER.KEM"))
+    result = run(kemcheck, ["-q", "--fix", "linked"], workdir)
+    expect(result.returncode == 0 and read(os.path.join(workdir, "LINKED.KEM")) == file_with() and
+           read(os.path.join(workdir, "OTHER.KEM")) == old, "--fix and a hard link: %d %r" % (
+               result.returncode, result.stdout))
 
 
 def outputs_and_memory(kemcheck, workdir):

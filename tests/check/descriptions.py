@@ -4,6 +4,7 @@ comments."""
 
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
@@ -91,9 +92,12 @@ def check_scripting(kemforge, kemcheck, workdir):
     valid(validator, json.loads(run(kemcheck, ["--json"] + names + ["BAD.KEM", "NONE.KEM"],
                                     workdir).stdout), "--json of every file")
     # Descriptions no answers give: each field that stands in the way is named.
-    for case in kemcases.cases("descriptions", "description|status|stderr"):
-        # Written as a script's JSON library writes it, whatever blanks the case holds.
-        description = json.dumps(json.loads(case.one("description")))
+    for case in kemcases.cases("descriptions", "description|written|status|stderr"):
+        # Written as a script's JSON library writes it, whatever blanks the case holds; or as
+        # the case gives it, where the JSON is one a library would not write (a key twice).
+        description = case.one("description")
+        if case.one("written") != "as it stands":
+            description = json.dumps(json.loads(description))
         write(os.path.join(workdir, "r.json"), description.encode())
         result = run(kemcheck, ["--answers", "r.json"], workdir)
         lines = result.stderr.decode("utf-8").splitlines()
@@ -103,20 +107,65 @@ def check_scripting(kemforge, kemcheck, workdir):
     # A comment that is only a number reads as an answer one line too many: the answers say
     # behind their end, where kemforge never reads, that it is meant.
     write(os.path.join(workdir, "r.json"), json.dumps(
-        {"platform": {"value": 2}, "sides": [{"transceiver": {"token": "tw-a1"}}],
+        {"platform": {"token": "protodeck-301"}, "sides": [{"transceiver": {"token": "tw-a1"}}],
          "comments": ["2024", "Floor 3"]}).encode())
     result = run(kemcheck, ["--answers", "r.json"], workdir)
-    expect(result.stdout == b"2\n3\n1\n1\n2024\nFloor 3\n\n#meant 5\n",
-           "a number for a comment: %r" % result.stdout)
+    lines = result.stdout.split(b"\n")
+    expect(b"2024" in lines and result.stdout.endswith(
+        b"2024\nFloor 3\n\n#meant %d\n" % (lines.index(b"2024") + 1)),
+        "a number for a comment: %r" % result.stdout)
     replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
     expect(replay.returncode == 0, "its replay: %r" % replay.stdout)
     run(kemforge, ["year"], workdir, result.stdout)
     with open(os.path.join(workdir, "YEAR.KEM"), "rb") as f:
         expect(f.read().endswith(b'"2024\r\n"Floor 3\r\n'), "kemforge writes the comments")
+    check_custom_by_clock(kemforge, kemcheck, workdir)
     write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
     result = run(kemcheck, ["--answers", "r.json"], workdir)
     expect(result.returncode == 1 and b"r.json: no answers give it: not JSON: " in result.stderr,
            "not JSON: %r" % result.stderr)
+
+
+def check_custom_by_clock(kemforge, kemcheck, workdir):
+    """On the router core module a transceiver at a clock not its own is written as the custom
+    one: the description that asks for it so is refused with what to write instead, and what it
+    says to write gives the very file kemforge writes on that path."""
+    core = {"platform": {"token": "module-or-core-module"}}
+    paths = [
+        # (the transceiver, its menu number, the clock code, the clock menu choice)
+        ("pw-d3", 7, 2, 4),
+        ("pw-d2", 6, 3, 3),
+        ("pw-d2", 6, 2, 4),
+    ]
+    for token, menu, clock, choice in paths:
+        asked = dict(core, sides=[{"transceiver": {"token": token}, "clock": {"value": clock}}])
+        write(os.path.join(workdir, "r.json"), json.dumps(asked).encode())
+        refused = run(kemcheck, ["--answers", "r.json"], workdir)
+        reason = refused.stderr.decode("utf-8")
+        advice = re.search(r'give "transceiver": \{"token": "custom"\} with "medium": '
+                           r'\{"token": "([a-z-]+)"\} and "bit_rate": \{"value": (\d+)\} instead\n$',
+                           reason)
+        expect(refused.returncode == 1 and reason.startswith(
+                   "r.json: no answers give it: sides[0].transceiver: at a clock of ") and
+               token in reason and "The transceiver type will be changed to Custom" in reason and
+               advice is not None, "%s: %r" % (token, reason))
+        # The path itself: the core module, the default version, one side, the transceiver,
+        # then the clock; no comments.
+        typed = b"2\n\n1\n%d\n%d\n\n" % (menu, choice)
+        expect(run(kemforge, ["typed"], workdir, typed).returncode == 0, "%s: typed" % token)
+        advised = dict(core, sides=[{"transceiver": {"token": "custom"},
+                                     "medium": {"token": advice.group(1)},
+                                     "bit_rate": {"value": int(advice.group(2))},
+                                     "clock": {"value": clock}}])
+        write(os.path.join(workdir, "r.json"), json.dumps(advised).encode())
+        answers = run(kemcheck, ["--answers", "r.json"], workdir)
+        expect(answers.returncode == 0, "%s: the advice refused: %r" % (token, answers.stderr))
+        expect(run(kemforge, ["advised"], workdir, answers.stdout).returncode == 0,
+               "%s: advised" % token)
+        # The files differ only in their names and the time they were made.
+        one, other = (read(os.path.join(workdir, name)).split(b"\r\n")
+                      for name in ("TYPED.KEM", "ADVISED.KEM"))
+        expect(one[3:] == other[3:], "%s: %r and %r" % (token, one, other))
 
 
 def check_description_long_comments(kemforge, kemcheck, workdir):

@@ -38,13 +38,15 @@ def report_files(workdir):
         "LONG.KEM": file_with({2: "\xc3\xa9" * 60}),
         "CTRL.KEM": file_with({5: "FLEX\x1b[2J\x07<&\">'\xe9"}),
         "Sp ace#1.KEM": file_with({10: "0 9 4 1 3 1254 0"}),
+        # A buffer line repeated: a note alone, whose fix takes whole lines.
+        "SLIP.KEM": file_with().replace(b"9 9 \r\n", b"9 9 \r\n" * 2, 1),
     }
     os.mkdir(os.path.join(workdir, "Sub"))
     files[os.path.join("Sub", "IN.KEM")] = file_with({5: "REPEAT"})
     for name, data in files.items():
         write(os.path.join(workdir, name), data)
     return ["good", "odd", "bad", "gap", "fix", "wide", "long", "ctrl", "Sp ace#1", "Sub\\in",
-            "none"]
+            "slip", "none"]
 
 
 def json_reports(kemcheck, args, workdir):
@@ -137,10 +139,13 @@ def check_sarif(kemforge, kemcheck, workdir):
                 column = characters(file_line(workdir, name_bytes(report), line)[:column - 1]) + 1
             fix = p["fix"]
             if fix is not None:
-                text = file_line(workdir, name_bytes(report), line)
-                fix = (fix["line"], characters(text[:fix["column"] - 1]) + 1,
-                       characters(text[:fix["end_column"] - 1]) + 1, fix["replacement"],
-                       fix["description"])
+                # A fix of whole lines ends on its own line, and its line ends are the file's.
+                last = fix.get("end_line", fix["line"])
+                text = file_line(workdir, name_bytes(report), fix["line"])
+                end_text = file_line(workdir, name_bytes(report), last)
+                fix = (fix["line"], last, characters(text[:fix["column"] - 1]) + 1,
+                       characters(end_text[:fix["end_column"] - 1]) + 1,
+                       fix["replacement"].replace("\n", "\r\n"), fix["description"])
             expected.append((name_bytes(report), p["code"], p["severity"], line, column,
                              p["message"], fix))
     for result in run_["results"]:
@@ -152,7 +157,8 @@ def check_sarif(kemforge, kemcheck, workdir):
             replacement = change["replacements"][0]
             deleted = replacement["deletedRegion"]
             expect(change["artifactLocation"] == location["artifactLocation"], "%r" % f)
-            fix = (deleted["startLine"], deleted["startColumn"], deleted["endColumn"],
+            fix = (deleted["startLine"], deleted.get("endLine", deleted["startLine"]),
+                   deleted["startColumn"], deleted["endColumn"],
                    replacement["insertedContent"]["text"], f["description"]["text"])
         expect(rules[result["ruleIndex"]]["id"] == result["ruleId"], "ruleIndex: %r" % result)
         got.append((uri_path(location["artifactLocation"]["uri"]), result["ruleId"],
@@ -172,11 +178,33 @@ def check_sarif(kemforge, kemcheck, workdir):
     # 50th 'é'; the fix of WIDE.KEM ends behind a 'é' and a '€'.
     placed = dict((r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"] + " " +
                    r["ruleId"], r) for r in run_["results"])
+    # A region ends where the word at its column ends (the end of line 2 of LONG.KEM, its 60th
+    # character), or, where a fix covers its column, where the fix's deleted region ends.
     expect(placed["LONG.KEM long-line"]["locations"][0]["physicalLocation"]["region"] ==
-           {"startLine": 2, "startColumn": 50}, "LONG.KEM: %r" % placed["LONG.KEM long-line"])
+           {"startLine": 2, "startColumn": 50, "endColumn": 61},
+           "LONG.KEM: %r" % placed["LONG.KEM long-line"])
     wide = placed["WIDE.KEM ignored-text"]["fixes"][0]["artifactChanges"][0]["replacements"][0]
     expect(wide["deletedRegion"] == {"startLine": 5, "startColumn": 9, "endColumn": 14},
            "WIDE.KEM's fix: %r" % wide)
+    expect(placed["WIDE.KEM ignored-text"]["locations"][0]["physicalLocation"]["region"] ==
+           {"startLine": 5, "startColumn": 10, "endColumn": 14},
+           "WIDE.KEM's region: %r" % placed["WIDE.KEM ignored-text"])
+    for r in run_["results"]:
+        region = r["locations"][0]["physicalLocation"].get("region", {})
+        # (An empty line's region is empty: it ends where it begins.)
+        expect("startColumn" not in region or region["endColumn"] >= region["startColumn"],
+               "a region without its end: %r" % r)
+    # Each rule's help is the page on its code where kemcheck is installed, as the language
+    # server names it to an editor; the source tree holds every one.
+    for rule in rules:
+        uri = rule.get("helpUri", "")
+        expect(re.match(r"^file:///.*/codes/%s\.md$" % re.escape(rule["id"]), uri) and
+               rule["help"]["text"].endswith("/codes/%s.md" % rule["id"]) and
+               rule["help"]["text"].startswith(rule["shortDescription"]["text"]),
+               "rule %s: help %r, %r" % (rule["id"], rule.get("help"), uri))
+        expect(os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                           "docs", "codes", rule["id"] + ".md")),
+               "no page on %s in docs/codes" % rule["id"])
     # A note points back at the problem it explains.
     note = next(r for r in run_["results"] if r["level"] == "note")
     before = run_["results"][run_["results"].index(note) - 1]

@@ -46,6 +46,7 @@ KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.
 KEMFORGE_ROUND_TRIP_EVERY=N tries only every Nth way of answering (for slow emulators).
 """
 
+import difflib
 import json
 import os
 import re
@@ -161,7 +162,7 @@ def check_slips(kemforge, kemcheck, workdir):
     the rest of the file checked as it reads with the slip mended."""
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
     every = int(os.environ.get("KEMFORGE_ROUND_TRIP_EVERY", "1"))
-    names, expectations, joins = [], [], []
+    names, expectations, joins, befores = [], [], [], []
     tables = []
     for sides, platform, golden in SLIP_FILES:
         lines = read(os.path.join(cases, golden + ".golden")).decode("latin-1").split("\r\n")[:-1]
@@ -188,6 +189,7 @@ def check_slips(kemforge, kemcheck, workdir):
                 want.remove(notes[0])
                 want.insert(want.index(errors[0]) + 1, notes[0])
             names.append(name)
+            befores.append("".join(l + "\r\n" for l in lines).encode("latin-1"))
             expectations.append(("%s, %s line %d (%s)" % (golden, slip, n, sides), want))
             if len(names) % every == 0:
                 joins.append(len(names) - 1)
@@ -205,8 +207,31 @@ def check_slips(kemforge, kemcheck, workdir):
     for (why, want), report in zip(expectations, reports):
         errors = [p for p in report["problems"] if p["severity"] == "error"]
         notes = [p for p in report["problems"] if p["severity"] == "note"]
-        expect(len(notes) <= 1 and (not notes or len(errors) == 1),
-               "%s: a slip explained gives one error and one note: %r" % (why, report["problems"]))
+        # A slip in a file JOIN refuses: its error and the note; in a file JOIN takes: the note
+        # alone, in the place of the warnings it explains, or, where two slips would, the note
+        # that names both before the warnings.
+        expect(len(notes) <= 1 and (not notes or len(errors) == 1 or
+                                    report["problems"][0] == notes[0] and not errors),
+               "%s: a slip explained gives one error and one note, or the note first: %r"
+               % (why, report["problems"]))
+    # Every fix offered on a file with a slip undoes the slip: --fix gives a file without a
+    # problem, which JOIN reads as it reads the file before the slip.
+    for k, report in enumerate(reports):
+        if not any(p["fix"] for p in report["problems"]):
+            continue
+        why = expectations[k][0]
+        result = run(kemcheck, ["--fix", "-q", names[k]], workdir)
+        expect(result.returncode == 0 and run(kemcheck, ["-q", names[k]], workdir).stdout == b"",
+               "%s: --fix leaves problems: %r" % (why, result.stdout))
+        write(os.path.join(workdir, "BEFORE.KEM"), befores[k])
+        sides = []
+        for source in ("BEFORE.KEM", names[k]):
+            if os.path.exists(os.path.join(workdir, "OUT.KEM")):
+                os.remove(os.path.join(workdir, "OUT.KEM"))
+            join = run(kemforge, [source, source, "out"], workdir, b"\n")
+            sides.append((join.stdout.replace(source.encode(), b"F"),
+                          read(os.path.join(workdir, "OUT.KEM")).split(b"\r\n")[3:]))
+        expect(sides[0] == sides[1], "%s: JOIN reads the fixed file otherwise" % why)
     # An error exactly when JOIN refuses the file.
     for k in joins:
         join = run(kemforge, [names[k], names[k], "out"], workdir, b"\n")
@@ -348,7 +373,7 @@ def check_selection(kemforge, kemcheck, workdir):
              ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:", "GAP.KEM:10:3: warning:"], 1),
             (["--max-problems=1", "--exclude=unknown-code", "gap"],
              ["GAP.KEM:7:2: error:", "GAP.KEM:7: note:"], 1),
-            (["--max-problems=1", "--severity=error", "odd"], [], 2)):
+            (["--max-problems=1", "--severity=error", "odd"], [], 0)):
         result = run(kemcheck, ["-q"] + args, workdir)
         got = [line if " more problem" in line else line[:line.find(":", line.find(": ") + 2) + 1]
                for line in problem_lines(result.stdout)]
@@ -430,9 +455,16 @@ def check_fixes(kemforge, kemcheck, workdir):
         # The diff shows exactly what --fix wrote: each line taken out and the line put in.
         removed = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"-") and not l.startswith(b"---")]
         added = [l[1:] for l in diff.stdout.split(b"\n") if l.startswith(b"+") and not l.startswith(b"+++")]
-        changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
-        expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
-               "%r: the diff %r is not the change" % (case.name, diff.stdout))
+        if len(lines_of(before)) == len(lines_of(fixed)):
+            changed = [(a, b) for a, b in zip(lines_of(before), lines_of(fixed)) if a != b]
+            expect([(a + b"\r", b + b"\r") for a, b in changed] == list(zip(removed, added)),
+                   "%r: the diff %r is not the change" % (case.name, diff.stdout))
+        else:  # a slip's fix adds or takes lines: the diff is the one diff -u writes
+            expected_diff = "".join(difflib.unified_diff(
+                before.decode("latin-1").splitlines(True), fixed.decode("latin-1").splitlines(True),
+                "T.KEM", "T.KEM"))
+            expect(diff.stdout.decode("latin-1") == expected_diff,
+                   "%r: the diff %r is not diff -u's %r" % (case.name, diff.stdout, expected_diff))
         again = run(kemcheck, ["--fix", "T.KEM"], workdir)
         expect(read(path) == fixed and b": fixed: " not in again.stdout and again.returncode == 0,
                "%r: a second --fix changed something: %r" % (case.name, again.stdout))
@@ -466,6 +498,31 @@ def check_fixes(kemforge, kemcheck, workdir):
         expect(run(kemcheck, ["--format=diff", "T.KEM"], workdir).stdout == b"" and
                run(kemcheck, ["--fix", "T.KEM"], workdir).returncode == 1 and
                read(os.path.join(workdir, "T.KEM")) == data, "a file under a guess was changed")
+
+    # Two slips of a hand edit in files kemforge wrote, which JOIN takes: a buffer line repeated
+    # and a digit of a Protodeck 3.00 identifier mistyped. The note names the slip in the place
+    # of the warnings, and its fix, the only one offered, gives back the file kemforge wrote.
+    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    for name, answers, edit, code in (
+            ("LAB2", read(os.path.join(examples, "lab2.answers")),
+             lambda lines: lines.insert(8, lines[7]), "line-too-many"),
+            ("P300", b"3\n\n2\n2\n\n1\nP\n\n",
+             lambda lines: lines.__setitem__(5, lines[5].replace(b"5F:41", b"5E:41")),
+             "digit-mistyped")):
+        path = os.path.join(workdir, name + ".KEM")
+        if os.path.exists(path):
+            os.remove(path)
+        run(kemforge, [name.lower()], workdir, answers)
+        written = read(path)
+        lines = lines_of(written)
+        edit(lines)
+        write(path, b"\r\n".join(lines))
+        doc = json.loads(run(kemcheck, ["--json", name], workdir).stdout)[0]
+        expect([(p["severity"], p["code"], bool(p["fix"])) for p in doc["problems"]] ==
+               [("note", code, True)], "%s: %r" % (name, doc["problems"]))
+        result = run(kemcheck, ["--fix", name], workdir)
+        expect(result.returncode == 0 and read(path) == written,
+               "%s: --fix gave %d %r" % (name, result.returncode, lines_of(read(path))))
 
     # A Protodeck 3.00 side's identifier names its side in byte 7.
     cases = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue", "cases")
@@ -562,7 +619,7 @@ def check_settings(kemforge, kemcheck, workdir):
         expect(got == expected, "%r in %s: %r, expected %r" % (args, cwd, got, expected))
     # The nearest file counts alone; the command line's severity counts over it.
     write(os.path.join(lab, ".kemcheckrc"), b"--severity=error\nmax-problems=1\n")
-    expect(codes(["site/lab/odd"]) == (2, []), "the nearest settings file: %r" % (codes(["site/lab/odd"]),))
+    expect(codes(["site/lab/odd"]) == (0, []), "the nearest settings file: %r" % (codes(["site/lab/odd"]),))
     expect(codes(["--severity=warning", "--max-problems=0", "site/lab/odd"]) == (2, both),
            "the command line over the file: %r" % (codes(["--severity=warning", "site/lab/odd"]),))
     os.remove(os.path.join(lab, ".kemcheckrc"))
@@ -633,7 +690,8 @@ def check_bounds(kemforge, kemcheck, workdir):
         ("nesting in a field", '{"kem_version": %s}' % ("[" * 100000 + "]" * 100000), too_deep),
         ("nesting at the top", deep, too_deep),
         ("65 levels", "[" * 65 + "]" * 65, too_deep),
-        ("a long value is quoted cut", '{"kem_version": "%s"}' % ("v" * 100000),
+        ("a long value is quoted cut",
+         '{"kem_version": "%s", "sides": [{"transceiver": {"token": "tw-a1"}}]}' % ("v" * 100000),
          "kem_version: not a whole number from -32768 to 32767: \"%s..." % ("v" * 36)),
     ]
     for why, text, reason in cases:

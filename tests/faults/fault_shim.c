@@ -11,6 +11,10 @@
  *                             place that allocates at least once
  *   KEMFORGE_SHIM_SLOW_FSYNC  milliseconds each fsync waits first, so that a signal can be sent
  *                             while the output is being written
+ *   KEMFORGE_SHIM_AT_FSYNC    a shell command run (once, and without this setting, so that a
+ *                             program it starts does not run it again) at the first fsync: while
+ *                             the new file is complete but not yet under its name, the moment
+ *                             another program's write races it at its worst
  * Allocations the loader and the libraries make before main are never failed nor counted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -175,6 +179,14 @@ int fsync(int fd) {
     long ms = strtol(slow, NULL, 10);
     struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0) {
+    }
+  }
+  const char* command = getenv("KEMFORGE_SHIM_AT_FSYNC");
+  if (command != NULL) {
+    static char held[4096];
+    snprintf(held, sizeof held, "%s", command);
+    unsetenv("KEMFORGE_SHIM_AT_FSYNC");
+    if (system(held) != 0) {
     }
   }
   int (*real_fsync)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");

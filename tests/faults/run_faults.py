@@ -10,6 +10,7 @@ printed); CTest reports it as skipped.
 """
 
 import os
+import shlex
 import shutil
 import signal
 import subprocess
@@ -407,6 +408,69 @@ def check_closed_standard_descriptors(program, workdir, shim):
             expect(data == usual, "the file differs from the usual one: %r" % data[-120:])
         else:
             expect(data.endswith(b"\r\n") and b"Enter comment" not in data, "%r" % data[-120:])
+
+
+# ---- kemcheck --fix racing another writer ----
+
+# In place, to the same size, with the time of writing put back: only the bytes tell the change.
+REWRITE_IN_PLACE = ("import os, sys\n"
+                    "st = os.stat(sys.argv[1])\n"
+                    "f = open(sys.argv[1], 'r+b'); f.seek(st.st_size - 14); f.write(b'COMMENT'); "
+                    "f.close()\n"
+                    "os.utime(sys.argv[1], ns=(st.st_atime_ns, st.st_mtime_ns))\n")
+
+
+def check_fix_racing_another_writer(program, workdir, shim):
+    """kemcheck --fix never loses what another program wrote into the file while it fixed it:
+    JOIN writing the file, or a program rewriting it in place to the same size and time, at the
+    worst moment (the fixed file complete, not yet under the name) leaves the other program's
+    bytes and exit status 4; with no other writer the fix is made."""
+    if not shim:
+        raise Skip("no fault shim in this build")
+    kemcheck = os.path.join(os.path.dirname(program), "kemcheck")
+    make_description(program, workdir, "a")
+    with open(os.path.join(workdir, "A.KEM"), "rb") as f:
+        valid = f.read()
+    damaged = valid.replace(b"0 4 4 1 3 1254 0\r\n", b"0 4 4 1 3 1254 0 7\r\n", 1)
+    expect(damaged != valid, "no line to damage in %r" % valid)
+    # What JOIN writes alone, for comparison.
+    alone = os.path.join(workdir, "alone")
+    os.mkdir(alone)
+    shutil.copy(os.path.join(workdir, "A.KEM"), alone)
+    expect(run(program, ["a", "a", "lab2"], alone).returncode == 0, "JOIN alone failed")
+    with open(os.path.join(alone, "LAB2.KEM"), "rb") as f:
+        joined = f.read()
+    shutil.rmtree(alone)
+    target = os.path.join(workdir, "LAB2.KEM")
+    join = "%s a a lab2 </dev/null >/dev/null" % shlex.quote(program)
+    rewrite = "%s -c %s LAB2.KEM" % (shlex.quote(sys.executable), shlex.quote(REWRITE_IN_PLACE))
+    rewritten = damaged[:-14] + b"COMMENT" + damaged[-7:]
+    # A slip's undoing rewrites whole lines, by a way of its own: a line repeated in the joined
+    # file.
+    lines = joined.split(b"\r\n")
+    repeated = b"\r\n".join(lines[:8] + lines[7:])
+    for why, before, command, status, after in (
+            ("JOIN replaces the file", damaged, join, 4, joined),
+            ("rewritten in place, same size and time", damaged, rewrite, 4, rewritten),
+            ("nobody else writes", damaged, "true", 0, valid),
+            ("a repeated line, rewritten in place", repeated, rewrite, 4,
+             repeated[:-14] + b"COMMENT" + repeated[-7:]),
+            ("a repeated line, nobody else writes", repeated, "true", 0, joined)):
+        damaged = before
+        with open(target, "wb") as f:
+            f.write(damaged)
+        env = dict(ENV, LD_PRELOAD=shim, KEMFORGE_SHIM_AT_FSYNC=command)
+        result = run(kemcheck, ["-q", "--fix", "LAB2.KEM"], workdir, env=env)
+        with open(target, "rb") as f:
+            now = f.read()
+        expect(result.returncode == status, "%s: exit status %d: %r" % (why, result.returncode,
+                                                                         result.stderr))
+        expect(now == after, "%s: the file holds %r" % (why, now[-120:]))
+        expect(files_in(workdir) == ["A.KEM", "LAB2.KEM"], "%s: files %r" % (why, files_in(workdir)))
+        if status == 4:
+            expect(result.stderr == b"kemcheck: LAB2.KEM: changed since kemcheck read it: left "
+                   b"as it now is, without the fixes\n", "%s: %r" % (why, result.stderr))
+            expect(b"fixed:" not in result.stdout, "%s: said fixed: %r" % (why, result.stdout))
 
 
 # ---- standard input ----

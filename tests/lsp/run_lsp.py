@@ -6,17 +6,27 @@
 
   protocol     initialize, open a hand-edited file: its diagnostics are kemcheck --json's
                problems for the same bytes; a change updates them; close clears them
+  incremental  changes as ranges, in UTF-16 units and in UTF-8 bytes: after each, the problems of
+               kemcheck --json for the text the editor holds; ranges past a line's or the
+               document's end as the protocol reads them; a range that is none is refused, said,
+               and the document keeps its text
   fields       inlay hints, hover and the outline of a file's fixed lines
+  refused      a file the reader refuses: hints and hover on every line --explain decodes, before
+               the refused line and behind it where the lines read in place
   fixes        every quick fix applied gives a clean file; the rewrite of lines 4 to 11
   robustness   malformed messages, unknown methods, a huge and a binary document, a client
                that goes away mid-message: errors or a clean end, never a crash or a hang
   hostile      input no editor sends: nesting without end, numbers no position can be, lone
                surrogates, a Content-Length that lies or is more than a message can be; an
                error answer each (or the text taken), and the server goes on
+  recover      a Content-Length too short or too long, then good messages: a parse error for the
+               bad one only, every later one answered; a change of broken UTF-8 taken; a message
+               of a million values refused under a memory limit
   settings     a document takes the .kemcheckrc of its folder as the command line does, read
                again at each change; one that cannot be taken is shown, and the check goes on
   neovim       a real client: headless Neovim with the server configured as editors/README.md
-               shows it, a hand-edited file opened, its diagnostics read back
+               shows it, a hand-edited file opened, its diagnostics read back; then two edits
+               typed, sent as ranges, and the diagnostics of the buffer read back
 """
 
 import json
@@ -134,7 +144,7 @@ def check_protocol(kemcheck, workdir):
     client = Client(kemcheck, workdir)
     caps = client.initialize()
     expect(caps["capabilities"]["positionEncoding"] == "utf-16" and
-           caps["capabilities"]["textDocumentSync"]["change"] == 1, "capabilities: %r" % caps)
+           caps["capabilities"]["textDocumentSync"]["change"] == 2, "capabilities: %r" % caps)
     # Hand-edited files, each against kemcheck --json for the same bytes.
     edits = [
         {},
@@ -172,6 +182,16 @@ def check_protocol(kemcheck, workdir):
     diags = client.diagnostics(uri)["diagnostics"]
     expect(diags and diags[0]["relatedInformation"] and
            "line" in diags[0]["relatedInformation"][0]["message"], "the note: %r" % diags)
+    # A note of a valid file explains no problem: it is information of its own, not a part of
+    # the warning before it.
+    uri_end = "file:///tmp/end.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": uri_end, "languageId": "kem", "version": 1,
+        "text": text_with({6: "80:00:01:01:01:01:01:01 x"}) + "\r\n"}})
+    diags = client.diagnostics(uri_end)["diagnostics"]
+    expect([(d["code"], d["severity"], d["range"]["start"]["line"], d["relatedInformation"])
+            for d in diags] == [("ignored-text", 2, 5, []), ("empty-lines-at-end", 3, 13, [])],
+           "the note of a valid file: %r" % diags)
     # A change updates them; the version is given back; closing clears them.
     client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
                                              "contentChanges": [{"text": text_with()}]})
@@ -180,6 +200,99 @@ def check_protocol(kemcheck, workdir):
     client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
     expect(client.diagnostics(uri)["diagnostics"] == [], "after close")
     expect(client.finish() == 0, "exit status after shutdown")
+
+
+def edited(text, start, end, new, unit):
+    """The editor's text after replacing the range from start to end (line, character) by new."""
+    lines = text.split("\n")
+
+    def offset(line, character):
+        if line >= len(lines):
+            return len(text)
+        before = sum(len(l) + 1 for l in lines[:line])
+        body = lines[line][:-1] if lines[line].endswith("\r") else lines[line]
+        if unit == "utf-8":
+            return before + len(body.encode()[:character].decode("utf-8", "ignore"))
+        units = 0
+        for k, c in enumerate(body):
+            if units >= character:
+                return before + k
+            units += 2 if ord(c) > 0xFFFF else 1
+        return before + len(body)
+    return text[:offset(*start)] + new + text[offset(*end):]
+
+
+def check_incremental(kemcheck, workdir):
+    for unit in ("utf-16", "utf-8"):
+        client = Client(kemcheck, workdir)
+        caps = client.initialize(["utf-8"] if unit == "utf-8" else None)
+        expect(caps["capabilities"]["textDocumentSync"]["change"] == 2, "capabilities: %r" % caps)
+        uri = "file:///tmp/typed.KEM"
+        text = text_with({5: "FLEXIBLE \u00e9\U0001F600\u6771\u4eac",
+                          12: '"Caf\u00e9 \U0001F600 \u6771\u4eac done'})
+        client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                                "version": 1, "text": text}})
+        client.diagnostics(uri)
+        wide = 12 if unit == "utf-16" else 15  # behind the emoji, in each unit
+        # (why, [(start, end, new text), ...] of one notification)
+        steps = [
+            ("a figure typed over", [((9, 2), (9, 3), "9")]),
+            ("a character typed between wide ones", [((4, wide), (4, wide), "!")]),
+            ("a word added behind the identifier, then one more", [((5, 23), (5, 23), " x"),
+                                                                   ((5, 25), (5, 25), "y")]),
+            ("a line deleted", [((6, 0), (7, 0), "")]),
+            ("the line put back, and a comment broken in two",
+             [((6, 0), (6, 0), "80:00:01:01:01:01:03:21\r\n"), ((11, 4), (11, 4), "\r\n\"")]),
+            ("a character past the line's end is its end", [((9, 2), (9, 3), "4"),
+                                                             ((4, 500), (4, 500), " Z")]),
+            ("a line past the last is the end", [((400, 0), (400, 9), "trailing")]),
+            ("a range over lines replaced", [((9, 0), (10, 3), "0 4 4 1 3 1254 0\r\n0 5")]),
+            ("the whole text, without a range", None),
+        ]
+        for version, (why, changes) in enumerate(steps, 2):
+            if changes is None:
+                text = text_with({10: "0 4 x 1 3 1254 0"})
+                sent = [{"text": text}]
+            else:
+                sent = []
+                for start, end, new in changes:
+                    text = edited(text, start, end, new, unit)
+                    sent.append({"range": {"start": {"line": start[0], "character": start[1]},
+                                           "end": {"line": end[0], "character": end[1]}},
+                                 "text": new})
+            client.notify("textDocument/didChange", {"textDocument": {"uri": uri,
+                                                                      "version": version},
+                                                     "contentChanges": sent})
+            got = client.diagnostics(uri)
+            expected = [(p["code"], p["message"], (p["line"] or 1) - 1)
+                        for p in json_problems(kemcheck, workdir, text) if p["severity"] != "note"]
+            shown = [(d["code"], d["message"], d["range"]["start"]["line"])
+                     for d in got["diagnostics"]]
+            expect(got["version"] == version and shown == expected,
+                   "%s (%s): %r against %r" % (why, unit, shown, expected))
+        # Ranges that are none: refused and said once, the document keeps its text.
+        for version, (start, end) in enumerate([((9, 5), (9, 2)), ((-1, 0), (9, 2)),
+                                                ((9, 0), (9, 1.5))], 20):
+            client.notify("textDocument/didChange", {
+                "textDocument": {"uri": uri, "version": version},
+                "contentChanges": [{"range": {"start": {"line": start[0], "character": start[1]},
+                                              "end": {"line": end[0], "character": end[1]}},
+                                    "text": "zzz"}]})
+        client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 30},
+                                                 "contentChanges": [{"range": {
+                                                     "start": {"line": 9, "character": 4},
+                                                     "end": {"line": 9, "character": 5}},
+                                                     "text": "4"}]})
+        text = edited(text, (9, 4), (9, 5), "4", unit)
+        got = client.diagnostics(uri)
+        expect(got["version"] == 30 and got["diagnostics"] == [],
+               "the change after the refused ones (%s): %r" % (unit, got))
+        shown = [m["params"]["message"] for m in client.messages
+                 if m and m.get("method") == "window/showMessage"]
+        expect(len(shown) == 3 and "ends before it begins" in shown[0] and
+               "negative" in shown[1] and "whole number" in shown[2] and
+               all(uri in m for m in shown), "the refusals said (%s): %r" % (unit, shown))
+        expect(client.finish() == 0, "exit status")
 
 
 def check_fields(kemcheck, workdir):
@@ -222,16 +335,79 @@ def check_fields(kemcheck, workdir):
     expect(client.finish() == 0, "exit status")
 
 
+def check_refused(kemcheck, workdir):
+    import re
+    client = Client(kemcheck, workdir)
+    client.initialize(["utf-8"])
+    # (why, the changes, the lines whose fields are shown, how many hints)
+    cases = [
+        ("a file the reader takes", {}, [6, 7, 8, 9, 10, 11], 50),
+        ("a sixteenth buffer value: every other line reads in place",
+         {8: "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 9"}, [6, 7, 9, 10, 11], 35),
+        ("a refused identifier and a parameter line that does not read behind it",
+         {6: "80:00:01:01:01:01:0G:01", 11: "0 5 x 1 3 1254 0"}, [7, 8, 9, 10], 40),
+        ("side B's identifier missing: the slip explains it, the lines before it are shown",
+         {7: None}, [6], 3),
+    ]
+    for k, (why, changes, lines, count) in enumerate(cases):
+        text = "".join(changes.get(n, line) + "\r\n" for n, line in enumerate(LINES, 1)
+                       if changes.get(n, line) is not None)
+        uri = "file:///tmp/refused%d.KEM" % k
+        client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                                "version": 1, "text": text}})
+        client.diagnostics(uri)
+        hints = client.request("textDocument/inlayHint", {
+            "textDocument": {"uri": uri},
+            "range": {"start": {"line": 0, "character": 0},
+                      "end": {"line": 30, "character": 0}}})["result"]
+        shown = sorted({h["position"]["line"] + 1 for h in hints})
+        expect(shown == lines and len(hints) == count,
+               "%s: hints on lines %r, %d of them" % (why, shown, len(hints)))
+        # The command line's --explain decodes the same lines, and says the same of each field.
+        write(os.path.join(workdir, "T.KEM"), text.encode())
+        explained = kemtest.run(kemcheck, ["--explain", "T.KEM"], workdir,
+                                timeout=TIMEOUT).stdout.decode()
+        decoded = sorted(int(m.group(1)) for m in re.finditer(
+            r"^  line (\d+) +side [AB] (identifier|buffer values|parameters)( +[0-9A-F:]+|,.*)?$",
+            explained, re.M))
+        expect(decoded == lines, "%s: --explain decodes lines %r:\n%s" % (why, decoded, explained))
+        clocks = [h["tooltip"].split("clock code: ")[1] for h in hints
+                  if h["label"].startswith("clock: ")]
+        figures = ["%s, %s" % f for f in re.findall(r"^ +figure 2  clock code +(\d+)  (.*)$",
+                                                     explained, re.M)]
+        expect(clocks == figures, "%s: the clocks %r, --explain %r" % (why, clocks, figures))
+        if 10 in lines:
+            hover = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                          "position": {"line": 9, "character": 2}})
+            expect(hover["result"]["contents"]["value"] ==
+                   "side A figure 2, clock code: 4, 5 MHz", "%s: hover %r" % (why, hover))
+        # Hover on a line as a whole: its name where it reads, nothing on the refused line.
+        names = {}
+        for n in (2, 5, 8):
+            hover = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                          "position": {"line": n - 1,
+                                                                       "character": 0}})
+            names[n] = hover["result"] and hover["result"]["contents"]["value"]
+        expect(names[2] == "notice (not read)" and
+               (names[5] == "firmware" and (8 in lines) == bool(names[8])),
+               "%s: hover on lines 2, 5 and 8: %r" % (why, names))
+    expect(client.finish() == 0, "exit status")
+
+
 def apply_edits(text, edits):
-    lines = text.split("\r\n")
+    """The text with the edits made (positions in UTF-8 bytes), an edit over lines included."""
+    data = text.encode()
+    starts = [0]
+    for line in data.split(b"\r\n")[:-1]:
+        starts.append(starts[-1] + len(line) + 2)
+
+    def offset(position):
+        return starts[position["line"]] + position["character"]
     for e in sorted(edits, key=lambda e: (e["range"]["start"]["line"],
                                           e["range"]["start"]["character"]), reverse=True):
-        s, t = e["range"]["start"], e["range"]["end"]
-        expect(s["line"] == t["line"], "an edit over lines: %r" % e)
-        line = lines[s["line"]].encode()
-        lines[s["line"]] = (line[:s["character"]] + e["newText"].encode() +
-                            line[t["character"]:]).decode()
-    return "\r\n".join(lines)
+        data = (data[:offset(e["range"]["start"])] + e["newText"].encode() +
+                data[offset(e["range"]["end"]):])
+    return data.decode()
 
 
 def check_fixes(kemcheck, workdir):
@@ -258,6 +434,23 @@ def check_fixes(kemcheck, workdir):
             client.diagnostics(uri)
         expect(text == text_with(), "%r: fixed into %r" % (changes, text.split("\r\n")))
         expect(json_problems(kemcheck, workdir, text) == [], "%r: problems left" % changes)
+    # A buffer line repeated: the quick fix that shows the slip deletes the repeat, an edit over
+    # two lines that leaves the file as it was before the slip.
+    uri = "file:///tmp/slip.KEM"
+    text = "".join(line + "\r\n" for line in LINES[:8] + LINES[7:])
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text}})
+    shown = client.diagnostics(uri)["diagnostics"]
+    expect([(d["code"], d["range"]["start"]["line"]) for d in shown] == [("line-too-many", 8)],
+           "the slip's diagnostics: %r" % shown)
+    actions = client.request("textDocument/codeAction", {
+        "textDocument": {"uri": uri},
+        "range": {"start": {"line": 8, "character": 0}, "end": {"line": 8, "character": 0}},
+        "context": {"diagnostics": []}})["result"]
+    quick = [a for a in actions if a.get("isPreferred")]
+    expect([a["title"] for a in quick] == ["Delete the repeated line 9"] and
+           apply_edits(text, quick[0]["edit"]["changes"][uri]) == text_with(),
+           "the slip's quick fix: %r" % actions)
     # Lines 4 to 11 in another form than kemforge's: one action writes them as kemforge does.
     uri = "file:///tmp/form.KEM"
     text = text_with({10: "0  04 4 1 3 1254 0", 5: "flexible"})
@@ -424,6 +617,92 @@ def check_hostile(kemcheck, workdir):
                                                                     result.stderr))
 
 
+def check_recover(kemcheck, workdir):
+    client = Client(kemcheck, workdir)
+    client.initialize(["utf-8"])
+    # A length too short by a few bytes or by most of the body, too long by a few bytes (into the
+    # next header's name) or by more than the next message: the bad message gets a parse error,
+    # and every message after it is answered as if nothing had happened.
+    for delta in (-3, -40, 5, 30, 200):
+        body = json.dumps({"jsonrpc": "2.0", "id": 1000 + delta, "method": "no/such/method",
+                           "params": {"a": "b" * 50}}).encode()
+        # Sent at once, as an editor sends what the user does: a length too long waits for
+        # the bytes it promises.
+        ids = [client.next_id + k for k in range(3)]
+        client.next_id += 3
+        good = [json.dumps({"jsonrpc": "2.0", "id": i, "method": "no/such/method"}).encode()
+                for i in ids]
+        client.raw(b"".join([b"Content-Length: %d\r\n\r\n" % (len(body) + delta) + body] +
+                            [b"Content-Length: %d\r\n\r\n" % len(g) + g for g in good]))
+        answers = [client.wait(lambda m, i=i: m.get("id") == i) for i in ids]
+        expect([a["error"]["code"] for a in answers] == [-32601] * 3,
+               "%+d bytes: the messages after it: %r" % (delta, answers))
+        bad = [m for m in client.messages if m and "error" in m]
+        expect(len(bad) == 1 and bad[0]["error"]["code"] == -32700 and bad[0]["id"] is None,
+               "%+d bytes: the bad message's answer: %r" % (delta, bad))
+        client.messages.clear()
+    # A message framed right whose bytes are no JSON, though they hold a header and a message:
+    # passed over as it stands, one parse error, and the messages after it answered.
+    body = b'{"a": 1}}Content-Length: 5\r\n\r\n{bad}'
+    client.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    answers = [client.request("no/such/method") for _ in range(2)]
+    bad = [m for m in client.messages if m and "error" in m]
+    expect([a["error"]["code"] for a in answers] == [-32601] * 2 and len(bad) == 1 and
+           bad[0]["error"]["code"] == -32700, "a framed body holding a header: %r %r" % (
+               answers, bad))
+    client.messages.clear()
+    # A change holding a lone surrogate as an editor keeps it in 8-bit form, or a byte of another
+    # code page: the replacement character, and the change taken.
+    uri = "file:///tmp/broken.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {"uri": uri, "languageId": "kem",
+                                                            "version": 1, "text": text_with()}})
+    client.diagnostics(uri)
+    for version, broken in ((2, b"\xed\xa0\x80"), (3, b"\xe9")):
+        text = json.dumps(text_with({6: "80:00:01:01:01:01:01:01 x@"})).encode()
+        text = text.replace(b"x@", b"x" + broken)
+        body = (b'{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":'
+                b'{"uri":"%s","version":%d},"contentChanges":[{"text":%s}]}}' % (
+                    uri.encode(), version, text))
+        client.raw(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        got = client.diagnostics(uri)
+        codes = [d["code"] for d in got["diagnostics"]]
+        expect(got["version"] == version and codes == ["ignored-text"],
+               "%r in a change: %r" % (broken, got))
+        # The squiggle covers all the ignored text, not its first word.
+        line6 = "80:00:01:01:01:01:01:01 x" + "\ufffd" * (3 if version == 2 else 1)
+        expect(got["diagnostics"][0]["range"]["start"]["character"] == 24 and
+               got["diagnostics"][0]["range"]["end"]["character"] == len(line6.encode()),
+               "the range of %r: %r" % (line6, got["diagnostics"][0]["range"]))
+    # A change whose params cannot be taken is said, not dropped in silence.
+    client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 1e300},
+                                             "contentChanges": [{"text": text_with()}]})
+    shown = client.wait(lambda m: m.get("method") == "window/showMessage")["params"]
+    expect(shown["type"] == 1 and shown["message"].startswith(
+        "kemcheck: textDocument/didChange was not taken: invalid params: version "),
+        "a change of version 1e300: %r" % shown)
+    text = text_with({10: "0 4 4 1 3 1254 0 seven  eight\t "})
+    client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 4},
+                                             "contentChanges": [{"text": text}]})
+    got = client.diagnostics(uri)["diagnostics"]
+    expect([(d["code"], d["range"]["start"]["character"], d["range"]["end"]["character"])
+            for d in got] == [("ignored-text", 17, 29)], "words behind the figures: %r" % got)
+    expect(client.finish() == 0, "exit status")
+    # A message of a million empty objects, within the bound of bytes: an error answer, under a
+    # memory limit far below what its values would take.
+    if not WRAPPER and not os.environ.get("KEMFORGE_NO_MEMORY_LIMIT") and os.name == "posix":
+        init = json.dumps({"jsonrpc": "2.0", "id": 1, "method": "initialize",
+                           "params": {"capabilities": {}}}).encode()
+        many = b'{"jsonrpc":"2.0","id":2,"method":"x","params":[' + b"{}," * 1000000 + b"{}]}"
+        data = b"".join(b"Content-Length: %d\r\n\r\n" % len(m) + m for m in (init, many))
+        result = subprocess.run(["sh", "-c", 'ulimit -v 100000; exec "$0" --lsp', kemcheck],
+                                input=data, cwd=workdir, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=TIMEOUT)
+        expect(result.returncode == 1 and result.stderr == b"" and
+               b"the message holds more than 65536 values" in result.stdout,
+               "a million values: %d %r %r" % (result.returncode, result.stdout[-300:],
+                                               result.stderr))
+
+
 NEOVIM_SETUP = """
 local kemcheck, file, out = KEMCHECK, FILE, OUT
 vim.cmd("edit " .. vim.fn.fnameescape(file))
@@ -436,7 +715,22 @@ for _, d in ipairs(vim.diagnostic.get(0)) do
   table.insert(seen, { lnum = d.lnum, col = d.col, severity = d.severity, message = d.message })
 end
 table.sort(seen, function(a, b) return a.lnum < b.lnum or (a.lnum == b.lnum and a.col < b.col) end)
-vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen }) }, out)
+-- Typed as a user types: the clock fixed, then a word behind the firmware word, each sent as
+-- the range it changes.
+vim.api.nvim_buf_set_text(0, 9, 2, 9, 3, { "4" })
+vim.api.nvim_buf_set_text(0, 4, 8, 4, 8, { " \\195\\169!" })
+local changed = vim.wait(20000, function()
+  local lines = {}
+  for _, d in ipairs(vim.diagnostic.get(0)) do lines[d.lnum] = true end
+  return lines[4] == true and lines[9] == nil
+end, 50)
+local after = {}
+for _, d in ipairs(vim.diagnostic.get(0)) do
+  table.insert(after, { lnum = d.lnum, col = d.col, severity = d.severity, message = d.message })
+end
+vim.fn.writefile({ vim.fn.json_encode({ waited = ok, diagnostics = seen, changed = changed,
+  after = after, lines = vim.api.nvim_buf_get_lines(0, 0, -1, false),
+  sync = vim.lsp.get_client_by_id(client).server_capabilities.textDocumentSync.change }) }, out)
 vim.cmd("qa!")
 """
 
@@ -525,6 +819,16 @@ def check_neovim(kemcheck, workdir):
     expect(seen["waited"] and sorted(seen["diagnostics"], key=lambda d: (d["lnum"], d["col"])) ==
            sorted(expected, key=lambda d: (d["lnum"], d["col"])),
            "Neovim shows %r, kemcheck says %r" % (seen, expected))
+    # After two edits sent as ranges, what Neovim shows is what kemcheck says of its buffer.
+    typed = "".join(line + "\r\n" for line in seen["lines"])
+    expected = [{"lnum": p["line"] - 1, "col": p["column"] - 1, "message": p["message"],
+                 "severity": 1 if p["severity"] == "error" else 2}
+                for p in json_problems(kemcheck, workdir, typed) if p["severity"] != "note"]
+    expect(seen["sync"] == 2 and seen["changed"] and
+           seen["lines"][4] == "FLEXIBLE \u00e9!" and seen["lines"][9] == "0 4 4 1 3 1254 0" and
+           sorted(seen["after"], key=lambda d: (d["lnum"], d["col"])) ==
+           sorted(expected, key=lambda d: (d["lnum"], d["col"])),
+           "after the edits Neovim shows %r, kemcheck says %r" % (seen, expected))
 
 
 CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.startswith("check_")}

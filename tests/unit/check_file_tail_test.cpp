@@ -68,14 +68,14 @@ TEST_F(FileCheck, CountsAndQuotesTheLinesBehindTheCommentsFromAWindow) {
        "no quote"},
       {"a cut comment, then comments the reader never reaches",
        "\"" + std::string(120, 'y') + "\r\n" + repeated("\"q\r\n", 100000) + "end\r\n", 13, 0,
-       "comment longer than 98 bytes: the reader keeps the first 98, and the rest ends the "
-       "comments: " +
+       "comment text longer than 98 bytes: the reader keeps the first 99 bytes of its line (the "
+       "double quote and 98 of text), and the rest ends the comments: " +
            lost,
        "\"" + std::string(99, 'y') + "..."},
       {"a comment of 98 bytes, then comments the reader never reaches",
        "\"" + std::string(98, 'x') + "\r\n" + repeated("\"q\r\n", 100000), 13, 0,
-       "comment of 98 bytes: the reader takes it whole, then reads its line end as an "
-       "empty line, which ends the comments: " +
+       "comment text of 98 bytes: the reader takes its line whole (99 bytes with the double "
+       "quote), then reads its line end as an empty line, which ends the comments: " +
            lost,
        "\"" + std::string(98, 'x')},
       {"one line of a megabyte without a line end", std::string(1000000, 'z'), 13, 1,

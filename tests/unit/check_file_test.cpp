@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check/code_selection.h"
 #include "check/file_check.h"
 #include "check_support.h"
 #include "test_support.h"
@@ -52,6 +53,29 @@ TEST(CheckFile, SortsTheProblemsOfALineByColumn) {
   EXPECT_EQ((std::vector<std::string>{"six", "long-line", "eight-error", "the-note", "ten-whole",
                                       "ten-one", "ten-nine"}),
             order);
+}
+
+// A slip's note stands for the warnings of a file the reader takes: it counts as a warning, is
+// not shown with errors only, and where a selection leaves it out the warnings come back,
+// without the fixes a slip explains better.
+TEST(CheckFile, GivesBackTheWarningsOfASlipsNoteLeftOut) {
+  std::vector<std::string> lines = valid_lines();
+  lines.insert(lines.begin() + 8, lines[7]);
+  file_report report = check_bytes(file_of(lines));
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_TRUE(report.problems[0].slip);
+  EXPECT_TRUE(has_warnings(report));
+  EXPECT_FALSE(is_shown(report.problems[0], true));
+  ASSERT_FALSE(report.explained.empty());
+  leave_out_codes(report, {{"line-too-many", "unknown-code"}, {}, false});
+  std::vector<std::string> codes;
+  for (const check_problem& p : report.problems) {
+    codes.push_back(p.code);
+    EXPECT_EQ(p.fix.column, 0) << p.code;
+  }
+  EXPECT_EQ((std::vector<std::string>{"processor-model", "firmware-revision", "ignored-text",
+                                      "rate-not-offered", "ignored-lines"}),
+            codes);
 }
 
 TEST(CheckFile, ReportsAFileThatCannotBeRead) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,52 @@ TEST(Fixes, DiffAsDiffWritesIt) {
   EXPECT_EQ(unified_diff("T.KEM", "a\nb", "a\nc"),
             "--- T.KEM\n+++ T.KEM\n@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n"
             "\\ No newline at end of file\n");
+}
+
+TEST(Fixes, UndoASlipOverWholeLinesWithTheFilesLineEnds) {
+  // Side A's buffer line repeated: the note's fix deletes the repeat, whatever the file's line
+  // ends, and the diff takes the line out with its context.
+  for (const char* end : {"\r\n", "\n"}) {
+    std::vector<std::string> lines = valid_lines();
+    lines.insert(lines.begin() + 8, lines[7]);
+    const std::string bytes = lines_of(lines, end);
+    const file_report report = check_bytes(bytes);
+    ASSERT_EQ(report.problems.size(), 1u) << end;
+    const check_problem& note = report.problems[0];
+    EXPECT_TRUE(note.note && note.slip);
+    EXPECT_STREQ(note.code, "line-too-many");
+    EXPECT_EQ(note.fix.first, 8);
+    EXPECT_EQ(note.fix.lines, 2);
+    EXPECT_EQ(note.fix.what, "delete the repeated line 9");
+    std::vector<const check_problem*> applied;
+    const std::string fixed = apply_fixes(bytes, report, false, applied);
+    EXPECT_EQ(fixed, lines_of(valid_lines(), end));
+    EXPECT_EQ(applied.size(), 1u);
+    // Of three lines alike, diff -u takes out the last.
+    const auto shown = [&lines, end](char mark, int n) {
+      return mark + lines[static_cast<size_t>(n - 1)] + end;
+    };
+    EXPECT_EQ(unified_diff("T.KEM", bytes, fixed),
+              "--- T.KEM\n+++ T.KEM\n@@ -7,7 +7,6 @@\n" + shown(' ', 7) + shown(' ', 8) +
+                  shown(' ', 9) + shown('-', 10) + shown(' ', 11) + shown(' ', 12) +
+                  shown(' ', 13));
+  }
+}
+
+TEST(Fixes, OfferNoFixWhoseFileStillHoldsItsProblemOrANewOne) {
+  // Text behind side A's parameters: the fix that takes it away is kept; one that puts other
+  // text in its place, or makes the line hold too few figures, mends nothing and goes.
+  std::vector<std::string> lines = valid_lines();
+  lines[9] += " 7";
+  for (const char* replacement : {"", " 8", "\t9", "x"}) {
+    file_report report = check_bytes(file_of(lines));
+    ASSERT_EQ(report.problems.size(), 1u);
+    ASSERT_STREQ(report.problems[0].code, "ignored-text");
+    ASSERT_GT(report.problems[0].fix.column, 0);
+    report.problems[0].fix.replacement = replacement;
+    keep_fixes_that_mend(report);
+    EXPECT_EQ(report.problems[0].fix.column > 0, strlen(replacement) == 0) << replacement;
+  }
 }
 
 }  // namespace

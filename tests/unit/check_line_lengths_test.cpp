@@ -38,18 +38,20 @@ TEST(CheckLineLengths, SaysWhatALongLineDoes) {
         "line, reads the rest as the next line, and every later line moves down by one"}},
       {"a comment of 98 bytes ends the comments",
        whole,
-       {"12:0 warning [long-comment] comment of 98 bytes: the reader takes it whole, then "
-        "reads its line end as an empty line, which ends the comments: the 1 comment line after "
-        "it is lost"}},
+       {"12:0 warning [long-comment] comment text of 98 bytes: the reader takes its line whole "
+        "(99 bytes with the double quote), then reads its line end as an empty line, which ends "
+        "the comments: the 1 comment line after it is lost"}},
       {"... but loses nothing as the last line", whole_last, {}},
       {"a longer comment is cut",
        cut,
-       {"12:0 warning [long-comment] comment longer than 98 bytes: the reader keeps the "
-        "first 98, and the rest ends the comments: the 1 comment line after it is lost"}},
+       {"12:0 warning [long-comment] comment text longer than 98 bytes: the reader keeps the "
+        "first 99 bytes of its line (the double quote and 98 of text), and the rest ends the "
+        "comments: the 1 comment line after it is lost"}},
       {"a rest that begins with a double quote is a comment of its own",
        two_comments,
-       {"12:0 warning [long-comment] comment longer than 98 bytes: the reader keeps the "
-        "first 98 and reads the rest, which begins with a double quote, as a comment of its own"}},
+       {"12:0 warning [long-comment] comment text longer than 98 bytes: the reader keeps the "
+        "first 99 bytes of its line (the double quote and 98 of text) and reads the rest, which "
+        "begins with a double quote, as a comment of its own"}},
       {"lines behind the comments are never read", behind, {}},
   };
   for (const long_line& c : cases) {
@@ -72,8 +74,8 @@ TEST_F(CheckLineLengthsLarge, FindsALongCommentAtTheEndOfAHundredThousandLines) 
   EXPECT_EQ(99998 - KEM_FIXED_LINES, report.comment_count);
   EXPECT_EQ(std::string(98, 'x'), comment_text(report, report.comment_count - 1));
   EXPECT_EQ((std::vector<std::string>{
-                "99998:0 warning [long-comment] comment of 98 bytes: the reader takes it "
-                "whole, then reads its line end as an empty line, which ends the comments: the 2 "
-                "comment lines after it are lost"}),
+                "99998:0 warning [long-comment] comment text of 98 bytes: the reader takes its "
+                "line whole (99 bytes with the double quote), then reads its line end as an empty "
+                "line, which ends the comments: the 2 comment lines after it are lost"}),
             problem_texts(report));
 }

@@ -41,6 +41,22 @@ TEST(RunPolicy, StatusOfTheReportsSoFar) {
     EXPECT_EQ(status_with(c.before, report_of(c.kinds)), c.after) << c.before << " " << c.kinds;
 }
 
+TEST(RunPolicy, ErrorsOnlyStatusCountsWhatIsShown) {
+  // --severity=error shows no warning, so none counts; an error still does.
+  struct {
+    int before;
+    const char* kinds;
+    int after;
+  } cases[] = {
+      {ALL_CLEAN, "w", ALL_CLEAN},         {ALL_CLEAN, "wn", ALL_CLEAN},
+      {ALL_CLEAN, "we", SOME_REFUSED},     {SOME_WARNED, "w", SOME_WARNED},
+      {OUTPUT_FAILED, "w", OUTPUT_FAILED},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status_with(c.before, report_of(c.kinds), true), c.after)
+        << c.before << " " << c.kinds;
+}
+
 TEST(RunPolicy, StatusAfterAFixedFile) {
   // A failed output counts over a refused file, which counts over a warning.
   struct {
@@ -137,6 +153,33 @@ TEST_F(RunPolicyOnDisk, EachFileTakesTheSettingsOfItsFolder) {
   EXPECT_NE(refusal.find("site"), std::string::npos) << refusal;
   EXPECT_NE(refusal.find(".kemcheckrc:2: 'loud' is no setting"), std::string::npos) << refusal;
   EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(RunPolicyOnDisk, SettingsFileSavedWithAByteOrderMarkIsTaken) {
+  set_env("HOME", dir.path.c_str());  // no settings file of the user's
+  struct {
+    const char* why;
+    const char* text;
+    const char* refusal;  // "" where the file is taken
+  } cases[] = {
+      {"a mark before the first setting, CR LF line ends", "\xEF\xBB\xBFmax-problems=3\r\n", ""},
+      {"a mark before a comment", "\xEF\xBB\xBF# ours\nmax-problems=3\n", ""},
+      {"the mark only at the start of the file", "max-problems=3\n\xEF\xBB\xBFseverity=error\n",
+       ".kemcheckrc:2: '\xEF\xBB\xBFseverity' is no setting"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    write_file(".kemcheckrc", c.text);
+    std::vector<file_job> jobs;
+    const std::string refusal = jobs_for({"A.KEM"}, false, {}, jobs);
+    if (c.refusal[0] == '\0') {
+      EXPECT_EQ(refusal, "");
+      ASSERT_EQ(jobs.size(), 1u);
+      EXPECT_EQ(jobs[0].style.max_problems, 3);
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+  }
 }
 
 TEST_F(RunPolicyOnDisk, FixWritesTheFileThenReportsItAsItNowIs) {

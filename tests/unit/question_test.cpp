@@ -148,3 +148,43 @@ TEST(Question, TellsARejectedCommMode) {
   EXPECT_EQ(2, count_of(run.seen.events, "rejected " + COMM_MODE + "A"));
   EXPECT_EQ(3, count_of(run.seen.events, "asked " + COMM_MODE + "A"));
 }
+
+// A session installs its console and its observer together, and its end puts back the ones in
+// place before: an inner run leaves the outer one reading, printing and followed as before.
+TEST(QuestionnaireSession, InstallsItsConsoleAndObserverAndPutsBackTheOuterOnes) {
+  followed outer_seen;
+  followed inner_seen;
+  const question_observer outer_observer = {on_asked, on_told, on_rejected, &outer_seen};
+  const question_observer inner_observer = {on_asked, on_told, on_rejected, &inner_seen};
+  const std::string outer_typed = "outer\n";
+  const std::string inner_typed = "inner\n";
+  std::string outer_printed;
+  std::string inner_printed;
+  char line[TEXT_LINE_SIZE];
+  bool continued = false;
+  {
+    const questionnaire_session outer(console_source_bytes(outer_typed),
+                                      console_sink_string(outer_printed), &outer_observer);
+    {
+      const questionnaire_session inner(console_source_bytes(inner_typed),
+                                        console_sink_string(inner_printed), &inner_observer);
+      announce("inside\n");
+      ASSERT_EQ(5, console_read_line(line, sizeof line, continued));
+      EXPECT_STREQ("inner", line);
+      EXPECT_EQ(1, inner.console.reads);
+    }
+    announce("outside\n");
+    ASSERT_EQ(5, console_read_line(line, sizeof line, continued));
+    EXPECT_STREQ("outer", line);
+    EXPECT_EQ(1, outer.console.lines);
+  }
+  EXPECT_EQ("inside\n", inner_printed);
+  EXPECT_EQ("outside\n", outer_printed);
+  EXPECT_EQ((std::vector<std::string>{"told"}), inner_seen.events);
+  EXPECT_EQ((std::vector<std::string>{"told"}), outer_seen.events);
+  // With both ended, no one follows the questions.
+  testing::internal::CaptureStdout();
+  announce("the console's own\n");
+  EXPECT_EQ("the console's own\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ((std::vector<std::string>{"told"}), outer_seen.events);
+}

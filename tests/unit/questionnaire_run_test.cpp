@@ -287,3 +287,107 @@ TEST_F(ScratchDirTest, CreateFromAnswersWritesWhatKemforgeWrites) {
   EXPECT_NE(std::string::npos, refused.said.find("Error: CRM-7 routers must have"));
   EXPECT_EQ(1u, entries_in_current_dir());  // LAB1.KEM alone: no TWO.KEM, no temporary file
 }
+
+// Where a run stops on its answers: how many lines it took, and whether it waits for more (the
+// comment entry still open) or an empty line or a Ctrl-Z closed the answers.
+TEST(QuestionnaireRun, SaysWhichLinesItTookAndWhetherItWaitsForMore) {
+  const std::string questions = "4\n\n0\n3\n1\n1\n";  // six lines, then the comment entry
+  struct row {
+    std::string after;  // what follows the questions' answers
+    int lines;
+    bool waits;
+    std::vector<std::string> comments;
+  };
+  const std::vector<row> rows = {
+      {"first\nsecond\n\n", 9, false, {"first", "second"}},
+      {"first\nsecond\n\nnot read\nnor this\n", 9, false, {"first", "second"}},
+      {"first\nsecond\n", 8, true, {"first", "second"}},
+      {"", 6, true, {}},
+      {"\n", 7, false, {}},
+      {std::string(100, 'x') + "\n", 7, true, {std::string(97, 'x'), "xxx"}},
+      {"first\x1A"
+       "after\n",
+       7,
+       false,
+       {"first"}},
+      {"first", 7, true, {"first"}},
+      {"\x1A"
+       "after\n",
+       7,
+       false,
+       {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.after);
+    const questionnaire_run run = run_questionnaire(questions + r.after, true);
+    ASSERT_TRUE(run.comments_asked);
+    EXPECT_EQ(r.lines, run.lines);
+    EXPECT_EQ(r.waits, run.input_ran_out);
+    EXPECT_EQ(r.comments, run.comments);
+  }
+  // Questions that stop at the answers' end wait for more too; refused ones do not.
+  const questionnaire_run stopped = run_questionnaire("2\n2\n3\n1\n", true);
+  EXPECT_EQ(4, stopped.lines);
+  EXPECT_TRUE(stopped.input_ran_out);
+}
+
+// The questions asked in all when the rest take Enter alone (or their lowest answer): once every
+// question is answered, the count is the run's own; before, it never falls below the questions
+// asked so far, and a rejected answer does not count its question twice.
+TEST(QuestionnaireRun, CountsTheQuestionsLeft) {
+  for (const char* folder : {"create_custom_on_both_sides", "create_module_xcvr_01",
+                             "create_rate_option_19k", "answer_forms"}) {
+    SCOPED_TRACE(folder);
+    const std::string typed = dialogue_file(folder, "stdin");
+    const questionnaire_run whole = run_questionnaire(typed);
+    int asked = 0;
+    for (const questionnaire_event& e : whole.events)
+      asked += e.what == questionnaire_event::ASKED      ? 1
+               : e.what == questionnaire_event::REJECTED ? -1
+                                                         : 0;
+    EXPECT_EQ(asked, count_questions(typed));
+  }
+  struct row {
+    std::string typed;
+    int questions;
+  };
+  const std::vector<row> rows = {
+      {"", 5},          // the platform's default, the CRM-7: five questions
+      {"4\n\n1\n", 4},  // one side of a Protodeck: its transceiver is the last
+      // A rejected answer leaves no default: the lowest platform, the Quorix, asks one more.
+      {"10\n", 6},
+      // A long line is one answer, however many pieces it is read in.
+      {"10\n" + std::string(100, 'y') + "\n", 6},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    EXPECT_EQ(r.questions, count_questions(r.typed));
+  }
+}
+
+// Which typed lines end the comment entry, as its first line or after one it kept.
+TEST(CommentEntryRun, SaysWhichLineEndsIt) {
+  struct row {
+    std::string line;
+    bool ends_first;
+    bool ends_later;
+  };
+  const std::vector<row> rows = {
+      {"", true, true},
+      {"a comment", false, false},
+      {"\r", true, true},  // a CR is dropped: the line is empty
+      {"\x1A"
+       "after",
+       true, true},                   // a Ctrl-Z ends the answers
+      {"\xEF\xBB\xBF", true, false},  // a byte order mark opens only the answers
+      {"\xFF\xFE"
+       "a",
+       true, false},                          // UTF-16 answers are refused, a later line kept
+      {std::string(100, 'x'), false, false},  // a long line is kept as two
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    EXPECT_EQ(r.ends_first, comment_line_ends_entry(r.line, true));
+    EXPECT_EQ(r.ends_later, comment_line_ends_entry(r.line, false));
+  }
+}

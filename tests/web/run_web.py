@@ -2,6 +2,7 @@
 """Checks of the page (kemforge.html) in headless Chromium, one check per run:
 
     run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK
+    run_web.py --list     the checks, one a line (CMake makes a test of each)
 
   dialogue_cases  every case of tests/dialogue/cases run in the page (the test hook's run): the
                   golden standard output, exit status and files, byte for byte
@@ -35,7 +36,8 @@
                   them; files refused before they are read, a file's name from its header, a
                   name the 8.3 rule cuts inside a character
 
-The native programs are those of the dev build (build/dev/src), which must be built first.
+The native programs are those the web build keeps beside the page (BUILD_DIR/native: the dev
+build's where there is one, else a native build of its own).
 Screenshots of the views go to BUILD_DIR/screenshots.
 """
 
@@ -50,13 +52,19 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+# Listing the checks (CMake does so when it configures) needs no browser: a machine that only
+# builds the page has no selenium, and the checks themselves say so when they run.
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError as missing:
+    if sys.argv[1:] != ["--list"]:
+        sys.exit("run_web.py: %s (Debian's python3-selenium runs the page's checks)" % missing)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kemcases  # noqa: E402
@@ -155,16 +163,16 @@ class Page:
 
 
 def native(build_dir, program):
-    """The dev build's program, from the source tree's build folder."""
-    source_dir = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(build_dir))))
-    path = os.path.join(source_dir, "build", "dev", "src", program)
-    expect(os.path.exists(path), "the native %s is not built (%s): build the dev preset first"
+    """The native program of the same sources, which the web build keeps up to date beside the
+    page (its target native_programs)."""
+    path = os.path.join(os.path.abspath(build_dir), "native", program)
+    expect(os.path.exists(path), "the native %s is not built (%s): build the web preset first"
            % (program, path))
     return path
 
 
 def run_native(program, args, cwd, stdin=b""):
-    """A run of the dev build's program, never under a wrapper."""
+    """A run of a native program, never under a wrapper."""
     return kemtest.run(program, args, cwd, stdin, wrapper=())
 
 
@@ -1762,6 +1770,9 @@ CHECKS = {name[len("check_"):]: f for name, f in globals().items() if name.start
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CHECKS))
+        return 0
     if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
         print("usage: run_web.py PAGE SOURCE_DIR BUILD_DIR CHECK; checks: " + " ".join(CHECKS))
         return 2

@@ -4,10 +4,13 @@ release):
 
     check_release.py BUILD_FOLDER VERSION
 
-SHA256SUMS names the ZIP and the installer with their true sums; the scoop manifest and the
-three winget manifests are valid against the schemas those package managers publish (kept in
-schemas/ beside this script, see its README.md), name no field their schema lacks, and give the
-version, those sums and the addresses of the files."""
+SHA256SUMS names the ZIP and the two installers (the machine's, one user's) with their true
+sums; the scoop manifest and the three winget manifests are valid against the schemas those
+package managers publish (kept in schemas/ beside this script, see its README.md), name no field
+their schema lacks, and give the version, those sums and the addresses of the files; winget's
+licence and release notes are the ZIP's licence and changelog, published beside it, and the
+notes are the changelog's section of this version; both installers keep Windows Installer's rules
+for what goes into a user's profile (check_msi_rules.py)."""
 
 import glob
 import hashlib
@@ -16,9 +19,13 @@ import os
 import re
 import subprocess
 import sys
+import zipfile
 
 import jsonschema
 import yaml
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_msi_rules  # noqa: E402
 
 SCHEMAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "schemas")
 # The schema of each winget manifest, by the ManifestType it gives.
@@ -73,6 +80,8 @@ def main():
     build, version = sys.argv[1:3]
     zip_name = "kemforge-%s-win64.zip" % version
     msi_name = "kemforge-%s-win64.msi" % version
+    user_msi_name = "kemforge-%s-win64-user.msi" % version
+    msi_names = {"machine": msi_name, "user": user_msi_name}
     sums = {}
     with open(os.path.join(build, "SHA256SUMS"), encoding="ascii") as text:
         for line in text:
@@ -80,7 +89,7 @@ def main():
             expect(match is not None, "SHA256SUMS: a line %r" % line)
             if match:
                 sums[match.group(2)] = match.group(1)
-    expect(sorted(sums) == sorted([zip_name, msi_name]), "SHA256SUMS names %s" % sorted(sums))
+    expect(sorted(sums) == sorted([zip_name, msi_name, user_msi_name]), "SHA256SUMS names %s" % sorted(sums))
     for name, digest in sums.items():
         with open(os.path.join(build, name), "rb") as data:
             expect(hashlib.sha256(data.read()).hexdigest() == digest, "SHA256SUMS: %s's sum" % name)
@@ -131,25 +140,51 @@ def main():
     expect(locale.get("Moniker") == "kemforge", "winget: Moniker %r" % locale.get("Moniker"))
     expect(manifests.get("version", {}).get("DefaultLocale") == locale.get("PackageLocale"),
            "winget: the default locale is not the locale manifest's")
+    # The licence and the release notes: files published beside the ZIP, the very ones it holds.
+    top = zip_name[:-len(".zip")]
+    with zipfile.ZipFile(os.path.join(build, zip_name)) as archive:
+        published = {"LICENSE.txt": archive.read(top + "/licenses/kemforge.txt"),
+                     "CHANGES.txt": archive.read(top + "/CHANGES.txt")}
+    for field, name in (("LicenseUrl", "LICENSE.txt"), ("ReleaseNotesUrl", "CHANGES.txt")):
+        address = str(locale.get(field))
+        expect(address.startswith("https://") and address.endswith("/" + name), "winget: %s %r" % (field, address))
+        with open(os.path.join(build, name), "rb") as data:
+            expect(data.read() == published[name], "winget: %s beside the ZIP is not the ZIP's" % name)
+    changes = published["CHANGES.txt"].decode("utf-8").replace("\r\n", "\n")
+    section = re.search(r"^## %s\n(.*?)(?=^## |\Z)" % re.escape(version), changes, re.M | re.S)
+    expect(section is not None, "CHANGES.txt has no section for %s" % version)
+    if section:
+        expect(locale.get("ReleaseNotes") == section.group(1).strip(),
+               "winget: ReleaseNotes are not the section of %s in CHANGES.txt" % version)
     installer = manifests.get("installer", {})
     entries = installer.get("Installers", [])
-    expect(len(entries) == 1, "winget: %d installers" % len(entries))
+    expect(sorted(str(entry.get("Scope")) for entry in entries) == ["machine", "user"],
+           "winget: installers of the scopes %s" % [entry.get("Scope") for entry in entries])
     for entry in entries:
+        name = msi_names.get(entry.get("Scope"), "")
         expect(entry.get("Architecture") == "x64", "winget: architecture")
         expect(str(entry.get("InstallerUrl")).startswith("https://") and
-               entry["InstallerUrl"].endswith("/" + msi_name), "winget: url %r" % entry.get("InstallerUrl"))
-        expect(entry.get("InstallerSha256") == sums.get(msi_name, "").upper(),
-               "winget: the sum is not the installer's")
+               entry["InstallerUrl"].endswith("/" + name), "winget: url %r" % entry.get("InstallerUrl"))
+        expect(entry.get("InstallerSha256") == sums.get(name, "-").upper(),
+               "winget: the sum is not the %s installer's" % entry.get("Scope"))
+        if not name:
+            continue
         # The code Windows lists the installed program under, as the installer holds it.
-        table = subprocess.run(["msiinfo", "export", os.path.join(build, msi_name), "Property"],
+        table = subprocess.run(["msiinfo", "export", os.path.join(build, name), "Property"],
                                capture_output=True, text=True, check=True).stdout
-        expect("ProductCode\t%s\n" % entry.get("ProductCode") in table, "winget: ProductCode")
+        expect("ProductCode\t%s\n" % entry.get("ProductCode") in table, "winget: ProductCode of %s" % name)
+        # The machine's installer sets ALLUSERS; the user's none, so that it needs no rights.
+        expect(("ALLUSERS\t1\n" in table) == (entry.get("Scope") == "machine"),
+               "winget: %s is not an installer for the %s" % (name, entry.get("Scope")))
+    for name in (msi_name, user_msi_name):
+        failures.extend(check_msi_rules.check(os.path.join(build, name)))
     expect(installer.get("InstallerType") == "msi", "winget: InstallerType")
     expect(installer.get("Commands") == ["kemforge", "kemcheck"], "winget: Commands %r" % installer.get("Commands"))
     for message in failures:
         print("release: " + message)
     if not failures:
-        print("release: SHA256SUMS, the scoop and the winget manifests agree with the files")
+        print("release: SHA256SUMS, the scoop and the winget manifests agree with the files; the installers "
+              "keep the rules of the user's profile")
     return 1 if failures else 0
 
 
