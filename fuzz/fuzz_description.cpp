@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const description_answers result = answers_for_description(text);
   if (result.found == !result.reasons.empty()) abort();
   if (result.found == result.answers.empty()) abort();
-  if (result.found && replay_answers(result.answers).verdict != REPLAY_EXACT) abort();
+  if (result.found &&
+      replay_answers(result.answers + meant_marker(result.answers)).verdict != REPLAY_EXACT)
+    abort();
   return 0;
 }

@@ -19,8 +19,8 @@
 namespace {
 
 // The answers' lines as typed: line ends and the CR before them dropped, a UTF-8 byte order mark
-// that opens the first left out.
-std::vector<std::string> lines_of(const std::string& bytes) {
+// that opens the first left out. starts holds where each line begins in bytes.
+std::vector<std::string> lines_of(const std::string& bytes, std::vector<size_t>& starts) {
   std::vector<std::string> lines;
   size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (start < bytes.size()) {
@@ -29,9 +29,39 @@ std::vector<std::string> lines_of(const std::string& bytes) {
     std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
+    starts.push_back(start);
     start = end + 1;
   }
   return lines;
+}
+
+// A line that holds a number and nothing else (blanks aside), as an answer does.
+bool only_a_number(const std::string& line) {
+  long long number = 0;
+  const char* rest = scan_decimal(line.c_str(), number);
+  if (rest == nullptr) return false;
+  while (*rest != '\0' && is_scan_space(*rest)) ++rest;
+  return *rest == '\0';
+}
+
+// The marker a file gives behind the empty line that ends its comments, where kemforge never
+// reads: "#meant" and the numbers of the lines it means as they stand.
+constexpr char MEANT_MARKER[] = "#meant";
+
+// The lines a marker line names; false when the line is no marker.
+bool meant_lines(const std::string& line, std::vector<int>& meant) {
+  if (line.compare(0, sizeof MEANT_MARKER - 1, MEANT_MARKER) != 0) return false;
+  const char* at = line.c_str() + sizeof MEANT_MARKER - 1;
+  if (*at != '\0' && !is_scan_space(*at)) return false;
+  for (;;) {
+    while (*at == ',' || (*at != '\0' && is_scan_space(*at))) ++at;
+    if (*at == '\0') return true;
+    long long number = 0;
+    const char* rest = scan_decimal(at, number);
+    if (rest == nullptr || number < 1 || number > 1000000000) return false;
+    meant.push_back(static_cast<int>(number));
+    at = rest;
+  }
 }
 
 // The question as one line: its first, without the choices in parentheses or the brackets.
@@ -59,11 +89,21 @@ void worsen(replay_result& result, replay_verdict v) {
   if (v == REPLAY_UNEVEN || result.verdict == REPLAY_EXACT) result.verdict = v;
 }
 
+// A line kemforge reads without a word but that looks like a line too many or too few: an empty
+// line that takes a question's default where the next line would answer it, or a comment line
+// that is only a number. Which of them are told as warnings is known at the end of the run.
+struct slip {
+  enum kind_t { DEFAULT_TAKEN, NUMBER_COMMENT } kind;
+  int line;
+  size_t told;  // its line in the result
+};
+
 // Tells each event of the run as a line of the result: what kemforge said without asking, and
 // what each line gave the question it met.
 struct replay_teller {
   replay_result& result;
   const std::vector<std::string>& lines;
+  std::vector<slip>& slips;
   bool stopped = false;  // a line too long for an answer: the rest is not told
 
   void tell(const questionnaire_event& e, bool rejected) {
@@ -116,6 +156,11 @@ struct replay_teller {
       if (!line.empty()) {
         said += " (no number in the line)";
         worsen(result, REPLAY_DOUBTFUL);
+      } else if (q.has_default && n < static_cast<int>(lines.size())) {
+        long long next = 0;
+        if (scan_decimal(lines[static_cast<size_t>(n)].c_str(), next) != nullptr &&
+            next >= q.lowest && next <= q.highest)
+          slips.push_back({slip::DEFAULT_TAKEN, n, result.lines.size()});
       }
     }
     result.lines.push_back({n, said});
@@ -151,7 +196,8 @@ void on_event(void* context, const questionnaire_event& e) {
 // The comment entry, on the same input, from the line after the questions' last: what each
 // line was taken as, how the comments ended, and the lines left unread.
 void tell_comments(replay_result& result, const std::vector<std::string>& lines,
-                   const questionnaire_run& run) {
+                   const questionnaire_run& run, std::vector<slip>& slips,
+                   std::vector<int>& meant) {
   const int line_count = static_cast<int>(lines.size());
   int n = run.reads + 1;  // the next line to read
   bool first = true;
@@ -159,6 +205,7 @@ void tell_comments(replay_result& result, const std::vector<std::string>& lines,
   for (; block < run.comments.size() && n <= line_count; ++n) {
     // A line longer than a comment is several comments, in order.
     const std::string& line = lines[static_cast<size_t>(n - 1)];
+    if (only_a_number(line)) slips.push_back({slip::NUMBER_COMMENT, n, result.lines.size()});
     size_t taken = 0;
     int pieces = 0;
     while (block < run.comments.size() && taken < line.size()) {
@@ -184,18 +231,64 @@ void tell_comments(replay_result& result, const std::vector<std::string>& lines,
   result.lines.push_back(
       {n, "\"\" ends the comments" + std::string(first ? ": no comment lines" : "")});
   for (++n; n <= line_count; ++n) {
-    result.lines.push_back({n, quoted(lines[static_cast<size_t>(n - 1)]) +
-                                   " is left unread: kemforge has stopped reading"});
+    const std::string& line = lines[static_cast<size_t>(n - 1)];
+    if (meant_lines(line, meant)) {
+      result.lines.push_back(
+          {n,
+           quoted(line) + " is unread by kemforge: it says which lines are meant as they stand"});
+      continue;
+    }
+    result.lines.push_back({n, quoted(line) + " is left unread: kemforge has stopped reading"});
     worsen(result, REPLAY_UNEVEN);
   }
 }
 
-}  // namespace
+replay_result replay_run(const std::string& bytes, bool weigh_defaults);
 
-replay_result replay_answers(const std::string& bytes) {
-  replay_result result = {REPLAY_EXACT, {}};
-  const std::vector<std::string> lines = lines_of(bytes);
-  replay_teller teller = {result, lines};
+// Whether the answers read exactly without line n: then an empty line n that took a default is
+// likely one too many.
+bool exact_without(const std::string& bytes, const std::vector<size_t>& starts, int n) {
+  const size_t from = starts[static_cast<size_t>(n - 1)];
+  const size_t to =
+      static_cast<size_t>(n) < starts.size() ? starts[static_cast<size_t>(n)] : bytes.size();
+  std::string without = bytes;
+  without.erase(from, to - from);
+  return replay_run(without, false).verdict == REPLAY_EXACT;
+}
+
+// Tells the slips that stand: those the file does not mean, and for an empty line, only where
+// the answers read exactly without it too.
+void tell_slips(replay_result& result, const std::string& bytes, const std::vector<size_t>& starts,
+                const std::vector<slip>& slips, const std::vector<int>& meant,
+                bool weigh_defaults) {
+  for (const slip& s : slips) {
+    std::string& text = result.lines[s.told].text;
+    if (std::find(meant.begin(), meant.end(), s.line) != meant.end()) {
+      text += " (meant, as the file says)";
+      continue;
+    }
+    if (s.kind == slip::DEFAULT_TAKEN) {
+      if (!weigh_defaults || !exact_without(bytes, starts, s.line)) continue;
+      text += "; warning: line " + std::to_string(s.line + 1) +
+              " would answer it, and without this line every line reads exactly: one line too "
+              "many?";
+    } else {
+      text += "; warning: it is only a number, as an answer is: one line too many above?";
+    }
+    result.slips.push_back(s.line);
+    worsen(result, REPLAY_DOUBTFUL);
+  }
+}
+
+// The replay; with weigh_defaults, an empty line that takes a default is weighed against the
+// answers without it (a replay of its own, which weighs none).
+replay_result replay_run(const std::string& bytes, bool weigh_defaults) {
+  replay_result result = {REPLAY_EXACT, {}, {}};
+  std::vector<size_t> starts;
+  const std::vector<std::string> lines = lines_of(bytes, starts);
+  std::vector<slip> slips;
+  std::vector<int> meant;
+  replay_teller teller = {result, lines, slips};
   pending_question pending = {teller, false, {}, nullptr};
   const questionnaire_listener listener = {on_event, &pending};
   const questionnaire_run run = run_questionnaire(bytes, true, 0, &listener);
@@ -216,6 +309,58 @@ replay_result replay_answers(const std::string& bytes) {
     worsen(result, REPLAY_UNEVEN);
     return result;
   }
-  tell_comments(result, lines, run);
+  tell_comments(result, lines, run, slips, meant);
+  if (!weigh_defaults)
+    meant.clear();  // the lines it names are not those of the answers without one
+  tell_slips(result, bytes, starts, slips, meant, weigh_defaults);
   return result;
+}
+
+}  // namespace
+
+replay_result replay_answers(const std::string& bytes) { return replay_run(bytes, true); }
+
+namespace {
+
+// Whether the answers hold a line that may be a slip: an empty line among the questions' lines
+// before a number, or a comment line that is only a number. Most answers hold none, and are
+// then not replayed: a replay tells every one of ten thousand comment lines.
+bool may_hold_slips(const std::string& answers) {
+  const questionnaire_run run = run_questionnaire(answers);
+  if (run.sts != 0) return false;
+  // The lines are looked at where they stand, none copied: a number alone is digits with
+  // blanks and a sign around them, as the question reads one.
+  const auto number_alone = [&answers](size_t from, size_t to) {
+    while (from < to && is_scan_space(answers[from])) ++from;
+    if (from < to && (answers[from] == '+' || answers[from] == '-')) ++from;
+    const size_t digits = from;
+    while (from < to && answers[from] >= '0' && answers[from] <= '9') ++from;
+    if (from == digits) return false;
+    while (from < to && is_scan_space(answers[from])) ++from;
+    return from == to;
+  };
+  size_t start = answers.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  bool empty_question_line = false;  // the line before was an empty one among the questions'
+  for (int line = 1; start < answers.size(); ++line) {
+    size_t end = answers.find('\n', start);
+    if (end == std::string::npos) end = answers.size();
+    const bool number = number_alone(start, end);
+    if (number && (line > run.reads || empty_question_line)) return true;
+    size_t text_end = end;
+    if (text_end > start && answers[text_end - 1] == '\r') --text_end;
+    empty_question_line = line <= run.reads && text_end == start;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string meant_marker(const std::string& answers) {
+  if (!may_hold_slips(answers)) return "";
+  const replay_result result = replay_answers(answers);
+  if (result.slips.empty()) return "";
+  std::string marker = MEANT_MARKER;
+  for (const int line : result.slips) marker += " " + std::to_string(line);
+  return marker + "\n";
 }

@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/arguments.h"
 #include "commands/comment_entry.h"
+#include "commands/create_command.h"
 #include "commands/questionnaire.h"
+#include "file/kem_names.h"
 #include "model/xcvr_catalogue.h"
 #include "platform/console.h"
+#include "platform/host_system.h"
 
 namespace {
 
@@ -169,4 +173,46 @@ bool comment_entry_ends_at(const std::string& typed, bool first) {
   const bool ended = kept == nullptr && !installed.console.input_ran_out;
   free_text_chain(kept);
   return ended;
+}
+
+namespace {
+
+void add_said(void* context, const char* text, size_t length) {
+  static_cast<std::string*>(context)->append(text, length);
+}
+
+}  // namespace
+
+bool output_argument_taken(const char* argument, std::string& name, std::string& refusal) {
+  char program[] = "kemforge";
+  std::string typed = argument;
+  char* argv[] = {program, &typed[0], nullptr};
+  const args_verdict verdict = judge_args(2, argv);
+  if (verdict.request != ARGS_CREATE) {
+    write_refusal(verdict, add_said, &refusal);
+    return false;
+  }
+  char name_83[OUTFILE_NAME_SIZE];
+  name_from_path(name_83, argument);
+  const name_fault fault = system_has_windows_names() ? judge_windows_name(name_83) : NAME_FINE;
+  if (fault != NAME_FINE) {
+    write_name_refusal(fault, argument, name_83, add_said, &refusal);
+    return false;
+  }
+  name = name_83;
+  return true;
+}
+
+created_file create_from_answers(const char* argument, const std::string& answers) {
+  created_file made = {1, "", ""};
+  std::string name;
+  if (!output_argument_taken(argument, name, made.said)) return made;
+  snprintf(outfile_path, sizeof outfile_path, "%s", argument);
+  name_from_path(outfile_name, outfile_path);
+  made.name = outfile_name;
+  xcvr_restore_custom_row();
+  const questionnaire_session installed(console_source_bytes(answers),
+                                        console_sink_string(made.said));
+  made.sts = create_new_kem();
+  return made;
 }

@@ -142,6 +142,25 @@ inline comment_run run_comment_entry(const std::string& typed) {
 // nothing of it: typed as the answers' first line (first), or after a line it kept.
 bool comment_entry_ends_at(const std::string& typed, bool first);
 
+// CREATE as 'kemforge ARGUMENT < answers' runs it, for a face that makes many files in one run:
+// the argument judged and named as kemforge's command line does (its refusals and, where the
+// system has Windows' names, a name Windows can never give a file), then the questionnaire and
+// the comment entry on the answers, and the file written into the current directory through
+// the same writer, so that its bytes are kemforge's. Nothing is read from standard input or
+// written to standard output; the global names of the run (outfile_path, outfile_name) are
+// set as process_args sets them.
+// Whether 'kemforge ARGUMENT' goes on to its questions: true with the name of the file it makes,
+// or false with the words it prints instead (after its banner).
+bool output_argument_taken(const char* argument, std::string& name, std::string& refusal);
+
+struct created_file {
+  int sts;           // 0 when the file was written; else what create_new_kem returned, or 1
+                     // for an argument kemforge refuses before any question
+  std::string name;  // the file's name (outfile_name), empty for a refused argument
+  std::string said;  // what kemforge would have printed after its banner
+};
+created_file create_from_answers(const char* argument, const std::string& answers);
+
 // Whether the comment entry ends at this typed line (without its line end) and keeps nothing of
 // it: typed as the answers' first line (first), or after a line it kept.
 inline bool comment_line_ends_entry(const std::string& line, bool first) {

@@ -17,3 +17,8 @@ int print_description_answers(const std::string& name);
 // --replay: each line of the answers file with what it met, on standard output; the status is 0
 // only where kemforge reads exactly these lines.
 int print_replay(const std::string& name);
+
+// --build: each router's file of a document of descriptions, written into the current folder;
+// the names of the files written on standard output, every router not made with its reasons on
+// standard error. The status is 0 only when every router was made.
+int print_building(const std::string& name, bool all_or_none);

@@ -58,6 +58,14 @@ int run(int argc, char** argv) {
       return usage_error("--replay takes one FILE of answers, and no other option");
     return print_replay(argv[first]);
   }
+  if (options.build) {
+    if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line)
+      return usage_error(
+          "--build takes one FILE of descriptions, and no other option but "
+          "--all-or-none");
+    return print_building(argv[first], options.all_or_none);
+  }
+  if (options.all_or_none) return usage_error("--all-or-none goes with --build");
   if (answers && first + 1 == argc && names_json(argv[first])) {
     if (fix || normalize || form != WORDS || style.one_line)
       return usage_error("--answers from a description takes no other option");

@@ -55,6 +55,13 @@ void print_help() {
                "      --replay   for one FILE of answers, show the question each line meets and\n"
                "                 what it gives, writing nothing; exit 0 only when kemforge\n"
                "                 reads exactly these lines\n"
+               "      --build    for one FILE of descriptions in JSON (the array --json prints\n"
+               "                 for several files), write each router's file into the\n"
+               "                 current folder as 'kemforge NAME' writes it from its answers,\n"
+               "                 NAME its \"file\"; every router that cannot be made is named\n"
+               "                 with all its reasons, and the others are still made\n"
+               "      --all-or-none  with --build: write no file unless every router can be\n"
+               "                 made\n"
                "      --normalize  with --answers: also for a file whose lines 4 to 11 differ\n"
                "                 from kemforge's only in form; each such line is named on\n"
                "                 standard error\n"
@@ -75,9 +82,9 @@ void print_help() {
                "The command line's options count over them, and its lists add to theirs.\n"
                "\n"
                "Exit status: 0 when every file reads without a problem, 1 when a file cannot be\n"
-               "read (or --answers finds none), 2 when every file reads but some have warnings,\n"
-               "3 when the command line is wrong, 4 when the output cannot be written or memory\n"
-               "runs out.\n",
+               "read (or --answers finds none, or --build cannot make a router), 2 when every\n"
+               "file reads but some have warnings, 3 when the command line is wrong, 4 when the\n"
+               "output cannot be written or memory runs out.\n",
                system_code_pages());
 }
 
@@ -97,6 +104,8 @@ enum long_only_option {
   JSON_LINES_OPTION,
   ANSWERS,
   REPLAY,
+  BUILD,
+  ALL_OR_NONE,
   NORMALIZE,
   EXCLUDE,
   INCLUDE,
@@ -119,6 +128,8 @@ const option long_options[] = {
     {"json-lines", no_argument, nullptr, JSON_LINES_OPTION},
     {"answers", no_argument, nullptr, ANSWERS},
     {"replay", no_argument, nullptr, REPLAY},
+    {"build", no_argument, nullptr, BUILD},
+    {"all-or-none", no_argument, nullptr, ALL_OR_NONE},
     {"normalize", no_argument, nullptr, NORMALIZE},
     {"normalise", no_argument, nullptr, NORMALIZE},
     {"exclude", required_argument, nullptr, EXCLUDE},
@@ -206,6 +217,12 @@ int take_flag(int result, check_options& options, int argc, char** argv) {
       break;
     case REPLAY:
       options.replay = true;
+      break;
+    case BUILD:
+      options.build = true;
+      break;
+    case ALL_OR_NONE:
+      options.all_or_none = true;
       break;
     case NORMALIZE:
       options.normalize = true;

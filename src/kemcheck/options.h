@@ -13,7 +13,7 @@ struct check_options {
   given_settings given;  // the style and the code lists every file's settings start from
   const char* color = "auto";
   bool answers = false, normalize = false, fix = false, no_config = false, lsp = false;
-  bool replay = false;
+  bool replay = false, build = false, all_or_none = false;
   int first_file = 0;
 };
 

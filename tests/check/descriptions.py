@@ -104,6 +104,21 @@ def check_scripting(kemforge, kemcheck, workdir):
         expect(result.returncode == case.status() and result.stdout == b"" and
                lines == case.text("stderr"),
                "%s: exit %d, %r" % (case.name, result.returncode, lines))
+    # A comment that is only a number reads as an answer one line too many: the answers say
+    # behind their end, where kemforge never reads, that it is meant.
+    write(os.path.join(workdir, "r.json"), json.dumps(
+        {"platform": {"token": "protodeck-301"}, "sides": [{"transceiver": {"token": "tw-a1"}}],
+         "comments": ["2024", "Floor 3"]}).encode())
+    result = run(kemcheck, ["--answers", "r.json"], workdir)
+    lines = result.stdout.split(b"\n")
+    expect(b"2024" in lines and result.stdout.endswith(
+        b"2024\nFloor 3\n\n#meant %d\n" % (lines.index(b"2024") + 1)),
+        "a number for a comment: %r" % result.stdout)
+    replay = run(kemcheck, ["--replay", "-"], workdir, result.stdout)
+    expect(replay.returncode == 0, "its replay: %r" % replay.stdout)
+    run(kemforge, ["year"], workdir, result.stdout)
+    with open(os.path.join(workdir, "YEAR.KEM"), "rb") as f:
+        expect(f.read().endswith(b'"2024\r\n"Floor 3\r\n'), "kemforge writes the comments")
     check_custom_by_clock(kemforge, kemcheck, workdir)
     write(os.path.join(workdir, "r.json"), b"{\"sides\": [")
     result = run(kemcheck, ["--answers", "r.json"], workdir)
@@ -179,3 +194,106 @@ def check_description_long_comments(kemforge, kemcheck, workdir):
     expect(replay.returncode == 0 and any(
         line.endswith('"%s..." begins the comments, written as 2 lines' % (kanji * 12))
         for line in shown), "--replay: %r" % shown)
+
+
+# ---- building: every router's file of one document ----
+
+BUILDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "building.json")
+
+
+def files_in(folder):
+    """Every file of folder, name to bytes."""
+    found = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            found[name] = f.read()
+    return found
+
+
+def check_building(kemforge, kemcheck, workdir):
+    """kemcheck --build: a document of 22 routers (every platform, one and two sides, custom
+    transceivers, comments of none to several lines, at 97 bytes, beyond it and of several
+    bytes a character) gives every file byte for byte as 'kemforge NAME < answers' writes it
+    from the answers --answers gives for its description; the --json of the files is a document
+    that builds them again; a router that cannot be made is named with all its reasons while
+    the others are made, and with --all-or-none none is."""
+    with open(BUILDING, encoding="utf-8") as f:
+        routers = json.load(f)
+    expect(len(routers) >= 20, "a building of twenty routers or more: %d" % len(routers))
+    built, forged = os.path.join(workdir, "built"), os.path.join(workdir, "forged")
+    os.mkdir(built)
+    os.mkdir(forged)
+    result = run(kemcheck, ["--build", BUILDING], built)
+    expect(result.returncode == 0 and result.stderr == b"",
+           "--build exit %d: %r" % (result.returncode, result.stderr))
+    for k, router in enumerate(routers):
+        write(os.path.join(workdir, "r.json"), json.dumps(router).encode())
+        answers = run(kemcheck, ["--answers", "r.json"], workdir)
+        expect(answers.returncode == 0, "%s: --answers: %r" % (router["file"], answers.stderr))
+        made = run(kemforge, [router["file"]], forged, answers.stdout)
+        expect(made.returncode == 0, "%s: kemforge exit %d" % (router["file"], made.returncode))
+    kemforge_files, building_files = files_in(forged), files_in(built)
+    expect(len(kemforge_files) == len(routers), "kemforge wrote %r" % sorted(kemforge_files))
+    expect(building_files == kemforge_files,
+           "--build wrote %r; where they differ from kemforge's: %r" % (
+               sorted(building_files),
+               [n for n in kemforge_files if building_files.get(n) != kemforge_files[n]]))
+    shown = result.stdout.decode("utf-8").splitlines()
+    expect(len(shown) == len(routers) and shown[18].endswith(": router 19 written as B19.KEM"),
+           "what --build says: %r" % shown)
+
+    # The document --json prints for the files is itself a building.
+    names = sorted(kemforge_files)
+    document = run(kemcheck, ["--json"] + names, forged).stdout
+    again = os.path.join(workdir, "again")
+    os.mkdir(again)
+    write(os.path.join(workdir, "doc.json"), document)
+    result = run(kemcheck, ["--build", os.path.join(workdir, "doc.json")], again)
+    expect(result.returncode == 0 and files_in(again) == kemforge_files,
+           "--build of --json: exit %d %r" % (result.returncode, result.stderr))
+
+    # Routers that cannot be made: each with all its reasons, the rest made; with
+    # --all-or-none, nothing written at all.
+    broken = [dict(r) for r in routers[:4]]
+    broken[1]["comments"] = ["fine", ""]
+    broken[2]["file"] = "b01.kem"
+    broken.append({"platform": {"token": "protodeck-301"}, "sides": [{"transceiver": 1}]})
+    broken.append({"file": "?HELP", "sides": [{"transceiver": {"token": "tw-a1"}}]})
+    write(os.path.join(workdir, "BAD.KEM"), b"not a description\r\n")
+    broken += json.loads(run(kemcheck, ["--json", "BAD.KEM"], workdir).stdout)
+    write(os.path.join(workdir, "broken.json"), json.dumps(broken).encode())
+    doc = os.path.join(workdir, "broken.json")
+    for option, written in (([], ["B04.KEM"]), (["--all-or-none"], [])):
+        folder = os.path.join(workdir, "broken" + "".join(option))
+        os.mkdir(folder)
+        result = run(kemcheck, ["--build"] + option + [doc], folder)
+        reasons = result.stderr.decode("utf-8").splitlines()
+        expect(result.returncode == 1 and sorted(os.listdir(folder)) == written,
+               "%r: exit %d, wrote %r" % (option, result.returncode, os.listdir(folder)))
+        for k, reason in ((1, "B01.KEM is also the file of router 3 (\"b01.kem\")"),
+                          (2, "comments[1]"), (5, "sides[0].transceiver"),
+                          (3, "B01.KEM is also the file of router 1 (\"B01.KEM\")"),
+                          (5, "file: the name of the file to make is not given"),
+                          (6, "kemforge takes it as a request for its usage"),
+                          (7, "status: error: kemcheck could not read the file it describes (")):
+            expect(any((": router %d" % k) in line and reason in line for line in reasons),
+                   "%r: router %d: no reason %r in %r" % (option, k, reason, reasons))
+        expect(bool(option) == any("no file written: 6 of 7 routers cannot be made" in line
+                                   for line in reasons), "%r: %r" % (option, reasons))
+    # A file that cannot be written (a folder holds its name) is named with kemforge's words,
+    # and the others are still made.
+    blocked = os.path.join(workdir, "blocked")
+    os.makedirs(os.path.join(blocked, "B01.KEM"))
+    write(os.path.join(workdir, "two.json"), json.dumps(routers[:2]).encode())
+    result = run(kemcheck, ["--build", os.path.join(workdir, "two.json")], blocked)
+    expect(result.returncode == 1 and b"router 1 (B01.KEM) not made: Error writing output file: "
+           b"B01.KEM" in result.stderr and
+           read(os.path.join(blocked, "B02.KEM")) == kemforge_files["B02.KEM"],
+           "a folder in the way: %d %r" % (result.returncode, result.stderr))
+    for document, reason in ((b"[1, 2", b"not JSON"), (b"\"R1.KEM\"", b"not a building")):
+        write(os.path.join(workdir, "odd.json"), document)
+        result = run(kemcheck, ["--build", "odd.json"], workdir)
+        expect(result.returncode == 1 and reason in result.stderr, "%r: %r" % (document,
+                                                                             result.stderr))
+    expect(run(kemcheck, ["--build", "a.json", "b.json"], workdir).returncode == 3, "two files")
+    expect(run(kemcheck, ["--all-or-none", "a.json"], workdir).returncode == 3, "no --build")

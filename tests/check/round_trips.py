@@ -199,3 +199,42 @@ def check_round_trip_two_sides(kemforge, kemcheck, workdir):
         ([2], [12, 1, 7, 2], [1]), ([2], [2, 1], [3, 2, 1]), ([3], [2, 1], [11, 2, 1]),
         ([3], [12, 2, 1, 3], [12, 1, 12, 4]), ([4], [12, 3, 12, 4], [5, 1]), ([4], [1], [1]))]
     round_trip(kemforge, kemcheck, workdir, ways)
+
+
+# Joins of one-sided files as kemforge's questionnaire writes them: whether --answers recreates
+# the joined file (then byte for byte), or says why not. Each half is its answers.
+JOINS = [
+    ("two sides of one firmware version", b"1\n\n3\n1\n2\nx\n\n", b"1\n\n3\n1\n1\nx\n\n", None),
+    ("the router core module, one side at 10 MHz", b"2\n3\n1\n4\nx\n\n", b"2\n3\n1\n1\nx\n\n",
+     None),
+    ("Protodecks 3.00", b"3\n3\n1\n1\nx\n\n", b"3\n3\n1\n1\nx\n\n", None),
+    ("repeaters", b"1\n1\n3\n1\n1\nx\n\n", b"1\n1\n3\n1\n1\nx\n\n", None),
+    ("two firmware versions", b"1\n\n3\n1\n2\nx\n\n", b"1\n\n4\n1\n1\nx\n\n",
+     b"side B: firmware revision"),
+    ("two custom sides at 1.25 MHz on the core module", b"2\n3\n1\n12\n1\n1\n4\nx\n\n",
+     b"2\n3\n1\n12\n1\n1\n4\nx\n\n", b"no answers give these sides together"),
+]
+
+
+def check_round_trip_joins(kemforge, kemcheck, workdir):
+    """What kemcheck(1) says of the files JOIN writes: --answers recreates those whose sides the
+    questionnaire could write together, byte for byte, and names why not for the others."""
+    for why, half_a, half_b, reason in JOINS:
+        case = os.path.join(workdir, "join")
+        os.mkdir(case)
+        for name, answers in (("a", half_a), ("b", half_b)):
+            expect(run(kemforge, [name], case, answers).returncode == 0, "%s: %s" % (why, name))
+        expect(run(kemforge, ["a", "b", "j"], case, b"joined\n\n").returncode == 0,
+               "%s: JOIN" % why)
+        joined = read(os.path.join(case, "J.KEM"))
+        found = run(kemcheck, ["--answers", "J.KEM"], case)
+        if reason is None:
+            expect(found.returncode == 0, "%s: no answers: %r" % (why, found.stderr))
+            os.remove(os.path.join(case, "J.KEM"))
+            run(kemforge, ["j"], case, found.stdout)
+            expect(read(os.path.join(case, "J.KEM")) == joined,
+                   "%s: the answers %r wrote another file" % (why, found.stdout))
+        else:
+            expect(found.returncode == 1 and found.stdout == b"" and reason in found.stderr,
+                   "%s: %d %r" % (why, found.returncode, found.stderr))
+        shutil.rmtree(case)

@@ -25,6 +25,9 @@ this runner plays them, and takes the checks of the procedures beside it:
                transceiver, rate option, clock choice and custom comm mode), and two-sided
                files: kemcheck finds no problem in the file CREATE writes, and its --answers
                make kemforge write the same file again, byte for byte
+  round_trip_joins (round_trips.py) files JOIN writes from halves the questionnaire wrote:
+               --answers recreates those whose sides it could write together, byte for byte,
+               and names why not for the others
   command_line, edges (command_line.py) options, usage errors, several files, --json; a link to
                /dev/zero, a FIFO, /dev/full as output, big files under a memory limit
   code_pages   (code_pages.py) a page for every code, its example giving exactly its output
@@ -34,6 +37,9 @@ this runner plays them, and takes the checks of the procedures beside it:
                in one JSON file: --answers from each, kemforge writes them, --json gives them
                back and follows the schema in docs/; descriptions no answers can give, and why
                (cases/descriptions)
+  building     (descriptions.py) --build of a document of 22 routers: every file byte for byte
+               as kemforge writes it from the same answers; routers that cannot be made, each
+               with its reasons, and --all-or-none
 
 KEMFORGE_TEST_WRAPPER names a command to run the programs under (wine, valgrind);
 KEMFORGE_CONSOLE_CRLF=1 says that their console output ends lines with CR LF.

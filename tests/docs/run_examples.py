@@ -15,7 +15,8 @@ The examples are read from the document each time, by these rules:
             answers after its prompts ("[2]: 1", "    :2") and the comment lines after "A blank
             line terminates." are fed on standard input, and the prompts are compared as shown.
             A command must exit with 0, unless what it shows is a failure: then with the status
-            the manual pages give (kemcheck: 1 for an error, 2 for warnings alone; kemforge: 1).
+            the manual pages give (kemcheck: 1 for an error or a router --build did not make, 2
+            for warnings alone; kemforge: 1).
   commands  a code block right behind the marker <!-- example: commands --> (in a manual page
             the comment line .\\" example: commands): a shell script whose every command must
             succeed; its output is not compared. It runs with TMPDIR inside its folder, so that
@@ -321,7 +322,9 @@ def output_pattern(shown):
 def expected_status(program, shown):
     text = "\n".join(shown)
     if program == "kemcheck":
-        return 1 if ": error: " in text else 2 if ": warning: " in text else 0
+        refused = ": error: " in text or " not made: " in text  # --build: a router not made
+        warned = ": warning: " in text or "; warning: " in text  # --replay: a line's warning
+        return 1 if refused else 2 if warned else 0
     if program == "kemforge":
         return 1 if "Error" in text else 0
     return 0

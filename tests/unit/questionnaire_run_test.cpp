@@ -372,6 +372,45 @@ TEST(NameCharacters, TellsANameTheCutBrokeFromAWholeOne) {
     EXPECT_FALSE(name_has_whole_characters(bytes));
 }
 
+// An output argument is judged and named as 'kemforge ARGUMENT' judges and names it.
+TEST(OutputArgument, IsTakenAndNamedAsKemforgeTakesIt) {
+  struct taken {
+    std::string argument;
+    bool goes_on;
+    const char* name_or_refusal_start;
+  };
+  const taken cases[] = {
+      {"lab1", true, "LAB1.KEM"},  {"floor2/lab.kem", true, "LAB.KEM"},
+      {"d:out", true, "OUT.KEM"},  {"building-east.answers", true, "BUILDING.ANS"},
+      {"?lab1", false, "Usage: "}, {std::string(80, 'n'), false, "Error: file name too long: nnnn"},
+  };
+  for (const taken& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string name, refusal;
+    EXPECT_EQ(c.goes_on, output_argument_taken(c.argument.c_str(), name, refusal));
+    const std::string& said = c.goes_on ? name : refusal;
+    EXPECT_EQ(0, said.compare(0, strlen(c.name_or_refusal_start), c.name_or_refusal_start));
+    EXPECT_EQ("", c.goes_on ? refusal : name);  // the other stays empty
+  }
+}
+
+// CREATE on answers writes the file kemforge writes from them on its standard input; answers
+// the questionnaire refuses write nothing, and say why in kemforge's words.
+TEST_F(ScratchDirTest, CreateFromAnswersWritesWhatKemforgeWrites) {
+  const created_file made = create_from_answers("out/lab1", "1\n\n\n1\n2\nBackbone\n\n");
+  EXPECT_EQ(0, made.sts);
+  EXPECT_EQ("LAB1.KEM", made.name);
+  const std::string bytes = read_file("LAB1.KEM");
+  EXPECT_EQ(0, bytes.compare(0, 21, "File: LAB1.KEM genera"));
+  EXPECT_NE(std::string::npos, bytes.find("\r\n80:00:01:01:01:01:01:01\r\n"));
+  EXPECT_NE(std::string::npos, bytes.find("\"Backbone\r\n"));
+
+  const created_file refused = create_from_answers("two", "2\n3\n2\n4\n4\nx\n\n");
+  EXPECT_NE(0, refused.sts);
+  EXPECT_NE(std::string::npos, refused.said.find("Error: CRM-7 routers must have"));
+  EXPECT_EQ(1u, entries_in_current_dir());  // LAB1.KEM alone: no TWO.KEM, no temporary file
+}
+
 // Where a run stops on its answers: how many lines it took, and whether it waits for more (the
 // comment entry still open) or an empty line or a Ctrl-Z closed the answers.
 TEST(QuestionnaireRun, SaysWhichLinesItTookAndWhetherItWaitsForMore) {
