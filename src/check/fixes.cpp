@@ -131,12 +131,18 @@ int count_of(const file_report& report, const char* code, int line, bool error) 
 void keep_fixes_that_mend(file_report& report) {
   const line_map& map = report.map;
   const int last = std::min(map.count(), KEM_FIXED_LINES + 1);
+  auto tried = [last](const check_problem& problem) {
+    return problem.fix.column > 0 && problem.fix.lines == 0 && !problem.slip &&
+           problem.line <= last;
+  };
+  // Most files have no fix to try: they are not copied line by line for nothing.
+  if (std::none_of(report.problems.begin(), report.problems.end(), tried)) return;
   std::vector<mended_line> lines = file_as_it_stands(map);
   lines.resize(static_cast<size_t>(std::max(last, 0)));
   std::optional<file_report> before;
   for (check_problem& problem : report.problems) {
     check_fix& fix = problem.fix;
-    if (fix.column == 0 || fix.lines > 0 || problem.slip || problem.line > last) continue;
+    if (!tried(problem)) continue;
     if (!before) before = check_text(report.name, mended_text(lines, map), false);
     std::vector<mended_line> fixed = lines;
     std::string& text = fixed[static_cast<size_t>(problem.line - 1)].text;
