@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kemcheck/answer_outputs.h"
+#include "kemcheck/diff_outputs.h"
 #include "kemcheck/language_server.h"
 #include "kemcheck/options.h"
 #include "kemcheck/run_policy.h"
@@ -57,6 +58,19 @@ int run(int argc, char** argv) {
     if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line)
       return usage_error("--replay takes one FILE of answers, and no other option");
     return print_replay(argv[first]);
+  }
+  if (options.diff || options.fields) {
+    const bool diff = options.diff;
+    const int wanted = diff ? 2 : 1;
+    const bool json = form == JSON_DOCUMENT;
+    if (first + wanted != argc || (diff && options.fields) || answers || fix || normalize ||
+        style.one_line || style.explain || (form != WORDS && !(diff && json)))
+      return usage_error(diff
+                             ? "--diff takes two FILEs, OLD and NEW, and no other option but --json"
+                             : "--fields takes one FILE, and no other option");
+    if (diff && strcmp(argv[first], "-") == 0 && strcmp(argv[first + 1], "-") == 0)
+      return usage_error("standard input (-) given more than once");
+    return diff ? print_diff(argv[first], argv[first + 1], json) : print_fields(argv[first]);
   }
   if (answers && first + 1 == argc && names_json(argv[first])) {
     if (fix || normalize || form != WORDS || style.one_line)
