@@ -43,7 +43,8 @@ int print_diff(const std::string& old_file, const std::string& new_file, bool js
     changes = router_changes(before, after);
     bool exact_before = false, exact_after = false;
     const std::string a = file_bytes(before, exact_before), b = file_bytes(after, exact_after);
-    same_bytes = exact_before && exact_after && a == b;
+    // Of standard input only the lines are kept: their line ends are not compared.
+    same_bytes = exact_before && exact_after ? a == b : before.map.text == after.map.text;
   }
   if (json) {
     print_router_changes_json(before, after, changes, same_bytes, stdout);

@@ -181,8 +181,11 @@ std::vector<router_change> router_changes(const file_report& old_report,
   // Where an identifier's first five bytes stay and its other bytes have names, the names say
   // what changed: the identifier's line would only say it again.
   auto told_by_its_bytes = [&](const listed_field& f) {
-    if (f.head.compare(f.head.size() - 11, 11, "identifier ") != 0) return false;
-    const std::string xcvr = f.head.substr(0, f.head.size() - 11) + "transceiver ";
+    const std::string name = "identifier ";
+    if (f.head.size() < name.size() ||
+        f.head.compare(f.head.size() - name.size(), name.size(), name) != 0)
+      return false;
+    const std::string xcvr = f.head.substr(0, f.head.size() - name.size()) + "transceiver ";
     return old_values.count(xcvr) != 0 && new_values.count(xcvr) != 0 &&
            old_values[f.head].compare(0, 14, new_values[f.head], 0, 14) == 0;
   };
