@@ -112,14 +112,17 @@ def check_diff_driver(kemforge, kemcheck, workdir):
         result = subprocess.run(["git"] + list(args), cwd=repo, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=60)
         expect(result.returncode == 0, "git %r: %r" % (args, result.stderr))
-        return result.stdout.decode("utf-8")
+        # A Windows program's lines end in CR LF, which git shows as they are.
+        return result.stdout.decode("utf-8").replace("\r\n", "\n")
 
     git("init", "-q")
+    # The program as built (under the tests' wrapper, wine or valgrind), where the page names the
+    # one installed.
+    program = " ".join(shlex.quote(word) for word in kemtest.WRAPPER + [kemcheck])
     for command in commands:
         words = shlex.split(command)
-        # The program as built, where the page names the one installed.
-        words = [w.replace("kemcheck", shlex.quote(kemcheck), 1) if w.startswith("kemcheck")
-                 else w for w in words]
+        words = [w.replace("kemcheck", program, 1) if w.startswith("kemcheck") else w
+                 for w in words]
         git(*words[1:])
     write(os.path.join(repo, ".gitattributes"), ("\n".join(attributes) + "\n").encode())
     write(os.path.join(repo, "LAB1.KEM"), kemcases.build([]))
