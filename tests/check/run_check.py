@@ -21,8 +21,9 @@ this runner plays them, and takes the checks of the procedures beside it:
   codes        every problem with its code, the same in JSON, each listed in the manual page
   selection    --exclude, --include, --max-problems, --format
   settings     the settings files (.kemcheckrc)
-  diffs, diff_driver (semantic_diffs.py) --diff of the pairs of files in cases/diffs, in words
-               and JSON, and --fields as git's text conversion, set up as docs/review.md says
+  diffs, diff_driver, review_page (semantic_diffs.py) --diff of the pairs of files in
+               cases/diffs, in words and JSON; --fields as git's text conversion, set up as
+               docs/review.md says; that page's example of --diff
   round_trip_* (round_trips.py) every way of answering the questionnaire on a platform (every
                transceiver, rate option, clock choice and custom comm mode), and two-sided
                files: kemcheck finds no problem in the file CREATE writes, and its --answers

@@ -149,3 +149,25 @@ def check_diff_driver(kemforge, kemcheck, workdir):
     expect(any(s.startswith("-side B: firmware kind") for s in shown) and
            any(s.startswith("+refused by the reader: line 5: ") for s in shown),
            "git log -p: %r" % shown)
+
+
+def check_review_page(kemforge, kemcheck, workdir):
+    """docs/review.md's example of --diff, in words and in JSON, is what kemcheck prints for the
+    pair it describes: side B's bit rate raised, a third comment put in."""
+    with open(REVIEW_PAGE, encoding="utf-8") as f:
+        text = f.read()
+    words = re.search(r"\n    \$ kemcheck --diff OLD.KEM NEW.KEM\n((?:    [^$ ].*\n)+)", text)
+    shown_json = re.search(r"one object:\n\n((?:    .*\n|\n)+?)\n`change`", text)
+    if not words or not shown_json:
+        raise kemtest.Failure("docs/review.md: no example of --diff in words and in JSON")
+    write(os.path.join(workdir, "OLD.KEM"), kemcases.build([("line 11", b"0 5 4 1 3 1254 0")]))
+    write(os.path.join(workdir, "NEW.KEM"),
+          kemcases.build([("add", b'"moved to the second floor')]))
+    result = run(kemcheck, ["--diff", "OLD.KEM", "NEW.KEM"], workdir)
+    expected = "".join(line[4:] + "\n" for line in words.group(1).splitlines())
+    expect(result.returncode == 1 and result.stdout.decode("utf-8") == expected,
+           "the page shows %r, kemcheck prints %r" % (expected, result.stdout))
+    result = run(kemcheck, ["--diff", "--json", "OLD.KEM", "NEW.KEM"], workdir)
+    expect(json.loads(result.stdout) == json.loads(
+        "\n".join(line[4:] for line in shown_json.group(1).splitlines())),
+        "the page's JSON is not what kemcheck prints: %r" % result.stdout)
