@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kemcheck/answer_outputs.h"
+#include "kemcheck/diff_outputs.h"
 #include "kemcheck/language_server.h"
 #include "kemcheck/options.h"
 #include "kemcheck/run_policy.h"
@@ -54,18 +55,21 @@ int run(int argc, char** argv) {
     return serve_language_protocol(stdin, stdout);
   }
   if (options.replay) {
-    if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line)
+    if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line ||
+        options.build || options.diff || options.fields)
       return usage_error("--replay takes one FILE of answers, and no other option");
     return print_replay(argv[first]);
   }
   if (options.build) {
-    if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line)
+    if (first + 1 != argc || answers || fix || normalize || form != WORDS || style.one_line ||
+        options.diff || options.fields)
       return usage_error(
           "--build takes one FILE of descriptions, and no other option but "
           "--all-or-none");
     return print_building(argv[first], options.all_or_none);
   }
   if (options.all_or_none) return usage_error("--all-or-none goes with --build");
+  if (options.diff || options.fields) return run_diff(options, argc, argv);
   if (answers && first + 1 == argc && names_json(argv[first])) {
     if (fix || normalize || form != WORDS || style.one_line)
       return usage_error("--answers from a description takes no other option");

@@ -62,6 +62,13 @@ void print_help() {
                "                 with all its reasons, and the others are still made\n"
                "      --all-or-none  with --build: write no file unless every router can be\n"
                "                 made\n"
+               "      --diff     for two FILEs, OLD and NEW, say field by field what changed\n"
+               "                 (\"side B: bit rate 78K \xE2\x86\x92 1.25M\"), a change a line; "
+               "exit 0 when\n"
+               "                 they describe the same router, 1 when they differ, 2 when one\n"
+               "                 cannot be read or is refused; with --json, one JSON object\n"
+               "      --fields   for one FILE, its fields a line each, comments without their\n"
+               "                 numbers: what a diff of two versions compares (git's textconv)\n"
                "      --normalize  with --answers: also for a file whose lines 4 to 11 differ\n"
                "                 from kemforge's only in form; each such line is named on\n"
                "                 standard error\n"
@@ -114,6 +121,8 @@ enum long_only_option {
   FIX,
   NO_CONFIG,
   LSP,
+  DIFF,
+  FIELDS,
   HELP,
   VERSION
 };
@@ -139,6 +148,8 @@ const option long_options[] = {
     {"fix", no_argument, nullptr, FIX},
     {"no-config", no_argument, nullptr, NO_CONFIG},
     {"lsp", no_argument, nullptr, LSP},
+    {"diff", no_argument, nullptr, DIFF},
+    {"fields", no_argument, nullptr, FIELDS},
     {"help", no_argument, nullptr, HELP},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -235,6 +246,12 @@ int take_flag(int result, check_options& options, int argc, char** argv) {
       break;
     case LSP:
       options.lsp = true;
+      break;
+    case DIFF:
+      options.diff = true;
+      break;
+    case FIELDS:
+      options.fields = true;
       break;
     case 'h':  // as a Windows user also tries, beside "-?" and "/?"
     case HELP:

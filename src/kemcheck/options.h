@@ -14,6 +14,7 @@ struct check_options {
   const char* color = "auto";
   bool answers = false, normalize = false, fix = false, no_config = false, lsp = false;
   bool replay = false, build = false, all_or_none = false;
+  bool diff = false, fields = false;  // --diff OLD NEW, --fields FILE
   int first_file = 0;
 };
 

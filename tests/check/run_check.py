@@ -21,6 +21,9 @@ this runner plays them, and takes the checks of the procedures beside it:
   codes        every problem with its code, the same in JSON, each listed in the manual page
   selection    --exclude, --include, --max-problems, --format
   settings     the settings files (.kemcheckrc)
+  diffs, diff_driver, review_page (semantic_diffs.py) --diff of the pairs of files in
+               cases/diffs, in words and JSON; --fields as git's text conversion, set up as
+               docs/review.md says; that page's example of --diff
   round_trip_* (round_trips.py) every way of answering the questionnaire on a platform (every
                transceiver, rate option, clock choice and custom comm mode), and two-sided
                files: kemcheck finds no problem in the file CREATE writes, and its --answers
@@ -63,6 +66,7 @@ import command_line  # noqa: E402
 import descriptions  # noqa: E402
 import report_forms  # noqa: E402
 import round_trips  # noqa: E402
+import semantic_diffs  # noqa: E402
 from common import CRLF, TIMEOUT, console, file_with, problem_codes, problem_lines, run  # noqa: E402
 
 # ---- tables of malformed and unusual files ----
@@ -779,7 +783,7 @@ def check_bounds(kemforge, kemcheck, workdir):
 # The checks: those of the case tables here, and those of the procedures beside this runner.
 CHECKS = {}
 for _module in (round_trips, sys.modules[__name__], command_line, code_pages, report_forms,
-                descriptions):
+                descriptions, semantic_diffs):
     CHECKS.update((name[len("check_"):], f) for name, f in vars(_module).items()
                   if name.startswith("check_"))
 
