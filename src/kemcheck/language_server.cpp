@@ -79,6 +79,10 @@ int version_of(const json& item) {
   return item.contains("version") ? whole_number(item["version"], "version") : 0;
 }
 
+// The protocol's severity of a problem, as every other form of the report words it: an error
+// (1), a warning (2), a note (3, information), whether it explains a problem or names a slip.
+int severity_of(const check_problem& p) { return p.error ? 1 : p.note ? 3 : 2; }
+
 // ---- positions ----
 
 // The units of a column as the client counts them.
@@ -328,17 +332,16 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note && !p.slip) {
+    if (p.note && !p.slip && !diagnostics.empty()) {
       // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
-      // stands for warnings, and is shown as one.
-      if (!diagnostics.empty())
-        diagnostics.back()["relatedInformation"].push_back(
-            {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},
-             {"message", p.message}});
+      // stands for warnings, in their place, and is a diagnostic of its own; so is a note with no
+      // problem before it.
+      diagnostics.back()["relatedInformation"].push_back(
+          {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}}, {"message", p.message}});
       continue;
     }
     json d = {{"range", problem_range(doc, p)},
-              {"severity", p.error ? 1 : 2},
+              {"severity", severity_of(p)},
               {"code", p.code},
               {"source", "kemcheck"},
               {"message", p.message},
@@ -450,7 +453,7 @@ json server::code_actions(const std::string& uri, const document& doc, const jso
                        {"kind", "quickfix"},
                        {"isPreferred", true},
                        {"diagnostics", json::array({{{"range", problem_range(doc, *p)},
-                                                     {"severity", p->error ? 1 : 2},
+                                                     {"severity", severity_of(*p)},
                                                      {"code", p->code},
                                                      {"source", "kemcheck"},
                                                      {"message", p->message}}})},
