@@ -23,7 +23,8 @@
                bad one only, every later one answered; a change of broken UTF-8 taken; a message
                of a million values refused under a memory limit
   settings     a document takes the .kemcheckrc of its folder as the command line does, read
-               again at each change; one that cannot be taken is shown, and the check goes on
+               again at each change (its max-problems cuts no list: every problem is shown);
+               one that cannot be taken is shown, and the check goes on
   cases        every file of kemcheck's tables of hand slips and edits (tests/check/cases), in
                one session, without a settings file and under three: each file's diagnostics
                are kemcheck --json's problems for the same text, and its quick fixes the fixes
@@ -756,6 +757,9 @@ def check_settings(kemcheck, workdir):
     # command line gives.
     for content, codes in [(b"exclude=processor-model\n", ["ignored-text"]),
                            (b"# nothing left out\n", ["processor-model", "ignored-text"]),
+                           # The list of a terminal is cut short; an editor shows every problem
+                           # at its place, as JSON keeps them all.
+                           (b"max-problems=1\n", ["processor-model", "ignored-text"]),
                            (b"severity=error\n", []),
                            (b"exclude=ignored-text,processor-model\n", [])]:
         write(settings, content)
