@@ -45,7 +45,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
 import kemcases  # noqa: E402
 import kemtest  # noqa: E402
-import run_check  # noqa: E402
 from kemtest import ENV, WRAPPER, expect, play, write  # noqa: E402
 
 TIMEOUT = 60
@@ -796,6 +795,7 @@ def hand_slip_files():
     """(why, bytes) of every file of kemcheck's tables of hand edits and slips: the files of
     cases/hand_edits, fixes, not_fixed, warnings and errors, and every slip of cases/slips and
     slips_at_the_end in each file the slips check makes of it."""
+    import run_check  # the slips check's files and edits, only where they are needed
     files = []
     for table in ("hand_edits", "fixes", "not_fixed", "warnings", "errors"):
         files += [("%s/%s" % (table, case.name), case.data()) for case in kemcases.cases(table, ".*")]
