@@ -5,6 +5,7 @@
 #include "answers/replay.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "check/problem.h"
@@ -128,16 +129,23 @@ struct pending_question {
   replay_teller& teller;
   bool held = false;
   questionnaire_event asked;
+  std::exception_ptr failed;  // what ended the telling: passed on once the run is over
 };
 
+// Called from the questionnaire, which is built without exceptions: none may leave here.
 void on_event(void* context, const questionnaire_event& e) {
   pending_question& p = *static_cast<pending_question*>(context);
-  if (p.held) p.teller.tell(p.asked, e.what == questionnaire_event::REJECTED);
-  p.held = e.what == questionnaire_event::ASKED;
-  if (p.held)
-    p.asked = e;
-  else if (e.what == questionnaire_event::TOLD)
-    p.teller.tell(e, false);
+  if (p.failed) return;
+  try {
+    if (p.held) p.teller.tell(p.asked, e.what == questionnaire_event::REJECTED);
+    p.held = e.what == questionnaire_event::ASKED;
+    if (p.held)
+      p.asked = e;
+    else if (e.what == questionnaire_event::TOLD)
+      p.teller.tell(e, false);
+  } catch (...) {
+    p.failed = std::current_exception();
+  }
 }
 
 // The comment entry, on the same input, from the line after the questions' last: what each
@@ -188,9 +196,10 @@ replay_result replay_answers(const std::string& bytes) {
   replay_result result = {REPLAY_EXACT, {}};
   const std::vector<std::string> lines = lines_of(bytes);
   replay_teller teller = {result, lines};
-  pending_question pending = {teller, false, {}};
+  pending_question pending = {teller, false, {}, nullptr};
   const questionnaire_listener listener = {on_event, &pending};
   const questionnaire_run run = run_questionnaire(bytes, true, 0, &listener);
+  if (pending.failed) std::rethrow_exception(pending.failed);
   if (pending.held) teller.tell(pending.asked, false);
   // The comment entry's result 1 says a comment's block could not be had: memory ran out, and
   // the lines it did not keep are no verdict on the answers.

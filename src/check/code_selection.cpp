@@ -47,7 +47,7 @@ std::vector<check_problem> selected(std::vector<check_problem>& problems,
     if (!keep)
       keep = !listed(selection.excluded, problem.code) &&
              (!selection.include_given || listed(selection.included, problem.code)) &&
-             (!problem.note || previous_kept);
+             (!problem.note || problem.alone || previous_kept);
     if (!problem.note) previous_kept = keep;
     if (!keep && problem.slip) slip_left_out = true;
     if (keep) kept.push_back(std::move(problem));

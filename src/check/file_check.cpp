@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "check/fixes.h"
 #include "check/ignored_text.h"
+#include "check/joined_sides.h"
 #include "check/line_lengths.h"
 #include "check/recovery.h"
 #include "check/side_check.h"
@@ -97,6 +99,7 @@ void check_stream(file_report& report, text_stream& in, bool name_slips) {
   report.map.crs_dropped = in.crs_dropped;
   const int read_error = in.read_error;
   text_stream_close(in);
+  if (report.map.memory_gone) throw std::bad_alloc();
   report.version = version;
   if (read_error != 0) {  // what was read says nothing of the lines that were not
     report.accepted = false;
@@ -127,4 +130,8 @@ void check_stream(file_report& report, text_stream& in, bool name_slips) {
     if (report.accepted) name_slip_of_taken_file(report);
     keep_fixes_that_mend(report);
   }
+  // Notes that explain no problem before them, which no fix may wait on: one of the file as a
+  // whole goes first, one of its last lines last.
+  check_joined_sides(report);
+  note_empty_end(report);
 }

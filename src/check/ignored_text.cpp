@@ -115,3 +115,27 @@ void check_ignored_text(file_report& report, int last_read, unsigned refused_lin
   }
   warn_after_comments(report, last_read);
 }
+
+void note_empty_end(file_report& report) {
+  const line_map& map = report.map;
+  if (!report.accepted) return;
+  const line_place place = reader_place(map, report.stop.line + 1);
+  const int lines = map.count() + map.lines_counted;
+  // A cut comment's rest, or a line with text, is a warning's already.
+  if (place.line > lines || place.column > 1 || last_filled_line(map) >= place.line) return;
+  const int after = lines - place.line;
+  check_problem note = {
+      false, place.line, 0,
+      format_message(
+          "%s at the end of the file: the reader ends the comments there and reads "
+          "no further, so the file is valid, but kemforge never writes %s, so "
+          "--answers finds no answers for the file until %s",
+          after == 0 ? "an empty line" : "empty lines",
+          after == 0 ? "an empty line" : "empty lines",
+          after == 0 ? "it is removed"
+                     : format_message("this line and the %d after it are removed", after).c_str()),
+      "empty-lines-at-end"};
+  note.note = true;
+  note.alone = true;
+  report.problems.push_back(note);
+}

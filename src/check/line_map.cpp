@@ -1,6 +1,7 @@
 #include "check/line_map.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/text_stream.h"
 
@@ -16,9 +17,9 @@ std::string_view line_map::line(int n) const {
   return std::string_view(text).substr(begin, end - begin);
 }
 
-void line_map_record(void* context, const char* piece, int length) {
-  line_map& map = *static_cast<line_map*>(context);
-  if (map.cut_short) return;
+namespace {
+
+void record_piece(line_map& map, const char* piece, int length) {
   const bool ends = piece[length - 1] == '\n';
   const size_t kept = static_cast<size_t>(ends ? length - 1 : length);
   // The limit holds for the text read, kept or not, so that a file is cut where it always was.
@@ -56,6 +57,20 @@ void line_map_record(void* context, const char* piece, int length) {
       map.text.size() >= GROWN_BY_SIZE)
     map.text.reserve(std::min({map.size_hint, LINE_MAP_LIMIT, map.keep_limit}));
   map.text.append(piece, taken);
+}
+
+}  // namespace
+
+void line_map_record(void* context, const char* piece, int length) {
+  line_map& map = *static_cast<line_map*>(context);
+  if (map.cut_short || map.memory_gone) return;
+  // Called from the reader, which is built without exceptions: memory that runs out is noted
+  // here and thrown again by the reading's caller once the reader has returned.
+  try {
+    record_piece(map, piece, length);
+  } catch (const std::bad_alloc&) {
+    map.memory_gone = true;
+  }
 }
 
 void line_map_keep_window(line_map& map, size_t window) {

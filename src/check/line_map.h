@@ -18,6 +18,8 @@ struct line_map {
   bool ctrl_z = false;                 // a Ctrl-Z byte ended the file, after the last line kept
   size_t crs_dropped = 0;              // the CR bytes the reader dropped from the file
   bool cut_short = false;              // kemcheck stopped reading before the end of the file
+  bool memory_gone = false;            // memory ran out while a piece was kept: nothing more is
+                                       // kept, and the reading's caller throws
   size_t size_hint = 0;                // the file's size where the system tells it, else 0
 
   // What was read beyond the window (line_map_keep_window): counted, not kept.
@@ -39,7 +41,9 @@ struct line_map {
 constexpr size_t LINE_MAP_LIMIT = 0xFFFF0000u;
 
 // A text_stream observer that adds each piece read to the map given as context. Past
-// LINE_MAP_LIMIT it keeps nothing more and marks the map cut short.
+// LINE_MAP_LIMIT it keeps nothing more and marks the map cut short. It throws nothing: where
+// memory runs out it marks the map memory_gone, which the reading's caller turns into
+// std::bad_alloc once the reader has returned.
 void line_map_record(void* context, const char* piece, int length);
 
 // From here on the map keeps at most `window` more characters; the lines beyond are only

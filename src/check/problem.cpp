@@ -68,7 +68,7 @@ int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_a
     out += tab_as_space ? ' ' : '\t';
     return 1;
   }
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+  if (c < 0x20 || c == 0x7F || c >= 0x80) {  // a high byte here is no part of a character
     out += format_message("\\x%02x", static_cast<unsigned>(c));
     return 4;
   }

@@ -33,6 +33,7 @@ struct check_problem {
   bool note = false;      // a hint about the problem before it, neither error nor warning
   bool slip = false;      // a note that names the slip behind a file's warnings, in their place:
                           // it counts, and is shown, as a warning
+  bool alone = false;     // a note of a valid file that explains no problem before it
   check_fix fix = {};     // where the repair is certain
 };
 
@@ -65,10 +66,10 @@ std::string excerpt(std::string_view text);
 // ---- text from a file, shown on a terminal ----
 
 // The character at text[at] as a terminal is shown it, appended to out; at moves past it.
-// Returns the columns it takes. A control byte (C0 but tab, DEL, and a byte of 0x80-0x9F that
-// is no part of a UTF-8 character) is shown as \xHH, so that a file cannot move the cursor,
-// clear the screen or hide lines; a tab stays a tab, or becomes a space with tab_as_space; a
-// UTF-8 character stays whole, in one column.
+// Returns the columns it takes. A control byte (C0 but tab, DEL) and a byte of 0x80-0xFF that
+// is no part of a UTF-8 character are shown as \xHH, so that a file cannot move the cursor,
+// clear the screen or hide lines, nor put a broken character on the terminal; a tab stays a
+// tab, or becomes a space with tab_as_space; a UTF-8 character stays whole, in one column.
 int append_shown(std::string& out, std::string_view text, size_t& at, bool tab_as_space = false);
 
 // Text for a terminal: every character as append_shown shows it.

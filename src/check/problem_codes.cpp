@@ -69,6 +69,14 @@ const problem_code problem_codes[] = {
     {"processor-model", CODE_WARNING,
      "The processor model is not the one the questionnaire writes."},
     {"firmware-revision", CODE_WARNING, "The firmware revision is none the questionnaire takes."},
+    {"joined-sides", CODE_NOTE,
+     "The two sides are each one the questionnaire writes, but it never writes them in one file "
+     "(JOIN makes such files from two one-sided ones). The file is still valid; --answers finds no "
+     "answers for it."},
+    {"empty-lines-at-end", CODE_NOTE,
+     "Only empty lines follow the comments. The reader ends the comments at the first and reads "
+     "no further, so the file is valid, but kemforge never writes them: --answers finds no "
+     "answers for the file until they are removed."},
     {"line-missing-above", CODE_NOTE,
      "A fixed line seems to be missing: the refused line has the form of the fixed line after it, "
      "or of a comment, and the file reads best with a line put back above it. The lines after it "

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,7 @@ mended_reading read_mended(const file_report& report, const slip& s) {
   }
   mended.map.ctrl_z = in->ctrl_z;
   text_stream_close(*in);
+  if (mended.map.memory_gone) throw std::bad_alloc();
   if (mended.accepted) {
     mended.comment_count = mended.stop.line - KEM_FIXED_LINES;
     check_sides(mended);

@@ -1,12 +1,11 @@
 // A run installs one questionnaire session of its own (answers in memory, what is said kept,
-// the run's own observer) for its length; it is put back however the run ends, an allocation
-// that fails included.
+// the run's own observer) for its length, and allocates nothing: what it keeps goes into the
+// storage its caller reserved, as far as that goes, and the rest is only counted.
 
 #include "commands/questionnaire_run.h"
 
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "commands/comment_entry.h"
 #include "commands/questionnaire.h"
@@ -19,43 +18,60 @@ struct run_log {
   const console_session* session;
   std::vector<questionnaire_event>* events;
   const questionnaire_listener* listener;  // when given, takes the events instead
+  size_t* wanted;                          // counts the events of the whole run
+  questionnaire_event event = {};          // the one being told: filled in, then added
 
-  void add(questionnaire_event&& event) const {
-    if (listener != nullptr)
+  void add() {
+    if (listener != nullptr) {
       listener->on_event(listener->context, event);
-    else
-      events->push_back(std::move(event));
+      return;
+    }
+    ++*wanted;
+    if (events->size() < events->capacity()) events->push_back(event);  // never reallocates
   }
 };
 
-void on_asked(void* context, const question& q) {
-  const run_log& log = *static_cast<run_log*>(context);
-  log.add({questionnaire_event::ASKED, q, "", log.session->reads});
+void on_question(void* context, const question& q, questionnaire_event::kind_t what) {
+  run_log& log = *static_cast<run_log*>(context);
+  questionnaire_event& e = log.event;
+  e.what = what;
+  e.asked = q;
+  e.told[0] = '\0';
+  e.reads = log.session->reads;
+  log.add();
 }
 
-void on_told(void* context, const char* text) {
-  const run_log& log = *static_cast<run_log*>(context);
-  log.add({questionnaire_event::TOLD, {}, text, log.session->reads});
+void on_asked(void* context, const question& q) {
+  on_question(context, q, questionnaire_event::ASKED);
 }
 
 void on_rejected(void* context, const question& q) {
-  const run_log& log = *static_cast<run_log*>(context);
-  log.add({questionnaire_event::REJECTED, q, "", log.session->reads});
+  on_question(context, q, questionnaire_event::REJECTED);
 }
 
-// The chain of comment lines, freed however the copy of its lines ends.
-struct comment_chain {
-  text_block* first = nullptr;
-  comment_chain() = default;
-  ~comment_chain() { free_text_chain(first); }
-  comment_chain(const comment_chain&) = delete;
-  comment_chain& operator=(const comment_chain&) = delete;
+void on_told(void* context, const char* text) {
+  run_log& log = *static_cast<run_log*>(context);
+  questionnaire_event& e = log.event;
+  e.what = questionnaire_event::TOLD;
+  e.asked = {};
+  snprintf(e.told, sizeof e.told, "%s", text);  // the questionnaire's lines are far shorter
+  e.reads = log.session->reads;
+  log.add();
+}
 
-  std::vector<std::string> lines() const {
-    std::vector<std::string> taken;
-    for (const text_block* b = first; b != nullptr; b = b->next_p) taken.emplace_back(b->text);
-    return taken;
+// What the console would show, kept within the capacity the caller reserved; once a write does
+// not fit, nothing more is kept, and only the length of the whole is counted.
+struct said_room {
+  std::string* said;
+  size_t wanted = 0;
+
+  static void write(void* context, const char* bytes, size_t length) {
+    said_room& r = *static_cast<said_room*>(context);
+    if (r.wanted == r.said->size() && r.said->size() + length <= r.said->capacity())
+      r.said->append(bytes, length);  // never reallocates
+    r.wanted += length;
   }
+  console_sink sink() { return {write, nullptr, this}; }
 };
 
 // What count_questions types once the lines given run out: each question's own answer, as the
@@ -102,19 +118,20 @@ int count_questions(const std::string& typed) {
   return a.asked - a.rejected;
 }
 
-questionnaire_run run_questionnaire(const std::string& typed, bool with_comments,
-                                    unsigned char fill, const questionnaire_listener* listener) {
-  questionnaire_run run = {};
+questionnaire_room run_questionnaire_within(questionnaire_run& run, const std::string& typed,
+                                            bool with_comments, unsigned char fill,
+                                            const questionnaire_listener* listener,
+                                            text_block** comments) {
   xcvr_restore_custom_row();
-  run_log log = {nullptr, &run.events, listener};
+  size_t events_wanted = 0;
+  run_log log = {nullptr, &run.events, listener, &events_wanted};
+  said_room said = {&run.said};
   const question_observer observer = {on_asked, on_told, on_rejected, &log};
-  const questionnaire_session installed(
-      console_source_bytes(typed),
-      listener != nullptr ? console_sink_discard() : console_sink_string(run.said), &observer);
+  const questionnaire_session installed(console_source_bytes(typed),
+                                        listener != nullptr ? console_sink_discard() : said.sink(),
+                                        &observer);
   const console_session& session = installed.console;
   log.session = &session;
-  if (listener == nullptr)
-    run.events.reserve(32);  // more than any run asks and tells: a question is copied once
   memset(&run.info, fill, sizeof run.info);
   fill_kem_defaults(run.info);
   run.sts = get_new_kem_info(run.info);
@@ -124,36 +141,32 @@ questionnaire_run run_questionnaire(const std::string& typed, bool with_comments
   const bool questions_ran_out = session.input_ran_out;
   if (with_comments && run.sts == 0) {
     run.comments_asked = true;
-    run.comment_said_at = run.said.size();
-    comment_chain chain;
-    run.comment_sts = get_new_kem_comment(&chain.first);
-    run.comments = chain.lines();
+    run.comment_said_at = said.wanted;
+    run.comment_sts = get_new_kem_comment(comments);
     run.comment_reads = session.reads;
   }
   run.lines = session.lines;
   run.input_ran_out = session.input_ran_out;
   run.comments_wait =
       run.comments_asked && run.comment_sts == 0 && !questions_ran_out && session.input_ran_out;
-  return run;
+  return {events_wanted, said.wanted};
 }
 
-comment_run run_comment_entry(const std::string& typed) {
-  comment_run run = {};
+int run_comment_entry_within(const std::string& typed, text_block** lines, int& reads) {
   const questionnaire_session installed(console_source_bytes(typed), console_sink_discard());
-  comment_chain chain;
-  run.sts = get_new_kem_comment(&chain.first);
-  run.lines = chain.lines();
-  run.reads = installed.console.reads;
-  return run;
+  const int sts = get_new_kem_comment(lines);
+  reads = installed.console.reads;
+  return sts;
 }
 
-bool comment_line_ends_entry(const std::string& line, bool first) {
-  const std::string typed = line + "\n";
+bool comment_entry_ends_at(const std::string& typed, bool first) {
   // Only the answers' first bytes may open with a byte order mark: a later line is read as one.
   const questionnaire_session installed(
       first ? console_source_bytes(typed) : console_source_later_bytes(typed),
       console_sink_discard());
-  comment_chain chain;
-  get_new_kem_comment(&chain.first);
-  return chain.first == nullptr && !installed.console.input_ran_out;
+  text_block* kept = nullptr;
+  get_new_kem_comment(&kept);
+  const bool ended = kept == nullptr && !installed.console.input_ran_out;
+  free_text_chain(kept);
+  return ended;
 }

@@ -3,6 +3,12 @@
 // (kemcheck's trials and replays, the page). Nothing is read from standard input or written to
 // standard output: what the console would show is handed back with what the run asked, told and
 // filled in.
+//
+// The library is built without exceptions, and the questionnaire's own frames allocate nothing:
+// each run below is an inline part, compiled in its caller, that gives the run its storage first
+// and copies what the run leaves in the library's own blocks after it; where the storage was too
+// small for the run, the run says how much it wanted and is made again with that much. So an
+// allocation that fails does so in the caller's frames alone, as the caller handles it.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +21,9 @@
 // What the questionnaire did, in order.
 struct questionnaire_event {
   enum kind_t { ASKED, TOLD, REJECTED } what;
-  question asked;    // for ASKED and REJECTED: the question
-  std::string told;  // for TOLD: the line told without asking
-  int reads;         // answer lines read before it came: for ASKED, the next one answers it
+  question asked;                 // for ASKED and REJECTED: the question
+  char told[QUESTION_TEXT_SIZE];  // for TOLD: the line told without asking
+  int reads;  // answer lines read before it came: for ASKED, the next one answers it
 };
 
 struct questionnaire_run {
@@ -50,13 +56,63 @@ struct questionnaire_listener {
   void* context;
 };
 
+// The storage a run kept its events and what the console would show in, as many events and
+// bytes.
+struct questionnaire_room {
+  size_t events;
+  size_t said;
+};
+
+// Frees a chain of comment lines however the copy of its lines ends.
+struct comment_chain {
+  text_block* first = nullptr;
+  comment_chain() = default;
+  ~comment_chain() { free_text_chain(first); }
+  comment_chain(const comment_chain&) = delete;
+  comment_chain& operator=(const comment_chain&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> taken;
+    for (const text_block* b = first; b != nullptr; b = b->next_p) taken.emplace_back(b->text);
+    return taken;
+  }
+};
+
+// The questionnaire's run as run_questionnaire makes it, allocating nothing: events and said are
+// kept in run only within the capacity reserved in them beforehand, and the comment lines are left
+// chained at *comments (run.comments stays empty). Returns the room the whole run wanted: where
+// it exceeds a capacity, what run holds is cut short and the run must be made again.
+questionnaire_room run_questionnaire_within(questionnaire_run& run, const std::string& typed,
+                                            bool with_comments, unsigned char fill,
+                                            const questionnaire_listener* listener,
+                                            text_block** comments);
+
 // Runs the questionnaire on typed (lines and their line ends), starting as the program starts:
 // the catalogue's custom row put back, every byte of the record set to fill before the
 // questionnaire's defaults (so that a caller can tell the fields no question set). With
 // with_comments, the comment entry follows accepted questions on the same answers.
-questionnaire_run run_questionnaire(const std::string& typed, bool with_comments = false,
-                                    unsigned char fill = 0,
-                                    const questionnaire_listener* listener = nullptr);
+inline questionnaire_run run_questionnaire(const std::string& typed, bool with_comments = false,
+                                           unsigned char fill = 0,
+                                           const questionnaire_listener* listener = nullptr) {
+  // Enough for the questions and what they print on any answers but a long paste of wrong ones,
+  // which the second run then holds whole.
+  questionnaire_room room = {32, 8192};
+  for (;;) {
+    questionnaire_run run = {};
+    if (listener == nullptr) {
+      run.events.reserve(room.events);
+      run.said.reserve(room.said);
+    }
+    comment_chain chain;
+    const questionnaire_room wanted =
+        run_questionnaire_within(run, typed, with_comments, fill, listener, &chain.first);
+    if (wanted.events <= run.events.capacity() && wanted.said <= run.said.capacity()) {
+      run.comments = chain.lines();
+      return run;
+    }
+    room = wanted;
+  }
+}
 
 // How many questions the questionnaire asks in all on typed when every question it asks after
 // those lines takes Enter alone, or its lowest answer where Enter alone gives none: a question
@@ -69,9 +125,25 @@ struct comment_run {
   std::vector<std::string> lines;  // the comment lines it chained, in order
 };
 
+// The comment entry alone on typed as run_comment_entry makes it, allocating nothing: it leaves
+// the lines chained at *lines, sets reads, and returns the entry's result.
+int run_comment_entry_within(const std::string& typed, text_block** lines, int& reads);
+
 // Runs the comment entry alone on typed.
-comment_run run_comment_entry(const std::string& typed);
+inline comment_run run_comment_entry(const std::string& typed) {
+  comment_run run = {};
+  comment_chain chain;
+  run.sts = run_comment_entry_within(typed, &chain.first, run.reads);
+  run.lines = chain.lines();
+  return run;
+}
+
+// Whether the comment entry ends at the first line of typed (with its line end) and keeps
+// nothing of it: typed as the answers' first line (first), or after a line it kept.
+bool comment_entry_ends_at(const std::string& typed, bool first);
 
 // Whether the comment entry ends at this typed line (without its line end) and keeps nothing of
 // it: typed as the answers' first line (first), or after a line it kept.
-bool comment_line_ends_entry(const std::string& line, bool first);
+inline bool comment_line_ends_entry(const std::string& line, bool first) {
+  return comment_entry_ends_at(line + "\n", first);
+}

@@ -80,7 +80,8 @@ int version_of(const json& item) {
 }
 
 // The protocol's severity of a problem, as every other form of the report words it: an error
-// (1), a warning (2), a note (3, information), whether it explains a problem or names a slip.
+// (1), a warning (2), a note (3, information), whether it explains a problem, names a slip or
+// stands alone in a valid file.
 int severity_of(const check_problem& p) { return p.error ? 1 : p.note ? 3 : 2; }
 
 // ---- positions ----
@@ -332,10 +333,10 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note && !p.slip && !diagnostics.empty()) {
+    if (p.note && !p.slip && !p.alone && !diagnostics.empty()) {
       // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
-      // stands for warnings, in their place, and is a diagnostic of its own; so is a note with no
-      // problem before it.
+      // stands for warnings, in their place, and a note of a valid file explains none: each is a
+      // diagnostic of its own; so is a note with no problem before it.
       diagnostics.back()["relatedInformation"].push_back(
           {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}}, {"message", p.message}});
       continue;

@@ -169,7 +169,8 @@ void print_sarif_report(sarif_log& log, const file_report& report, bool errors_o
   for (const check_problem& p : report.problems) {
     if (!p.note) before = &p;
     if (!is_shown(p, errors_only)) continue;
-    std::string text = dump(result_json(report, artifact, p, p.note ? before : nullptr));
+    std::string text =
+        dump(result_json(report, artifact, p, p.note && !p.alone ? before : nullptr));
     std::string indented = log.any_result ? ",\n" : "\n";
     indented += RESULTS_INDENT;
     for (char c : text) {

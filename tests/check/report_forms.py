@@ -199,7 +199,8 @@ def check_sarif(kemforge, kemcheck, workdir):
     for rule in rules:
         uri = rule.get("helpUri", "")
         expect(re.match(r"^file:///.*/codes/%s\.md$" % re.escape(rule["id"]), uri) and
-               rule["help"]["text"].endswith("/codes/%s.md" % rule["id"]) and
+               # (the page named as the system names files: with '\\' on Windows)
+               rule["help"]["text"].replace("\\", "/").endswith("/codes/%s.md" % rule["id"]) and
                rule["help"]["text"].startswith(rule["shortDescription"]["text"]),
                "rule %s: help %r, %r" % (rule["id"], rule.get("help"), uri))
         expect(os.path.exists(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",

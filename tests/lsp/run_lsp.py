@@ -189,6 +189,16 @@ def check_protocol(kemcheck, workdir):
     diags = client.diagnostics(uri)["diagnostics"]
     expect(diags and diags[0]["relatedInformation"] and
            "line" in diags[0]["relatedInformation"][0]["message"], "the note: %r" % diags)
+    # A note of a valid file explains no problem: it is information of its own, not a part of
+    # the warning before it.
+    uri_end = "file:///tmp/end.KEM"
+    client.notify("textDocument/didOpen", {"textDocument": {
+        "uri": uri_end, "languageId": "kem", "version": 1,
+        "text": text_with({6: "80:00:01:01:01:01:01:01 x"}) + "\r\n"}})
+    diags = client.diagnostics(uri_end)["diagnostics"]
+    expect([(d["code"], d["severity"], d["range"]["start"]["line"], d["relatedInformation"])
+            for d in diags] == [("ignored-text", 2, 5, []), ("empty-lines-at-end", 3, 13, [])],
+           "the note of a valid file: %r" % diags)
     # A change updates them; the version is given back; closing clears them.
     client.notify("textDocument/didChange", {"textDocument": {"uri": uri, "version": 2},
                                              "contentChanges": [{"text": text_with()}]})
@@ -362,8 +372,9 @@ def check_refused(kemcheck, workdir):
                "%s: hints on lines %r, %d of them" % (why, shown, len(hints)))
         # The command line's --explain decodes the same lines, and says the same of each field.
         write(os.path.join(workdir, "T.KEM"), text.encode())
+        # (Its lines end in CR LF on Windows, as every report there does.)
         explained = kemtest.run(kemcheck, ["--explain", "T.KEM"], workdir,
-                                timeout=TIMEOUT).stdout.decode()
+                                timeout=TIMEOUT).stdout.decode().replace("\r\n", "\n")
         decoded = sorted(int(m.group(1)) for m in re.finditer(
             r"^  line (\d+) +side [AB] (identifier|buffer values|parameters)( +[0-9A-F:]+|,.*)?$",
             explained, re.M))
@@ -820,6 +831,10 @@ def hand_slip_files():
     return files
 
 
+# The notes of a valid file (see kemcheck(1)): what kemforge never writes, no problem's cause.
+NOTES_OF_THEIR_OWN = {"empty-lines-at-end", "joined-sides"}
+
+
 def utf16_column(line, column):
     """The protocol's character of kemcheck's column (from 1, in bytes) in a line of text."""
     return len(line.encode()[:column - 1].decode("utf-8", "replace").encode("utf-16-le")) // 2
@@ -863,11 +878,12 @@ def check_cases(kemcheck, workdir):
                 return {"line": line - 1,
                         "character": utf16_column(text_of, column) if column else 0}
             # Each problem a diagnostic (1 error, 2 warning, 3 note); a note behind a problem
-            # goes with that one's diagnostic, as related information.
+            # goes with that one's diagnostic, as related information, but for the notes of a
+            # valid file, which explain no problem.
             expected = []
             for p in report["problems"]:
                 at = position(p["line"] or 1, p["column"])
-                if p["severity"] == "note" and expected:
+                if p["severity"] == "note" and expected and p["code"] not in NOTES_OF_THEIR_OWN:
                     expected[-1][1].append((at, p["message"]))
                 else:
                     severity = {"error": 1, "warning": 2, "note": 3}[p["severity"]]

@@ -94,3 +94,15 @@ TEST(CheckReportText, DescribesWhatTheFileHolds) {
   };
   for (const char* line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line;
 }
+
+// A high byte that is no part of a UTF-8 character (a Latin-1 letter, a cut character) is shown
+// as \xHH too, in the quotation and in the message; well-formed UTF-8 stays as it is.
+TEST(CheckReportText, EscapesHighBytesThatAreNoCharacter) {
+  const file_report report = check_bytes(file_with({{5, "FLEXIBLE caf\xe9 \xc3\xa9t\xc3"}}));
+  EXPECT_EQ(
+      "T.KEM:5:10: warning: the reader ignores \"caf\\xe9 \xc3\xa9t\\xc3\" behind the firmware "
+      "word [ignored-text]\n"
+      " 5 | FLEXIBLE caf\\xe9 \xc3\xa9t\\xc3\n"
+      "   |          ^\n",
+      printed(report, quiet()));
+}

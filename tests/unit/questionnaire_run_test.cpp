@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "answers/replay.h"
+#include "check/file_check.h"
+#include "check/line_map.h"
 #include "command_line.h"
 #include "commands/arguments.h"
 #include "commands/comment_entry.h"
+#include "commands/questionnaire.h"
 #include "commands/questionnaire_run.h"
 #include "file/kem_names.h"
 #include "test_support.h"
@@ -161,6 +165,125 @@ TEST(QuestionnaireRun, PutsTheConsoleBackWhereAnAllocationFails) {
     EXPECT_EQ(clean.comments, again.comments);
   }
   EXPECT_GT(failed, 0);  // each allocation of a run failed in turn
+}
+
+// The run's own frames allocate nothing once its storage is given: none of the program's
+// allocations (each of which could fail) is made between the session's start and its end.
+TEST(QuestionnaireRun, AllocatesNothingWithinItsStorage) {
+  if (!KEMFORGE_FAILING_NEW) GTEST_SKIP() << "allocations are not counted under the sanitizer";
+  const std::string typed = dialogue_file("create_custom_on_both_sides", "stdin");
+  const questionnaire_run whole = run_questionnaire(typed, true);
+  questionnaire_run run = {};
+  run.events.reserve(whole.events.size());
+  run.said.reserve(whole.said.size());
+  text_block* comments = nullptr;
+  const int counted = 1000000;
+  allocations_before_failure = counted;
+  const questionnaire_room wanted =
+      run_questionnaire_within(run, typed, true, 0, nullptr, &comments);
+  const int left = allocations_before_failure;
+  allocations_before_failure = -1;
+  free_text_chain(comments);
+  EXPECT_EQ(counted, left);
+  EXPECT_EQ(whole.events.size(), wanted.events);
+  EXPECT_EQ(whole.said.size(), wanted.said);
+  EXPECT_EQ(whole.said, run.said);
+  EXPECT_EQ(whole.events.size(), run.events.size());
+}
+
+// A paste of many wrong answers says and tells more than a run first makes room for: the run
+// is made again with the room it wanted, and hands back all of it, as the console shows it.
+TEST(QuestionnaireRun, HoldsALongPasteOfWrongAnswersWhole) {
+  std::string typed;
+  for (int i = 0; i < 400; ++i) typed += "wrong\n";
+  typed += "2\n2\n3\n1\n";
+  std::string shown;
+  int seen[2] = {0, 0};  // asked, rejected
+  {
+    const question_observer observer = {
+        [](void* context, const question&) { ++static_cast<int*>(context)[0]; }, nullptr,
+        [](void* context, const question&) { ++static_cast<int*>(context)[1]; }, seen};
+    const questionnaire_session session(console_source_bytes(typed), console_sink_string(shown),
+                                        &observer);
+    kem_info info;
+    memset(&info, 0, sizeof info);
+    fill_kem_defaults(info);
+    get_new_kem_info(info);
+  }
+  const questionnaire_run run = run_questionnaire(typed);
+  EXPECT_GT(run.said.size(), size_t{8192});
+  EXPECT_EQ(shown, run.said);
+  int in_run[2] = {0, 0};
+  for (const questionnaire_event& e : run.events) {
+    in_run[0] += e.what == questionnaire_event::ASKED;
+    in_run[1] += e.what == questionnaire_event::REJECTED;
+  }
+  EXPECT_GT(seen[1], 300);
+  EXPECT_EQ(seen[0], in_run[0]);
+  EXPECT_EQ(seen[1], in_run[1]);
+}
+
+// Where memory runs out while a replay tells the run's events, std::bad_alloc reaches the
+// replay's caller only once the run is over: the console is the program's own again.
+TEST(QuestionnaireRun, ReplayPassesAFailedAllocationOnAfterTheRun) {
+  if (!KEMFORGE_FAILING_NEW)
+    GTEST_SKIP() << "allocations cannot be made to fail under the sanitizer";
+  const std::string typed = dialogue_file("restart_sides_shows_rejected_number", "stdin");
+  const replay_result clean = replay_answers(typed);
+  int failed = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    allocations_before_failure = n;
+    bool threw = false;
+    try {
+      replay_answers(typed);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    allocations_before_failure = -1;
+    if (!threw) break;
+    ++failed;
+    testing::internal::CaptureStdout();
+    const replay_result again = replay_answers(typed);
+    console_print("the console's own\n");
+    EXPECT_EQ("the console's own\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(clean.lines.size(), again.lines.size());
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// The reader, built without exceptions, calls kemcheck's line map for every piece it reads: the
+// map throws nothing through it, notes that memory ran out, and the check throws once the reader
+// has returned.
+TEST(LineMapRecord, NotesAFailedAllocationInsteadOfThrowingThroughTheReader) {
+  if (!KEMFORGE_FAILING_NEW)
+    GTEST_SKIP() << "allocations cannot be made to fail under the sanitizer";
+  line_map map;
+  allocations_before_failure = 0;
+  EXPECT_NO_THROW(line_map_record(&map, "FLEXIBLE\n", 9));
+  allocations_before_failure = -1;
+  EXPECT_TRUE(map.memory_gone);
+  line_map_record(&map, "more\n", 5);
+  EXPECT_EQ(0, map.count());  // nothing more is kept once memory ran out
+
+  const std::string file = dialogue_file("create_typical_run", "LAB1.KEM.golden");
+  const file_report clean = check_text("LAB1.KEM", file, false);
+  int failed = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    allocations_before_failure = n;
+    bool threw = false;
+    try {
+      check_text("LAB1.KEM", file, false);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    allocations_before_failure = -1;
+    if (!threw) break;
+    ++failed;
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(clean.problems.size(), check_text("LAB1.KEM", file, false).problems.size());
 }
 
 TEST(CommentEntryRun, TakesTheLinesUpToTheEmptyOne) {
