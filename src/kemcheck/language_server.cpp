@@ -79,6 +79,11 @@ int version_of(const json& item) {
   return item.contains("version") ? whole_number(item["version"], "version") : 0;
 }
 
+// The protocol's severity of a problem, as every other form of the report words it: an error
+// (1), a warning (2), a note (3, information), whether it explains a problem, names a slip or
+// stands alone in a valid file.
+int severity_of(const check_problem& p) { return p.error ? 1 : p.note ? 3 : 2; }
+
 // ---- positions ----
 
 // The units of a column as the client counts them.
@@ -328,19 +333,16 @@ void server::publish(const std::string& uri) {
   const document& doc = documents_.at(uri);
   json diagnostics = json::array();
   for (const check_problem& p : doc.report.problems) {
-    if (p.note && !p.slip && !p.alone) {
+    if (p.note && !p.slip && !p.alone && !diagnostics.empty()) {
       // A note explains the problem before it: it goes with that one's diagnostic. A slip's note
-      // stands for warnings, and is shown as one; a note of a valid file, as information.
-      if (!diagnostics.empty())
-        diagnostics.back()["relatedInformation"].push_back(
-            {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}},
-             {"message", p.message}});
+      // stands for warnings, in their place, and a note of a valid file explains none: each is a
+      // diagnostic of its own; so is a note with no problem before it.
+      diagnostics.back()["relatedInformation"].push_back(
+          {{"location", {{"uri", uri}, {"range", problem_range(doc, p)}}}, {"message", p.message}});
       continue;
     }
     json d = {{"range", problem_range(doc, p)},
-              {"severity", p.error   ? 1
-                           : p.alone ? 3
-                                     : 2},
+              {"severity", severity_of(p)},
               {"code", p.code},
               {"source", "kemcheck"},
               {"message", p.message},
@@ -452,7 +454,7 @@ json server::code_actions(const std::string& uri, const document& doc, const jso
                        {"kind", "quickfix"},
                        {"isPreferred", true},
                        {"diagnostics", json::array({{{"range", problem_range(doc, *p)},
-                                                     {"severity", p->error ? 1 : 2},
+                                                     {"severity", severity_of(*p)},
                                                      {"code", p->code},
                                                      {"source", "kemcheck"},
                                                      {"message", p->message}}})},

@@ -23,7 +23,12 @@
                bad one only, every later one answered; a change of broken UTF-8 taken; a message
                of a million values refused under a memory limit
   settings     a document takes the .kemcheckrc of its folder as the command line does, read
-               again at each change; one that cannot be taken is shown, and the check goes on
+               again at each change (its max-problems cuts no list: every problem is shown);
+               one that cannot be taken is shown, and the check goes on
+  cases        every file of kemcheck's tables of hand slips and edits (tests/check/cases), in
+               one session, without a settings file and under three: each file's diagnostics
+               are kemcheck --json's problems for the same text, and its quick fixes the fixes
+               --json lists
   neovim       a real client: headless Neovim with the server configured as editors/README.md
                shows it, a hand-edited file opened, its diagnostics read back; then two edits
                typed, sent as ranges, and the diagnostics of the buffer read back
@@ -37,6 +42,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check"))
+import kemcases  # noqa: E402
 import kemtest  # noqa: E402
 from kemtest import ENV, WRAPPER, expect, play, write  # noqa: E402
 
@@ -760,6 +767,9 @@ def check_settings(kemcheck, workdir):
     # command line gives.
     for content, codes in [(b"exclude=processor-model\n", ["ignored-text"]),
                            (b"# nothing left out\n", ["processor-model", "ignored-text"]),
+                           # The list of a terminal is cut short; an editor shows every problem
+                           # at its place, as JSON keeps them all.
+                           (b"max-problems=1\n", ["processor-model", "ignored-text"]),
                            (b"severity=error\n", []),
                            (b"exclude=ignored-text,processor-model\n", [])]:
         write(settings, content)
@@ -789,6 +799,133 @@ def check_settings(kemcheck, workdir):
            ".kemcheckrc:1:" in shown[0]["params"]["message"] and
            shown[0]["params"]["message"] in "kemcheck: " + refused.stderr.decode(),
            "the refusal shown: %r, the command line: %r" % (shown, refused.stderr))
+    expect(client.finish() == 0, "exit status")
+
+
+def hand_slip_files():
+    """(why, bytes) of every file of kemcheck's tables of hand edits and slips: the files of
+    cases/hand_edits, fixes, not_fixed, warnings and errors, and every slip of cases/slips and
+    slips_at_the_end in each file the slips check makes of it."""
+    import run_check  # the slips check's files and edits, only where they are needed
+    files = []
+    for table in ("hand_edits", "fixes", "not_fixed", "warnings", "errors"):
+        files += [("%s/%s" % (table, case.name), case.data()) for case in kemcases.cases(table, ".*")]
+    for sides, platform, golden in run_check.SLIP_FILES:
+        lines = kemtest.read(os.path.join(kemcases.DIALOGUE_CASES, golden + ".golden")).decode(
+            "latin-1").split("\r\n")[:-1]
+        tables = []
+        if not any(line.startswith('"') for line in lines[11:]):
+            if sides == "one" and platform == "core":
+                tables.append((golden + " as written", list(lines),
+                               run_check.slip_rows("slips_at_the_end")))
+            lines += ['"first comment', '"second comment']
+        tables.append((golden, lines, run_check.slip_rows("slips")))
+        for name, base, rows in tables:
+            for slip, n, _ in rows:
+                if slip == "broken" and len(base[n - 1]) < 2:
+                    continue
+                changed = list(base)
+                run_check.SLIP_EDITS[slip](n)(changed)
+                files.append(("%s, %s line %d" % (name, slip, n),
+                              "".join(line + "\r\n" for line in changed).encode("latin-1")))
+    return files
+
+
+# The notes of a valid file (see kemcheck(1)): what kemforge never writes, no problem's cause.
+NOTES_OF_THEIR_OWN = {"empty-lines-at-end", "joined-sides"}
+
+
+def utf16_column(line, column):
+    """The protocol's character of kemcheck's column (from 1, in bytes) in a line of text."""
+    return len(line.encode()[:column - 1].decode("utf-8", "replace").encode("utf-16-le")) // 2
+
+
+def check_cases(kemcheck, workdir):
+    import pathlib
+    files = hand_slip_files()
+    # Without a settings file, and under settings that leave out codes (a slip's note among
+    # them, so that the warnings it stands for come back), show only some, and show errors only
+    # (max-problems, which JSON does not follow, is not followed by the editor either).
+    folders = [("none", None),
+               ("excluded", b"exclude=lines-swapped,ignored-text,processor-model\n"),
+               ("included", b"include=line-too-many,unknown-code,wrong-medium,line-missing-above,"
+                            b"lines-run-together,digit-mistyped\nexclude=unknown-code\n"),
+               ("errors", b"severity=error\nexclude=line-broken\nmax-problems=1\n")]
+    client = Client(kemcheck, workdir)
+    client.initialize()
+    differences, fixes = [], 0
+    for folder, settings in folders:
+        where = os.path.join(workdir, folder)
+        os.makedirs(where)
+        if settings is not None:
+            write(os.path.join(where, ".kemcheckrc"), settings)
+        # An editor sends text: bytes that are no UTF-8 reach the server as the replacement
+        # character, so kemcheck reads the text the editor sends.
+        texts = [data.decode("utf-8", "replace") for _, data in files]
+        names = ["C%03d.KEM" % k for k in range(len(files))]
+        for name, text in zip(names, texts):
+            write(os.path.join(where, name), text.encode())
+        reports = json.loads(kemtest.run(kemcheck, ["--json"] + names, where,
+                                         timeout=TIMEOUT).stdout)
+        expect(len(reports) == len(files), "%s: %d reports" % (folder, len(reports)))
+        for (why, _), name, text, report in zip(files, names, texts, reports):
+            why = "%s (%s)" % (why, folder)
+            uri = pathlib.Path(os.path.join(where, name)).as_uri()
+            lines = [line.rstrip("\r") for line in text.split("\n")]
+
+            def position(line, column):
+                text_of = lines[line - 1] if line - 1 < len(lines) else ""
+                return {"line": line - 1,
+                        "character": utf16_column(text_of, column) if column else 0}
+            # Each problem a diagnostic (1 error, 2 warning, 3 note); a note behind a problem
+            # goes with that one's diagnostic, as related information, but for the notes of a
+            # valid file, which explain no problem.
+            expected = []
+            for p in report["problems"]:
+                at = position(p["line"] or 1, p["column"])
+                if p["severity"] == "note" and expected and p["code"] not in NOTES_OF_THEIR_OWN:
+                    expected[-1][1].append((at, p["message"]))
+                else:
+                    severity = {"error": 1, "warning": 2, "note": 3}[p["severity"]]
+                    expected.append(((at, severity, p["code"], p["message"]), []))
+            client.notify("textDocument/didOpen", {"textDocument": {
+                "uri": uri, "languageId": "kem", "version": 1, "text": text}})
+            shown = [((d["range"]["start"], d["severity"], d["code"], d["message"]),
+                      [(r["location"]["range"]["start"], r["message"])
+                       for r in d["relatedInformation"]])
+                     for d in client.diagnostics(uri)["diagnostics"]]
+            if shown != expected:
+                differences.append("%s: the editor shows %r, kemcheck --json %r" % (
+                    why, shown, expected))
+            # The quick fixes are the fixes --json lists: the same range and text (each "\n" the
+            # document's line end), titled by the fix's description.
+            wanted = []
+            for p in report["problems"]:
+                f = p["fix"]
+                if f:
+                    wanted.append((f["description"][:1].upper() + f["description"][1:], p["code"],
+                                   position(f["line"], f["column"]),
+                                   position(f.get("end_line", f["line"]), f["end_column"]),
+                                   f["replacement"].replace("\n", "\r\n")))
+            fixes += len(wanted)
+            actions = client.request("textDocument/codeAction", {
+                "textDocument": {"uri": uri},
+                "range": {"start": {"line": 0, "character": 0},
+                          "end": {"line": len(lines) + 1, "character": 0}},
+                "context": {"diagnostics": []}})["result"]
+            offered = []
+            for a in actions:
+                if not a["title"].startswith("Rewrite lines 4 to 11"):
+                    edit, = a["edit"]["changes"][uri]
+                    offered.append((a["title"], a["diagnostics"][0]["code"],
+                                    edit["range"]["start"], edit["range"]["end"], edit["newText"]))
+            if offered != wanted:
+                differences.append("%s: the quick fixes %r, kemcheck --json %r" % (
+                    why, offered, wanted))
+            client.notify("textDocument/didClose", {"textDocument": {"uri": uri}})
+            client.diagnostics(uri)
+    expect(not differences, "%d differences:\n%s" % (len(differences), "\n".join(differences)))
+    expect(fixes > 0, "no fix offered in the tables")
     expect(client.finish() == 0, "exit status")
 
 

@@ -117,7 +117,8 @@ class LanguageServer : public ScratchDirTest {
 struct diagnostic_case {
   const char* why;
   std::vector<std::pair<int, std::string>> changes;
-  // Each diagnostic: line and character (from 0), severity (1 error, 2 warning), code, message.
+  // Each diagnostic: line and character (from 0), severity (1 error, 2 warning, 3 note), code,
+  // message.
   std::vector<std::tuple<int, int, int, std::string, std::string>> expected;
 };
 
@@ -145,6 +146,10 @@ TEST_F(LanguageServer, PublishesTheProblemsOfTheDocumentItHolds) {
        {{5, "FLEXIBL"}},
        {{4, 0, 1, "firmware-word",
          "the firmware line begins with neither FLEXIBLE nor REPEATER: it reads \"FLEXIBL\""}}},
+      // The note that names a slip in place of its warnings is a note, as kemcheck prints it.
+      {"a buffer line repeated",
+       {{8, "2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 \r\n2 0 0 0 0 3 8 3 0 2 3 11 11 9 9 "}},
+       {{8, 0, 3, "line-too-many", "line 9 repeats line 8: delete it"}}},
   };
   for (const diagnostic_case& c : cases) {
     SCOPED_TRACE(c.why);
