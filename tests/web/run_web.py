@@ -650,8 +650,10 @@ def check_check_view(page, source_dir, build_dir):
         views = browser.driver.find_elements(By.CSS_SELECTOR, ".file-view")
         for view, (table, case) in zip(views, cases):
             shown = [p.text for p in view.find_elements(By.CSS_SELECTOR, ".problem")]
-            wanted = [re.sub(r"^T\.KEM:(\d+)(:\d+)?: (.*?)( \[[a-z0-9-]+\])?$",
-                             r"line \1\2: \3", line)
+            # (A problem of the whole file, "T.KEM: note: ...", shows without a place.)
+            wanted = [re.sub(r"^T\.KEM:(?:(\d+)(:\d+)?:)? (.*?)( \[[a-z0-9-]+\])?$",
+                             lambda m: ("line %s%s: " % (m.group(1), m.group(2) or "")
+                                        if m.group(1) else "") + m.group(3), line)
                       for line in case.text("expect") if not line.startswith(" ")]
             expect(shown == wanted, "%s case %s: the page shows %r" % (table, case.name, shown))
     finally:
