@@ -80,6 +80,71 @@ std::string first_problem(const json& entry) {
   return message != first.end() && message->is_string() ? message->get<std::string>() : "";
 }
 
+// One router of the document: its answers (into plan) or every reason it cannot be made, and
+// the name of its file, noted in by_name.
+building_router plan_router(const json& entry, const std::string& text, size_t k, std::string& plan,
+                            std::map<std::string, std::vector<size_t>>& by_name) {
+  building_router router = {k, "", "", false, {}};
+  const description_answers answers = answers_for_description(text);
+  // The object --json gives a file it could not read lacks the fields of a router: that is
+  // said first, with the file's own first problem, before the fields that stand in the way.
+  if (!answers.found && entry.is_object() && entry.contains("status") &&
+      entry.at("status") == "error") {
+    const std::string problem = first_problem(entry);
+    router.reasons.push_back("status: error: kemcheck could not read the file it describes" +
+                             (problem.empty() ? "" : " (" + problem + ")"));
+  }
+  if (answers.found)
+    plan = answers.answers;
+  else
+    router.reasons.insert(router.reasons.end(), answers.reasons.begin(), answers.reasons.end());
+  if (!entry.is_object() || !entry.contains("file") || !entry.at("file").is_string() ||
+      entry.at("file").get<std::string>().empty()) {
+    router.reasons.push_back("file: the name of the file to make is not given");
+  } else {
+    router.file = entry.at("file").get<std::string>();
+    std::string refusal;
+    if (router.file.find('\0') != std::string::npos)
+      router.reasons.push_back("file: a name cannot hold a NUL character");
+    else if (!output_argument_taken(router.file.c_str(), router.name, refusal))
+      router.reasons.push_back("file: " + refusal_of(refusal));
+    else
+      by_name[router.name].push_back(router.index);
+  }
+  return router;
+}
+
+// Two routers of one name would write one file, the second over the first.
+void refuse_shared_names(building_result& result,
+                         const std::map<std::string, std::vector<size_t>>& by_name) {
+  for (const auto& same : by_name)
+    if (same.second.size() > 1)
+      for (const size_t k : same.second)
+        for (const size_t other : same.second)
+          if (other != k)
+            result.routers[k].reasons.push_back(
+                "file: " + same.first + " is also the file of router " + std::to_string(other + 1) +
+                " (\"" + result.routers[other].file + "\")");
+}
+
+// Each router that can be made, made by kemforge's own CREATE from its answers.
+void write_routers(building_result& result, const std::vector<std::string>& plans) {
+  for (size_t k = 0; k < result.routers.size(); ++k) {
+    building_router& router = result.routers[k];
+    if (!router.reasons.empty()) continue;
+    const created_file made = create_from_answers(router.file.c_str(), plans[k]);
+    router.made = made.sts == 0;
+    if (!router.made) {
+      // kemforge's last error, the writer's or the questionnaire's, as one line.
+      const size_t error = made.said.rfind("Error");
+      std::string said = made.said.substr(error == std::string::npos ? 0 : error);
+      while (!said.empty() && said.back() == '\n') said.pop_back();
+      std::replace(said.begin(), said.end(), '\n', ' ');
+      router.reasons.push_back(said);
+    }
+  }
+}
+
 }  // namespace
 
 bool building_result::complete() const {
@@ -113,63 +178,13 @@ building_result make_building(const std::string& document, bool all_or_none) {
   }
   std::vector<std::string> plans(texts.size());  // each router's answers
   std::map<std::string, std::vector<size_t>> by_name;
-  for (size_t k = 0; k < texts.size(); ++k) {
-    const json& entry = parsed.is_array() ? parsed[k] : parsed;
-    building_router router = {k, "", "", false, {}};
-    const description_answers answers = answers_for_description(texts[k]);
-    // The object --json gives a file it could not read lacks the fields of a router: that is
-    // said first, with the file's own first problem, before the fields that stand in the way.
-    if (!answers.found && entry.is_object() && entry.contains("status") &&
-        entry.at("status") == "error") {
-      const std::string problem = first_problem(entry);
-      router.reasons.push_back("status: error: kemcheck could not read the file it describes" +
-                               (problem.empty() ? "" : " (" + problem + ")"));
-    }
-    if (answers.found)
-      plans[k] = answers.answers;
-    else
-      router.reasons.insert(router.reasons.end(), answers.reasons.begin(), answers.reasons.end());
-    if (!entry.is_object() || !entry.contains("file") || !entry.at("file").is_string() ||
-        entry.at("file").get<std::string>().empty()) {
-      router.reasons.push_back("file: the name of the file to make is not given");
-    } else {
-      router.file = entry.at("file").get<std::string>();
-      std::string refusal;
-      if (router.file.find('\0') != std::string::npos)
-        router.reasons.push_back("file: a name cannot hold a NUL character");
-      else if (!output_argument_taken(router.file.c_str(), router.name, refusal))
-        router.reasons.push_back("file: " + refusal_of(refusal));
-      else
-        by_name[router.name].push_back(k);
-    }
-    result.routers.push_back(router);
-  }
-  // Two routers of one name would write one file, the second over the first.
-  for (const auto& same : by_name)
-    if (same.second.size() > 1)
-      for (const size_t k : same.second)
-        for (const size_t other : same.second)
-          if (other != k)
-            result.routers[k].reasons.push_back(
-                "file: " + same.first + " is also the file of router " + std::to_string(other + 1) +
-                " (\"" + result.routers[other].file + "\")");
+  for (size_t k = 0; k < texts.size(); ++k)
+    result.routers.push_back(
+        plan_router(parsed.is_array() ? parsed[k] : parsed, texts[k], k, plans[k], by_name));
+  refuse_shared_names(result, by_name);
   bool all_can = true;
   for (const building_router& router : result.routers) all_can = all_can && router.reasons.empty();
   if (all_or_none && !all_can) return result;
-
-  for (size_t k = 0; k < result.routers.size(); ++k) {
-    building_router& router = result.routers[k];
-    if (!router.reasons.empty()) continue;
-    const created_file made = create_from_answers(router.file.c_str(), plans[k]);
-    router.made = made.sts == 0;
-    if (!router.made) {
-      // kemforge's last error, the writer's or the questionnaire's, as one line.
-      const size_t error = made.said.rfind("Error");
-      std::string said = made.said.substr(error == std::string::npos ? 0 : error);
-      while (!said.empty() && said.back() == '\n') said.pop_back();
-      std::replace(said.begin(), said.end(), '\n', ' ');
-      router.reasons.push_back(said);
-    }
-  }
+  write_routers(result, plans);
   return result;
 }

@@ -315,7 +315,8 @@ bool has_fixed_form(const std::string& text) {
          read_fixed_line(5, text.c_str(), any, values) == KEM_READ_ACCEPTED;
 }
 
-void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
+// A line too many.
+void add_lines_too_many(const line_map& map, std::vector<slip>& slips) {
   const int count = map.count();
   // A line that repeats the one before it first: of the lines that read the same, it is the one
   // to delete.
@@ -341,6 +342,11 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
                                     : format_message("delete line %d", at)));
     slips.push_back(std::move(s));
   }
+}
+
+// Two neighbouring lines swapped.
+void add_swapped_lines(const line_map& map, std::vector<slip>& slips) {
+  const int count = map.count();
   for (int at = FIRST_MOVED; at < LAST_MOVED && at + 1 <= count; ++at) {
     if (map.line(at) == map.line(at + 1)) continue;
     slip s = with_lines_swapped(map, at, at + 1);
@@ -351,6 +357,11 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
                   format_message("swap lines %d and %d", at, at + 1)));
     slips.push_back(std::move(s));
   }
+}
+
+// A line missing before line at (or behind the last).
+void add_missing_lines(const line_map& map, std::vector<slip>& slips) {
+  const int count = map.count();
   for (int at = FIRST_MOVED + 1; at <= LAST_MOVED && at <= count + 1; ++at) {
     for (slip& s : missing_before(map, at)) {
       const std::string& put = s.lines[static_cast<size_t>(at - 1)].text;
@@ -364,6 +375,11 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
       slips.push_back(std::move(s));
     }
   }
+}
+
+// A line broken in two: line at and the next joined again, with a blank or without.
+void add_broken_lines(const line_map& map, std::vector<slip>& slips) {
+  const int count = map.count();
   for (int at = FIRST_MOVED + 1; at < LAST_MOVED && at + 1 <= count; ++at) {
     const std::string_view text = map.line(at), next = map.line(at + 1);
     const auto blank = [](std::string_view part) {
@@ -383,6 +399,11 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
       slips.push_back(std::move(s));
     }
   }
+}
+
+// Two lines run together on line at: broken again where the second may begin.
+void add_lines_run_together(const line_map& map, std::vector<slip>& slips) {
+  const int count = map.count();
   for (int at = FIRST_MOVED + 1; at < LAST_MOVED && at <= count; ++at) {
     const std::string text = text_of(map, at);
     for (const int column : cuts_of(text)) {
@@ -404,6 +425,14 @@ void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
       slips.push_back(std::move(s));
     }
   }
+}
+
+// The slips whose undoing is tried on a file JOIN takes, in the order they are weighed.
+void add_taken_slips(const line_map& map, std::vector<slip>& slips) {
+  for (void (*add)(const line_map&, std::vector<slip>&) :
+       {add_lines_too_many, add_swapped_lines, add_missing_lines, add_broken_lines,
+        add_lines_run_together})
+    add(map, slips);
 }
 
 // Each identifier on line 6 or 7 with one of its hex digits typed as another.
