@@ -177,42 +177,51 @@ bool comment_entry_ends_at(const std::string& typed, bool first) {
 
 namespace {
 
-void add_said(void* context, const char* text, size_t length) {
-  static_cast<std::string*>(context)->append(text, length);
+// Appends to the string given as context within the capacity reserved in it, allocating
+// nothing: where more comes than it holds, the oldest bytes give way (of what kemforge says,
+// its last words, an error, are the ones a caller reads).
+void add_within(void* context, const char* bytes, size_t length) {
+  std::string& text = *static_cast<std::string*>(context);
+  const size_t room = text.capacity();
+  if (length >= room) {
+    text.assign(bytes + (length - room), room);
+    return;
+  }
+  if (text.size() + length > room) text.erase(0, text.size() + length - room);
+  text.append(bytes, length);
 }
 
 }  // namespace
 
-bool output_argument_taken(const char* argument, std::string& name, std::string& refusal) {
+bool output_argument_taken_within(char* argument, char (&name)[OUTFILE_NAME_SIZE],
+                                  std::string& refusal) {
   char program[] = "kemforge";
-  std::string typed = argument;
-  char* argv[] = {program, &typed[0], nullptr};
+  char* argv[] = {program, argument, nullptr};
   const args_verdict verdict = judge_args(2, argv);
   if (verdict.request != ARGS_CREATE) {
-    write_refusal(verdict, add_said, &refusal);
+    write_refusal(verdict, add_within, &refusal);
     return false;
   }
-  char name_83[OUTFILE_NAME_SIZE];
-  name_from_path(name_83, argument);
-  const name_fault fault = system_has_windows_names() ? judge_windows_name(name_83) : NAME_FINE;
+  name_from_path(name, argument);
+  const name_fault fault = system_has_windows_names() ? judge_windows_name(name) : NAME_FINE;
   if (fault != NAME_FINE) {
-    write_name_refusal(fault, argument, name_83, add_said, &refusal);
+    write_name_refusal(fault, argument, name, add_within, &refusal);
+    name[0] = '\0';
     return false;
   }
-  name = name_83;
   return true;
 }
 
-created_file create_from_answers(const char* argument, const std::string& answers) {
-  created_file made = {1, "", ""};
-  std::string name;
-  if (!output_argument_taken(argument, name, made.said)) return made;
+int create_from_answers_within(char* argument, const std::string& answers, std::string& said,
+                               char (&name)[OUTFILE_NAME_SIZE]) {
+  name[0] = '\0';
+  char taken[OUTFILE_NAME_SIZE];
+  if (!output_argument_taken_within(argument, taken, said)) return 1;
   snprintf(outfile_path, sizeof outfile_path, "%s", argument);
   name_from_path(outfile_name, outfile_path);
-  made.name = outfile_name;
+  snprintf(name, sizeof name, "%s", outfile_name);
   xcvr_restore_custom_row();
-  const questionnaire_session installed(console_source_bytes(answers),
-                                        console_sink_string(made.said));
-  made.sts = create_new_kem();
-  return made;
+  const console_sink sink = {add_within, nullptr, &said};
+  const questionnaire_session installed(console_source_bytes(answers), sink);
+  return create_new_kem();
 }

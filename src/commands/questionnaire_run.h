@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "commands/question.h"
+#include "file/kem_names.h"
 #include "model/kem_info.h"
 
 // What the questionnaire did, in order.
@@ -142,6 +143,38 @@ inline comment_run run_comment_entry(const std::string& typed) {
 // nothing of it: typed as the answers' first line (first), or after a line it kept.
 bool comment_entry_ends_at(const std::string& typed, bool first);
 
+// The judgement as output_argument_taken makes it, allocating nothing: the refusal's words are
+// kept within the capacity reserved in refusal, and name gets the 8.3 name (empty when refused).
+bool output_argument_taken_within(char* argument, char (&name)[OUTFILE_NAME_SIZE],
+                                  std::string& refusal);
+
+// Whether 'kemforge ARGUMENT' goes on to its questions: true with the name of the file it makes,
+// or false with the words it prints instead (after its banner).
+inline bool output_argument_taken(const char* argument, std::string& name, std::string& refusal) {
+  std::string typed = argument;  // the command line's argument, as kemforge's main gets it
+  refusal.clear();
+  refusal.reserve(2 * typed.size() + 512);  // a refusal names the argument at most twice
+  char name_83[OUTFILE_NAME_SIZE];
+  if (!output_argument_taken_within(&typed[0], name_83, refusal)) return false;
+  name = name_83;
+  return true;
+}
+
+struct created_file {
+  int sts;           // 0 when the file was written; else what create_new_kem returned, or 1
+                     // for an argument kemforge refuses before any question
+  std::string name;  // the file's name (outfile_name), empty for a refused argument
+  std::string said;  // what kemforge would have printed after its banner: its last
+                     // CREATED_SAID_KEPT bytes where it printed more
+};
+
+// CREATE as create_from_answers makes it, allocating nothing: what kemforge says is kept within
+// the capacity reserved in said (its last bytes where it says more). Returns the status.
+int create_from_answers_within(char* argument, const std::string& answers, std::string& said,
+                               char (&name)[OUTFILE_NAME_SIZE]);
+
+constexpr size_t CREATED_SAID_KEPT = 65536;  // the questions and their words, many times over
+
 // CREATE as 'kemforge ARGUMENT < answers' runs it, for a face that makes many files in one run:
 // the argument judged and named as kemforge's command line does (its refusals and, where the
 // system has Windows' names, a name Windows can never give a file), then the questionnaire and
@@ -149,17 +182,15 @@ bool comment_entry_ends_at(const std::string& typed, bool first);
 // the same writer, so that its bytes are kemforge's. Nothing is read from standard input or
 // written to standard output; the global names of the run (outfile_path, outfile_name) are
 // set as process_args sets them.
-// Whether 'kemforge ARGUMENT' goes on to its questions: true with the name of the file it makes,
-// or false with the words it prints instead (after its banner).
-bool output_argument_taken(const char* argument, std::string& name, std::string& refusal);
-
-struct created_file {
-  int sts;           // 0 when the file was written; else what create_new_kem returned, or 1
-                     // for an argument kemforge refuses before any question
-  std::string name;  // the file's name (outfile_name), empty for a refused argument
-  std::string said;  // what kemforge would have printed after its banner
-};
-created_file create_from_answers(const char* argument, const std::string& answers);
+inline created_file create_from_answers(const char* argument, const std::string& answers) {
+  std::string typed = argument;
+  created_file made = {1, "", ""};
+  made.said.reserve(2 * typed.size() + CREATED_SAID_KEPT);
+  char name_83[OUTFILE_NAME_SIZE];
+  made.sts = create_from_answers_within(&typed[0], answers, made.said, name_83);
+  made.name = name_83;
+  return made;
+}
 
 // Whether the comment entry ends at this typed line (without its line end) and keeps nothing of
 // it: typed as the answers' first line (first), or after a line it kept.

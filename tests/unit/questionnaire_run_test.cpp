@@ -411,6 +411,33 @@ TEST_F(ScratchDirTest, CreateFromAnswersWritesWhatKemforgeWrites) {
   EXPECT_EQ(1u, entries_in_current_dir());  // LAB1.KEM alone: no TWO.KEM, no temporary file
 }
 
+// What a building runs allocates nothing inside kemforge's frames, and of what kemforge says
+// beyond the room given keeps the last words: its error.
+TEST_F(ScratchDirTest, CreateFromAnswersAllocatesNothingAndKeepsTheLastWords) {
+  if (!KEMFORGE_FAILING_NEW) GTEST_SKIP() << "allocations are not counted under the sanitizer";
+  std::string typed;
+  for (int i = 0; i < 200; ++i) typed += "wrong\n";  // each said again with the question
+  typed += "2\n3\n2\n4\n4\nx\n\n";                   // then a side count CRM-7 refuses
+  std::string said;
+  said.reserve(512);
+  const size_t room = said.capacity();
+  char argument[] = "two";
+  char name[OUTFILE_NAME_SIZE];
+  const int counted = 1000000;
+  allocations_before_failure = counted;
+  const int sts = create_from_answers_within(argument, typed, said, name);
+  const int left = allocations_before_failure;
+  allocations_before_failure = -1;
+  EXPECT_EQ(counted, left);
+  EXPECT_NE(0, sts);
+  EXPECT_EQ(room, said.capacity());
+  EXPECT_NE(std::string::npos, said.find("Error: CRM-7 routers must have")) << said;
+  const created_file whole = create_from_answers("two", typed);
+  ASSERT_GT(whole.said.size(), room);
+  EXPECT_EQ(whole.said.substr(whole.said.size() - said.size()), said);
+  EXPECT_EQ(0u, entries_in_current_dir());
+}
+
 // Where a run stops on its answers: how many lines it took, and whether it waits for more (the
 // comment entry still open) or an empty line or a Ctrl-Z closed the answers.
 TEST(QuestionnaireRun, SaysWhichLinesItTookAndWhetherItWaitsForMore) {
