@@ -6,6 +6,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 
 import kemcases
@@ -102,6 +103,8 @@ def check_diff_driver(kemforge, kemcheck, workdir):
     """A repository set up as docs/review.md says: a change of a figure, a comment put in and a
     file made unreadable each show in git diff as the change of a field, one line each."""
     attributes, commands = review_setup()
+    if shutil.which("git") is None:
+        raise kemtest.Skip("git is not installed (Debian: git)")
     repo = os.path.join(workdir, "repo")
     os.mkdir(repo)
     env = dict(RUN_ENV, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL=os.devnull,
